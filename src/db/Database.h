@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+namespace db {
+
+// The module's connections, named by aliases that compare without regard to case
+// ("Data_Base" = "data_base"). An alias names a Qt SQL connection (by its Qt
+// connection name); Qt connections may only be used on the thread that opened
+// them, so a background job registers a connection of its own (ThreadConnection).
+class Database
+{
+public:
+    // Work done on every connection the module opens or clones for a driver
+    // (the SQLite host database needs its functions and attached schemas).
+    using Preparer = std::function<void(QSqlDatabase &)>;
+
+    static void registerAlias(const QString &alias, const QString &qtConnectionName);
+    static void unregisterAlias(const QString &alias);
+    static bool hasAlias(const QString &alias);
+    static QString qtConnectionName(const QString &alias); // throws DbError when unknown
+    // The open Qt connection of an alias; throws DbError when unknown or closed.
+    static QSqlDatabase connection(const QString &alias);
+
+    static void setPreparer(const QString &driverName, Preparer p);
+    static Preparer preparer(const QString &driverName);
+    static void prepare(QSqlDatabase &db); // runs the preparer of its driver, if any
+
+    // Transactions on an alias's connection. start() opens one only if none is open.
+    static void startTransaction(const QString &alias);
+    static bool inTransaction(const QString &alias);
+    static void commit(const QString &alias);
+    static void rollback(const QString &alias); // quiet when none is open
+
+    // Opens a new Qt connection with the same settings as the alias's one, in the
+    // calling thread, prepared as the original was. Returns its Qt connection name.
+    static QString cloneConnection(const QString &alias, const QString &newQtName);
+};
+
+// RAII: a connection of its own for a background thread, registered under a new
+// alias for as long as the object lives, then closed and removed.
+class ThreadConnection
+{
+public:
+    ThreadConnection(const QString &sourceAlias, const QString &newAlias);
+    ~ThreadConnection();
+    ThreadConnection(const ThreadConnection &) = delete;
+    ThreadConnection &operator=(const ThreadConnection &) = delete;
+    const QString &alias() const { return m_alias; }
+
+private:
+    QString m_alias;
+    QString m_qtName;
+};
+
+} // namespace db

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace db {
+
+// Types of bound parameters and fields, as the module's statements declare them.
+enum class FieldType { Unknown, String, Integer, Float, DateTime, Date, Memo, Blob, Boolean };
+
+QString fieldTypeName(FieldType t);
+
+// Conversions the module relies on everywhere: numbers read from the database are
+// doubles; dates may arrive as text "YYYY-MM-DD HH:MM:SS" (SQLite host) or as dates.
+double variantToDouble(const QVariant &v, double ifNull = 0.0);
+QDateTime variantToDateTime(const QVariant &v);
+QString variantToText(const QVariant &v); // null -> ""; doubles without a useless ".0"
+
+} // namespace db

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The module's installation settings: what a plant's IT sets once per workstation.
+// They live in one INI file, looked for in this order:
+//   1. the file named by the environment variable PESAGEMDIF_CONFIG;
+//   2. "pesagemdif.ini" beside the host program's executable;
+//   3. "pesagemdif/pesagemdif.ini" in the user's configuration folder.
+// Any key may be overridden by an environment variable PESAGEMDIF_<GROUP>_<KEY>
+// in capitals (for example PESAGEMDIF_DATABASE_ROLE_PASSWORD). Nothing secret is
+// built into the module; a secret read here never reaches a log.
+//
+// Keys:
+//   [database] driver, name, host, port, user, password, options,
+//              role_password, default_company
+//   [log]      folder (also PESAGEMDIF_LOG_DIR), sql_trace (true/false)
+//   [trace]    ca_file (extra CA certificates for the traceability service)
+//   [sounds]   folder (where "Erro.wav", "ok.wav" are looked for besides c:\work)
+class InstallSettings
+{
+public:
+    static QString filePath();
+    static QVariant value(const QString &groupAndKey, const QVariant &defaultValue = {});
+    static QString text(const QString &groupAndKey, const QString &defaultValue = {});
+
+    static QString logFolder();
+    static bool sqlTraceEnabled();
+    static QString rolePassword();
+    static QString caFile();
+    static QString soundsFolder();
+};

@@ -1,0 +1,199 @@
+#include "MessageService.h"
+
+#include "Idioma.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPushButton>
+#include <QThread>
+
+namespace {
+
+QMutex g_mutex;
+MessageService::Responder g_responder;
+MessageService::PadraoResponder g_padraoResponder;
+QList<MessageService::Record> g_records;
+QList<MessageService::PadraoRecord> g_padraoRecords;
+
+QMessageBox::Icon iconOf(MessageService::Kind kind)
+{
+    switch (kind) {
+    case MessageService::Error:
+        return QMessageBox::Critical;
+    case MessageService::Warning:
+        return QMessageBox::Warning;
+    case MessageService::Information:
+        return QMessageBox::Information;
+    case MessageService::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+MessageService::Result showBox(MessageService::Kind kind, const QString &caption, const QString &text,
+                               MessageService::Buttons buttons)
+{
+    QMessageBox box(iconOf(kind), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("MessageServiceBox"));
+    QPushButton *ok = nullptr, *yes = nullptr, *no = nullptr, *cancel = nullptr;
+    switch (buttons) {
+    case MessageService::Ok:
+        ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        ok->setObjectName(QStringLiteral("btnOk"));
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+        break;
+    case MessageService::YesNoCancel:
+        cancel = box.addButton(Traduz(QStringLiteral("Cancelar"), QStringLiteral("Cancelar"),
+                                      QStringLiteral("Cancel")),
+                               QMessageBox::RejectRole);
+        cancel->setObjectName(QStringLiteral("btnCancel"));
+        [[fallthrough]];
+    case MessageService::YesNo:
+        yes = box.addButton(Traduz(QStringLiteral("&Sim"), QStringLiteral("&Sí"), QStringLiteral("&Yes")),
+                            QMessageBox::YesRole);
+        yes->setObjectName(QStringLiteral("btnYes"));
+        no = box.addButton(Traduz(QStringLiteral("&Não"), QStringLiteral("&No"), QStringLiteral("&No")),
+                           QMessageBox::NoRole);
+        no->setObjectName(QStringLiteral("btnNo"));
+        box.setDefaultButton(yes);
+        box.setEscapeButton(cancel ? cancel : no);
+        break;
+    }
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    if (clicked && clicked == yes)
+        return MessageService::ResultYes;
+    if (clicked && clicked == no)
+        return MessageService::ResultNo;
+    if (clicked && clicked == ok)
+        return MessageService::ResultOk;
+    // Closed by the window manager: the safest answer the buttons allow.
+    switch (buttons) {
+    case MessageService::Ok:
+        return MessageService::ResultOk;
+    case MessageService::YesNo:
+        return MessageService::ResultNo;
+    case MessageService::YesNoCancel:
+        return MessageService::ResultCancel;
+    }
+    return MessageService::ResultCancel;
+}
+
+} // namespace
+
+void MessageService::runOnUiThread(const std::function<void()> &f)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        f();
+        return;
+    }
+    QMetaObject::invokeMethod(app, f, Qt::BlockingQueuedConnection);
+}
+
+MessageService::Result MessageService::show(Kind kind, const QString &text, Buttons buttons,
+                                            const QString &caption)
+{
+    const QString cap = caption.isEmpty() ? defaultCaption(kind) : caption;
+    Result result = ResultCancel;
+    runOnUiThread([&] {
+        Responder responder;
+        {
+            QMutexLocker lock(&g_mutex);
+            responder = g_responder;
+        }
+        result = responder ? responder(kind, cap, text, buttons) : showBox(kind, cap, text, buttons);
+        QMutexLocker lock(&g_mutex);
+        g_records.append(Record{kind, cap, text, buttons, result});
+    });
+    return result;
+}
+
+void MessageService::error(const QString &text, const QString &caption)
+{
+    show(Error, text, Ok, caption);
+}
+
+void MessageService::warning(const QString &text, const QString &caption)
+{
+    show(Warning, text, Ok, caption);
+}
+
+void MessageService::information(const QString &text, const QString &caption)
+{
+    show(Information, text, Ok, caption);
+}
+
+MessageService::Result MessageService::confirm(const QString &text, Buttons buttons, const QString &caption)
+{
+    return show(Confirmation, text, buttons == Ok ? YesNo : buttons, caption);
+}
+
+QString MessageService::defaultCaption(Kind kind)
+{
+    switch (kind) {
+    case Error:
+        return Traduz(QStringLiteral("Erro"), QStringLiteral("Error"), QStringLiteral("Error"));
+    case Warning:
+        return Traduz(QStringLiteral("Aviso"), QStringLiteral("Aviso"), QStringLiteral("Warning"));
+    case Information:
+        return Traduz(QStringLiteral("Informação"), QStringLiteral("Información"),
+                      QStringLiteral("Information"));
+    case Confirmation:
+        return Traduz(QStringLiteral("Confirmação"), QStringLiteral("Confirmación"),
+                      QStringLiteral("Confirm"));
+    }
+    return {};
+}
+
+void MessageService::setResponder(Responder r)
+{
+    QMutexLocker lock(&g_mutex);
+    g_responder = std::move(r);
+}
+
+bool MessageService::hasResponder()
+{
+    QMutexLocker lock(&g_mutex);
+    return bool(g_responder);
+}
+
+QList<MessageService::Record> MessageService::records()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_records;
+}
+
+void MessageService::clearRecords()
+{
+    QMutexLocker lock(&g_mutex);
+    g_records.clear();
+    g_padraoRecords.clear();
+}
+
+void MessageService::setPadraoResponder(PadraoResponder r)
+{
+    QMutexLocker lock(&g_mutex);
+    g_padraoResponder = std::move(r);
+}
+
+MessageService::PadraoResponder MessageService::padraoResponder()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_padraoResponder;
+}
+
+QList<MessageService::PadraoRecord> MessageService::padraoRecords()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_padraoRecords;
+}
+
+void MessageService::recordPadrao(const PadraoRecord &r)
+{
+    QMutexLocker lock(&g_mutex);
+    g_padraoRecords.append(r);
+}

@@ -2,6 +2,7 @@
 
 #include "FieldType.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>

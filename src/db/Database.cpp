@@ -1,0 +1,185 @@
+#include "Database.h"
+
+#include "PesagemError.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSqlError>
+#include <QThread>
+
+namespace db {
+
+namespace {
+
+struct Registry {
+    QMutex mutex;
+    QHash<QString, QString> aliases;       // lower-case alias -> Qt connection name
+    QHash<QString, bool> inTransaction;    // Qt connection name -> open transaction
+    QHash<QString, Database::Preparer> preparers; // driver -> preparer
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+void Database::registerAlias(const QString &alias, const QString &qtConnectionName)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.aliases.insert(alias.toLower(), qtConnectionName);
+}
+
+void Database::unregisterAlias(const QString &alias)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    const QString qt = r.aliases.take(alias.toLower());
+    if (!qt.isEmpty() && !r.aliases.values().contains(qt))
+        r.inTransaction.remove(qt);
+}
+
+bool Database::hasAlias(const QString &alias)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.aliases.contains(alias.toLower());
+}
+
+QString Database::qtConnectionName(const QString &alias)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    auto it = r.aliases.constFind(alias.toLower());
+    if (it == r.aliases.constEnd())
+        throw DbError(QStringLiteral("Database '%1' not found").arg(alias));
+    return *it;
+}
+
+QSqlDatabase Database::connection(const QString &alias)
+{
+    const QString name = qtConnectionName(alias);
+    QSqlDatabase d = QSqlDatabase::database(name, false);
+    if (!d.isValid())
+        throw DbError(QStringLiteral("Database '%1' not found").arg(alias));
+    if (!d.isOpen())
+        throw DbError(QStringLiteral("Database '%1' is not connected").arg(alias));
+    return d;
+}
+
+void Database::setPreparer(const QString &driverName, Preparer p)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.preparers.insert(driverName, std::move(p));
+}
+
+Database::Preparer Database::preparer(const QString &driverName)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.preparers.value(driverName);
+}
+
+void Database::prepare(QSqlDatabase &d)
+{
+    if (Preparer p = preparer(d.driverName()))
+        p(d);
+}
+
+void Database::startTransaction(const QString &alias)
+{
+    const QString name = qtConnectionName(alias);
+    if (inTransaction(alias))
+        return;
+    QSqlDatabase d = connection(alias);
+    if (!d.transaction())
+        throw DbError(d.lastError().text());
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.inTransaction.insert(name, true);
+}
+
+bool Database::inTransaction(const QString &alias)
+{
+    const QString name = qtConnectionName(alias);
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.inTransaction.value(name, false);
+}
+
+void Database::commit(const QString &alias)
+{
+    const QString name = qtConnectionName(alias);
+    if (!inTransaction(alias))
+        return;
+    QSqlDatabase d = connection(alias);
+    if (!d.commit())
+        throw DbError(d.lastError().text());
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.inTransaction.insert(name, false);
+}
+
+void Database::rollback(const QString &alias)
+{
+    const QString name = qtConnectionName(alias);
+    if (!inTransaction(alias))
+        return;
+    {
+        Registry &r = registry();
+        QMutexLocker lock(&r.mutex);
+        r.inTransaction.insert(name, false);
+    }
+    QSqlDatabase d = connection(alias);
+    if (!d.rollback())
+        throw DbError(d.lastError().text());
+}
+
+QString Database::cloneConnection(const QString &alias, const QString &newQtName)
+{
+    const QString source = qtConnectionName(alias);
+    // cloneDatabase reads the source's settings; it is safe from another thread.
+    QSqlDatabase d = QSqlDatabase::cloneDatabase(source, newQtName);
+    if (!d.open()) {
+        const QString err = d.lastError().text();
+        d = QSqlDatabase();
+        QSqlDatabase::removeDatabase(newQtName);
+        throw DbError(err);
+    }
+    try {
+        prepare(d);
+    } catch (...) {
+        d.close();
+        d = QSqlDatabase();
+        QSqlDatabase::removeDatabase(newQtName);
+        throw;
+    }
+    return newQtName;
+}
+
+ThreadConnection::ThreadConnection(const QString &sourceAlias, const QString &newAlias) : m_alias(newAlias)
+{
+    m_qtName = QStringLiteral("%1#%2").arg(newAlias).arg(quintptr(QThread::currentThreadId()), 0, 16);
+    Database::cloneConnection(sourceAlias, m_qtName);
+    Database::registerAlias(m_alias, m_qtName);
+}
+
+ThreadConnection::~ThreadConnection()
+{
+    try {
+        Database::rollback(m_alias);
+    } catch (...) {
+    }
+    Database::unregisterAlias(m_alias);
+    {
+        QSqlDatabase d = QSqlDatabase::database(m_qtName, false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(m_qtName);
+}
+
+} // namespace db

@@ -1,0 +1,60 @@
+#include "InstallSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+QString InstallSettings::filePath()
+{
+    const QString env = qEnvironmentVariable("PESAGEMDIF_CONFIG");
+    if (!env.isEmpty())
+        return env;
+    if (QCoreApplication::instance()) {
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pesagemdif.ini"));
+        if (QFileInfo::exists(beside))
+            return beside;
+    }
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("pesagemdif/pesagemdif.ini"));
+}
+
+QVariant InstallSettings::value(const QString &groupAndKey, const QVariant &defaultValue)
+{
+    QString envName = QStringLiteral("PESAGEMDIF_") + groupAndKey.toUpper();
+    envName.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (qEnvironmentVariableIsSet(envName.toLatin1().constData()))
+        return qEnvironmentVariable(envName.toLatin1().constData());
+    const QString path = filePath();
+    if (!QFileInfo::exists(path))
+        return defaultValue;
+    QSettings s(path, QSettings::IniFormat);
+    return s.value(groupAndKey, defaultValue);
+}
+
+QString InstallSettings::text(const QString &groupAndKey, const QString &defaultValue)
+{
+    return value(groupAndKey, defaultValue).toString();
+}
+
+QString InstallSettings::logFolder()
+{
+    const QString env = qEnvironmentVariable("PESAGEMDIF_LOG_DIR");
+    if (!env.isEmpty())
+        return env;
+    const QString configured = text(QStringLiteral("log/folder"));
+    if (!configured.isEmpty())
+        return configured;
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("TERVANOX/log"));
+}
+
+bool InstallSettings::sqlTraceEnabled()
+{
+    const QString v = text(QStringLiteral("log/sql_trace"), QStringLiteral("true")).toLower();
+    return !(v == QLatin1String("false") || v == QLatin1String("0") || v == QLatin1String("no"));
+}
+
+QString InstallSettings::rolePassword() { return text(QStringLiteral("database/role_password")); }
+QString InstallSettings::caFile() { return text(QStringLiteral("trace/ca_file")); }
+QString InstallSettings::soundsFolder() { return text(QStringLiteral("sounds/folder")); }

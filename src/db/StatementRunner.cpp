@@ -1,0 +1,173 @@
+#include "StatementRunner.h"
+
+#include "Database.h"
+#include "PesagemError.h"
+#include "SqlLexer.h"
+#include "SqlTrace.h"
+#include "SqliteDialect.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace db {
+
+namespace {
+
+bool isSqlite(const QSqlDatabase &d) { return d.driverName().startsWith(QLatin1String("QSQLITE")); }
+
+// Functions registered on a SQLite connection, read once per connection.
+QSet<QString> sqliteFunctions(QSqlDatabase &d)
+{
+    static QMutex mutex;
+    static QHash<QString, QSet<QString>> cache;
+    const QString key = d.connectionName() + QLatin1Char('@') +
+                        QString::number(quintptr(d.driver()->handle().data()), 16);
+    {
+        QMutexLocker lock(&mutex);
+        auto it = cache.constFind(key);
+        if (it != cache.constEnd())
+            return *it;
+    }
+    QSet<QString> names;
+    QSqlQuery q(d);
+    if (q.exec(QStringLiteral("select name from pragma_function_list")))
+        while (q.next())
+            names.insert(q.value(0).toString().toUpper());
+    QMutexLocker lock(&mutex);
+    cache.insert(key, names);
+    return names;
+}
+
+QVariant bindValue(const Param &p, bool sqlite)
+{
+    const QVariant &v = p.value();
+    if (v.isNull()) {
+        switch (p.type()) {
+        case FieldType::Integer: return QVariant(QMetaType::fromType<qlonglong>());
+        case FieldType::Float: return QVariant(QMetaType::fromType<double>());
+        case FieldType::Blob: return QVariant(QMetaType::fromType<QByteArray>());
+        default: return QVariant(QMetaType::fromType<QString>());
+        }
+    }
+    switch (p.type()) {
+    case FieldType::Float: return variantToDouble(v);
+    case FieldType::Integer: return qlonglong(variantToDouble(v));
+    case FieldType::Boolean: return v.toBool() ? 1 : 0;
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        QDateTime dt = variantToDateTime(v);
+        if (p.type() == FieldType::Date)
+            dt.setTime(QTime(0, 0));
+        if (sqlite) // the SQLite host keeps dates as text
+            return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return dt;
+    }
+    case FieldType::String:
+    case FieldType::Memo: {
+        const QString s = variantToText(v);
+        // Oracle stores an empty text as null; the stand-in behaves the same.
+        if (sqlite && s.isEmpty())
+            return QVariant(QMetaType::fromType<QString>());
+        return s;
+    }
+    default:
+        if (sqlite && (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate))
+            return variantToDateTime(v).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return v;
+    }
+}
+
+QString errorText(const QSqlError &e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+
+} // namespace
+
+StatementResult runStatement(const QString &alias, const QString &sql, const Params &params,
+                             const QString &traceSecret)
+{
+    QElapsedTimer timer;
+    timer.start();
+    StatementResult result;
+    QString failure;
+    try {
+        QSqlDatabase d = Database::connection(alias);
+        const bool sqlite = isSqlite(d);
+        const QStringList statements = sqlite ? SqliteDialect::adapt(sql, sqliteFunctions(d)) : QStringList{sql};
+        const bool block = statements.size() > 1;
+        QSqlQuery q(d);
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        auto plain = [&](const QString &s) {
+            if (!q.exec(s))
+                throw DbError(errorText(q.lastError()), sql);
+        };
+        if (block)
+            plain(QStringLiteral("SAVEPOINT pesagem_block"));
+        try {
+            for (const QString &statement : statements) {
+                QStringList names;
+                const QString positional = toPositional(statement, &names);
+                if (!q.prepare(positional))
+                    throw DbError(errorText(q.lastError()), sql);
+                for (int i = 0; i < names.size(); ++i) {
+                    const Param *p = params.find(names[i]);
+                    if (!p)
+                        throw DbError(QStringLiteral("Parameter '%1' not found").arg(names[i]), sql);
+                    q.bindValue(i, bindValue(*p, sqlite));
+                }
+                if (!q.exec())
+                    throw DbError(errorText(q.lastError()), sql);
+                if (q.isSelect()) {
+                    result.isSelect = true;
+                    result.columns.clear();
+                    result.rows.clear();
+                    const QSqlRecord rec = q.record();
+                    for (int c = 0; c < rec.count(); ++c)
+                        result.columns << rec.fieldName(c);
+                    while (q.next()) {
+                        QList<QVariant> row;
+                        row.reserve(rec.count());
+                        for (int c = 0; c < rec.count(); ++c) {
+                            QVariant v = q.value(c);
+                            // The ERP's driver delivers every number as a double.
+                            if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+                                v = v.toDouble();
+                            row << v;
+                        }
+                        result.rows << row;
+                    }
+                } else {
+                    result.rowsAffected += qMax(0, q.numRowsAffected());
+                }
+                q.finish();
+            }
+        } catch (...) {
+            if (block) {
+                q.exec(QStringLiteral("ROLLBACK TO pesagem_block"));
+                q.exec(QStringLiteral("RELEASE pesagem_block"));
+            }
+            throw;
+        }
+        if (block)
+            plain(QStringLiteral("RELEASE pesagem_block"));
+    } catch (const PesagemError &e) {
+        failure = e.message();
+        SqlTrace::record(alias, sql, params, timer.nsecsElapsed() / 1e6, -1, failure, traceSecret);
+        throw;
+    }
+    SqlTrace::record(alias, sql, params, timer.nsecsElapsed() / 1e6,
+                     result.isSelect ? int(result.rows.size()) : result.rowsAffected, QString(), traceSecret);
+    return result;
+}
+
+} // namespace db

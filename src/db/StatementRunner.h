@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Param.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace db {
+
+// Runs one statement written in the ERP's dialect on a Qt connection: adapts it
+// for the driver, binds the named parameters, reads every row, traces it.
+struct StatementResult {
+    bool isSelect = false;
+    QStringList columns;
+    QList<QList<QVariant>> rows;
+    int rowsAffected = 0;
+};
+
+StatementResult runStatement(const QString &alias, const QString &sql, const Params &params,
+                             const QString &traceSecret = QString());
+
+} // namespace db

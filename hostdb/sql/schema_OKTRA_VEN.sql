@@ -1,0 +1,87 @@
+-- Schema OKTRA_VEN: parties, products, sales orders, receptions and label layouts.
+
+-- Parties (livestock owners, customers, suppliers).
+CREATE TABLE OKTRA_VEN.ENTIDADE (
+  ID_ENTIDADE   NUMBER NOT NULL PRIMARY KEY,
+  NOME          VARCHAR2(100) NOT NULL,
+  CPF_CNPJ      VARCHAR2(20),
+  RG_INSCRICAO  VARCHAR2(20),
+  MUNICIPIO     VARCHAR2(60),
+  UF            VARCHAR2(2)
+);
+
+CREATE TABLE OKTRA_VEN.PRODUTO (
+  SEQUENCIAL_PRODUTO      NUMBER NOT NULL PRIMARY KEY,
+  CODIGO_PRODUTO          VARCHAR2(20) NOT NULL UNIQUE,
+  DESCRICAO               VARCHAR2(100) NOT NULL,
+  CODIGO_UNIDADE_MEDIDA   VARCHAR2(5),        -- 'KG', 'U', ...
+  ID_GRUPO                NUMBER,             -- OKTRA_PCP.GRUPO
+  CODIGO_MATERIAL         NUMBER,             -- OKTRA_MAT.MATERIAL
+  CODIGO_ALMOXARIFADO     NUMBER,             -- OKTRA_MAT.ALMOXARIFADO
+  TIPO_PECA               VARCHAR2(10),
+  ATIVO                   NUMBER(1) DEFAULT 1
+);
+
+-- Product descriptions per label language.
+CREATE TABLE OKTRA_VEN.PRODUTO_PCP (
+  SEQUENCIAL_PRODUTO  NUMBER NOT NULL,
+  ID_IDIOMA           NUMBER NOT NULL,
+  DESCRICAO           VARCHAR2(200),
+  PRIMARY KEY (SEQUENCIAL_PRODUTO, ID_IDIOMA)
+);
+
+CREATE TABLE OKTRA_VEN.ORDEM_VENDA (
+  ID_ORDEM_VENDA    NUMBER NOT NULL PRIMARY KEY,
+  CODIGO_EMPRESA    NUMBER,
+  CODIGO_CLIENTE    NUMBER,
+  ID_DESTINO_ABATE  NUMBER,                   -- OKTRA_PEC.DESTINO_ABATE
+  DATA_EMISSAO      DATE
+);
+
+-- Receptions of products bought in.
+CREATE TABLE OKTRA_VEN.RECEPCAO_PRODUTO (
+  ID_RECEPCAO_PRODUTO     NUMBER NOT NULL PRIMARY KEY,
+  CODIGO_EMPRESA          NUMBER,
+  DATA_RECEPCAO           DATE,
+  TIPO_DOCUMENTO          VARCHAR2(20),
+  CERTIFICADO_SANITARIO   VARCHAR2(60)
+);
+
+-- Label layouts: NOVO_LAYOUT 1 = printer-language template per resolution,
+-- anything else = export layout made of records and fields.
+CREATE TABLE OKTRA_VEN.LAYOUT_EXP (
+  ID_LAYOUT_EXP           NUMBER NOT NULL PRIMARY KEY,
+  DESCRICAO               VARCHAR2(100) NOT NULL,
+  PREFIXO                 VARCHAR2(20),
+  EXTENSAO                VARCHAR2(10),
+  TIPO                    VARCHAR2(10),
+  ID_IDIOMA               NUMBER,
+  SQL                     CLOB,               -- the layout query, with named parameters
+  ATIVO                   NUMBER(1) DEFAULT 1,
+  NOVO_LAYOUT             NUMBER(1),
+  LAYOUT_ETIQUETA         CLOB,               -- template for 203 dpi
+  LAYOUT_ETIQUETA_300DPI  CLOB,
+  LAYOUT_ETIQUETA_600DPI  CLOB,
+  DATA_UTILIZACAO         DATE                -- last use, set by PKG_LAYOUT_EXP.SETAR_DATA_UTILIZACAO
+);
+
+CREATE TABLE OKTRA_VEN.LAYOUT_EXP_REGISTRO (
+  ID_LAYOUT_EXP_REGISTRO  NUMBER NOT NULL PRIMARY KEY,
+  ID_LAYOUT_EXP           NUMBER NOT NULL,
+  ORDEM                   NUMBER NOT NULL,
+  FIXO                    NUMBER(1)           -- 1 fixed-width record
+);
+CREATE INDEX OKTRA_VEN.IX_LAYOUT_EXP_REGISTRO ON LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP, ORDEM);
+
+CREATE TABLE OKTRA_VEN.LAYOUT_EXP_CAMPO (
+  ID_LAYOUT_EXP_CAMPO     NUMBER NOT NULL PRIMARY KEY,
+  ID_LAYOUT_EXP_REGISTRO  NUMBER NOT NULL,
+  ORDEM                   NUMBER NOT NULL,
+  TIPO                    VARCHAR2(1),        -- 'V' column, 'U' hexadecimal column, else constant
+  FORMATO                 VARCHAR2(60),
+  TAMANHO                 NUMBER,
+  CONTEUDO                VARCHAR2(4000),
+  NOME                    VARCHAR2(60),
+  ELIMINA_ESPACO_VAZIO    NUMBER(1)
+);
+CREATE INDEX OKTRA_VEN.IX_LAYOUT_EXP_CAMPO ON LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_REGISTRO, ORDEM);

@@ -1,0 +1,77 @@
+#include "SelfSignedCertificate.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <openssl/err.h>
+#include <memory>
+
+namespace {
+
+QByteArray bioText(BIO *bio)
+{
+    BUF_MEM *mem = nullptr;
+    BIO_get_mem_ptr(bio, &mem);
+    return mem ? QByteArray(mem->data, int(mem->length)) : QByteArray();
+}
+
+bool addExtension(X509 *cert, int nid, const char *value)
+{
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+    X509_EXTENSION *ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+    if (!ext)
+        return false;
+    const bool ok = X509_add_ext(cert, ext, -1) == 1;
+    X509_EXTENSION_free(ext);
+    return ok;
+}
+
+QString opensslError()
+{
+    char buf[256] = {};
+    ERR_error_string_n(ERR_get_error(), buf, sizeof buf);
+    return QString::fromLatin1(buf);
+}
+
+} // namespace
+
+SelfSignedCertificate SelfSignedCertificate::generate(const QString &commonName, QString *error)
+{
+    SelfSignedCertificate out;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+    if (!key || !cert) {
+        if (error)
+            *error = opensslError();
+        return out;
+    }
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), long(QByteArray::number(qint64(time(nullptr))).toLong()));
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 60L * 60 * 24 * 365);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME *name = X509_get_subject_name(cert.get());
+    const QByteArray cn = commonName.toUtf8();
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Simulador EcoTrace"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(cn.constData()), -1, -1, 0);
+    X509_set_issuer_name(cert.get(), name);
+    const bool extOk = addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") &&
+                       addExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign") &&
+                       addExtension(cert.get(), NID_ext_key_usage, "serverAuth") &&
+                       addExtension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    if (!extOk || X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) {
+        if (error)
+            *error = opensslError();
+        return out;
+    }
+    std::unique_ptr<BIO, decltype(&BIO_free)> certBio(BIO_new(BIO_s_mem()), BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> keyBio(BIO_new(BIO_s_mem()), BIO_free);
+    PEM_write_bio_X509(certBio.get(), cert.get());
+    PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    out.certificatePem = bioText(certBio.get());
+    out.keyPem = bioText(keyBio.get());
+    return out;
+}

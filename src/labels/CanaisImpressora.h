@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// The ways a finished label reaches the printer. The port names are the ERP's:
+//   "GENERIC" (any case)  raw job for the first installed printer whose name contains GENERIC
+//   "TSPRN"               plain-text printing on the module's current printer
+//   "PRN"                 as "TSPRN", for export-layout label files only
+//   anything else         opened as a file or device name and written to
+// All four run on the label job's thread; their messages go to the operator
+// through the standard message window.
+
+// One label text (template labels, text-from-hex export labels), encoded as UTF-8.
+// Throws PesagemError("Problemas ao abrir conexão com a porta <port> da impressora !").
+void EnviaTextoImpressora(const QString &texto, const QString &porta);
+
+// Raw job of the text (UTF-8) for the first printer whose name contains the filter,
+// which becomes the module's current printer. Silent on failure.
+void ImprimeSpoolRaw(const QString &filtroNome, const QString &texto);
+
+// An export-layout label file, its lines joined, to a port, in the workstation's
+// code page. Returns true when the label was NOT printed.
+bool ImprimeArquivoPorta(const QString &arquivo, const QString &porta);
+
+// An export-layout label file through the print queue, bytes as they are. An empty
+// printer name means the module's current printer. 0 when queued, otherwise the
+// system's error code.
+int ImprimeArquivoSpool(const QString &arquivo, const QString &impressora);
+
+// The module's current printer: the default printer until a "GENERIC" job picks
+// another; shared by every label job of the process.
+QString ImpressoraAtual();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "TParametrosEtiqueta.h"
+
+#include <QStringList>
+
+class TGeraEtiquetaTesteira;
+
+// The values a layout query may ask for, taken from the job's copy of the
+// request. Only the names the query declares (letter case ignored) get an entry.
+// The export path sets the same table with its own differences (no DATA,
+// DATA_VALIDADE as a date, the company also when no line gives one, nothing of
+// the internal-label parameters).
+enum class CaminhoLayout { Modelo, Exportacao };
+
+void MontaParametrosLayout(TGeraEtiquetaTesteira &job, const QStringList &parametrosDaQuery, CaminhoLayout caminho,
+                           TParametrosEtiquetaList &lista);
+
+// A number written as a picture: "0" a mandatory digit, "#" an optional one
+// ("000000" of 42 gives "000042").
+QString FormataNumero(const QString &formato, double valor);

@@ -1,0 +1,169 @@
+// Linux: print services through libcups (raw jobs, label files, the printer list)
+// and Qt PrintSupport (the plain-text printer device).
+#include "SpoolImpressora.h"
+
+#include "db/PesagemError.h"
+#include "framework/MessageService.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrinter>
+
+#include <cups/cups.h>
+
+namespace {
+
+class SpoolImpressoraCups final : public SpoolImpressora
+{
+public:
+    QStringList impressoras() override
+    {
+        QStringList nomes;
+        cups_dest_t *dests = nullptr;
+        const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        for (int i = 0; i < n; ++i)
+            if (!dests[i].instance)
+                nomes << QString::fromUtf8(dests[i].name);
+        cupsFreeDests(n, dests);
+        return nomes;
+    }
+
+    QString impressoraPadrao() override
+    {
+        cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+        if (!dest)
+            return {};
+        const QString nome = QString::fromUtf8(dest->name);
+        cupsFreeDests(1, dest);
+        return nome;
+    }
+
+    bool imprimeRaw(const QString &impressora, const QString &documento, const QByteArray &dados) override
+    {
+        if (impressora.isEmpty())
+            return false;
+        const QByteArray nome = impressora.toUtf8();
+        const QByteArray doc = documento.toUtf8();
+        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, nome.constData(), doc.constData(), 0, nullptr);
+        if (job == 0)
+            return false;
+        if (cupsStartDocument(CUPS_HTTP_DEFAULT, nome.constData(), job, doc.constData(), CUPS_FORMAT_RAW, 1) !=
+            HTTP_STATUS_CONTINUE) {
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, nome.constData(), job, 0);
+            return false;
+        }
+        const bool escreveu = dados.isEmpty() || cupsWriteRequestData(CUPS_HTTP_DEFAULT, dados.constData(),
+                                                                      size_t(dados.size())) == HTTP_STATUS_CONTINUE;
+        const bool fechou = cupsFinishDocument(CUPS_HTTP_DEFAULT, nome.constData()) == IPP_STATUS_OK;
+        if (!escreveu || !fechou) {
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, nome.constData(), job, 0);
+            return false;
+        }
+        return true;
+    }
+
+    ResultadoArquivo imprimeArquivo(const QString &impressora, const QString &arquivo) override
+    {
+        ResultadoArquivo r;
+        const QByteArray nome = impressora.toUtf8();
+        cups_dest_t *dest =
+            impressora.isEmpty() ? nullptr : cupsGetNamedDest(CUPS_HTTP_DEFAULT, nome.constData(), nullptr);
+        if (!dest) {
+            r.falha = Etapa::AbrirImpressora;
+            r.codigoErro = int(cupsLastError());
+            return r;
+        }
+        cupsFreeDests(1, dest);
+
+        const QByteArray titulo = QFile::encodeName(arquivo);
+        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, nome.constData(), titulo.constData(), 0, nullptr);
+        if (job == 0) {
+            r.falha = Etapa::AdicionarJob;
+            r.codigoErro = int(cupsLastError());
+            return r;
+        }
+
+        QFile f(arquivo);
+        QByteArray dados;
+        bool transferiu = false;
+        if (f.open(QIODevice::ReadOnly)) {
+            dados = f.readAll();
+            transferiu = f.error() == QFileDevice::NoError;
+        }
+        if (transferiu)
+            transferiu = cupsStartDocument(CUPS_HTTP_DEFAULT, nome.constData(), job, titulo.constData(),
+                                           CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE;
+        if (!transferiu) {
+            r.falha = Etapa::TransferirDados;
+            r.codigoErro = int(cupsLastError());
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, nome.constData(), job, 0);
+            return r;
+        }
+        if (!dados.isEmpty() && cupsWriteRequestData(CUPS_HTTP_DEFAULT, dados.constData(), size_t(dados.size())) !=
+                                    HTTP_STATUS_CONTINUE) {
+            r.falha = Etapa::TransferirDados;
+            r.codigoErro = int(cupsLastError());
+            cupsFinishDocument(CUPS_HTTP_DEFAULT, nome.constData());
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, nome.constData(), job, 0);
+            return r;
+        }
+        // Closing the document is what releases the job to the scheduler.
+        if (cupsFinishDocument(CUPS_HTTP_DEFAULT, nome.constData()) != IPP_STATUS_OK) {
+            r.falha = Etapa::Escalonar;
+            r.codigoErro = int(cupsLastError());
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, nome.constData(), job, 0);
+        }
+        return r;
+    }
+
+    void imprimeTexto(const QString &impressora, const QStringList &linhas) override
+    {
+        // The platform's print support is not safe to drive from two threads at
+        // once, so the page is drawn on the user-interface thread.
+        QString erro;
+        MessageService::runOnUiThread([&] {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::NativeFormat);
+            if (!impressora.isEmpty())
+                printer.setPrinterName(impressora);
+            if (!printer.isValid()) {
+                erro = QStringLiteral("impressora inválida");
+                return;
+            }
+            printer.setDocName(QStringLiteral("Etiqueta"));
+            QPainter p;
+            if (!p.begin(&printer)) {
+                erro = QStringLiteral("não foi possível iniciar a página");
+                return;
+            }
+            QFont fonte(QStringLiteral("Courier New"), 10);
+            fonte.setStyleHint(QFont::TypeWriter);
+            p.setFont(fonte);
+            const QFontMetrics fm(p.font(), &printer);
+            int y = fm.ascent();
+            const int limite = printer.pageLayout().paintRectPixels(printer.resolution()).height();
+            for (const QString &linha : linhas) {
+                if (y > limite) {
+                    printer.newPage();
+                    y = fm.ascent();
+                }
+                p.drawText(0, y, linha);
+                y += fm.lineSpacing();
+            }
+            if (!p.end())
+                erro = QStringLiteral("falha ao concluir a impressão");
+        });
+        if (!erro.isEmpty())
+            throw PesagemError(erro);
+    }
+};
+
+} // namespace
+
+SpoolImpressora &SpoolImpressora::sistema()
+{
+    static SpoolImpressoraCups instancia;
+    return instancia;
+}

@@ -2,6 +2,8 @@
 
 #include "SqlLexer.h"
 
+#include <QRegularExpression>
+
 namespace db {
 
 namespace {
@@ -114,6 +116,18 @@ static QString adaptSingle(const QString &stmt, const QSet<QString> &functions)
             t.insert(j, SqlToken{SqlToken::Word, QStringLiteral("FROM ")});
     }
     QString text = joinTokens(t);
+    // SET ROLE r IDENTIFIED BY p: the stand-in checks the role's password.
+    if (first < t.size() && isWord(t[first], "SET")) {
+        static const QRegularExpression role(QStringLiteral("^\\s*SET\\s+ROLE\\s+(\\w+)\\s+IDENTIFIED\\s+BY\\s+(.*)$"),
+                                             QRegularExpression::CaseInsensitiveOption |
+                                                 QRegularExpression::DotMatchesEverythingOption);
+        const auto m = role.match(text);
+        if (m.hasMatch()) {
+            QString password = m.captured(2).trimmed();
+            password.replace(QLatin1Char('\''), QLatin1String("''"));
+            return QStringLiteral("SELECT HOSTDB_SET_ROLE('%1', '%2')").arg(m.captured(1), password);
+        }
+    }
     // A bare procedure call (inside a block) or a package variable assignment.
     t = lexSql(text);
     first = skipSpace(t, 0);

@@ -20,6 +20,7 @@ namespace db {
 //  6. A parameterless package function "schema.pkg_x.func" becomes
 //     "SCHEMA__PKG_X__FUNC()" when such a function is registered, otherwise it is a
 //     package variable read: HOSTDB_PKGVAR('SCHEMA.PKG_X.NAME').
+//  7. "SET ROLE r IDENTIFIED BY p" becomes "SELECT HOSTDB_SET_ROLE('r', 'p')".
 class SqliteDialect
 {
 public:

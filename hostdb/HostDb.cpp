@@ -1,0 +1,232 @@
+#include "HostDb.h"
+
+#include "ErpObjects.h"
+#include "OracleFunctions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+
+sqlite3 *handleOf(QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        throw std::runtime_error("not a SQLite connection");
+    sqlite3 *h = *static_cast<sqlite3 *const *>(v.constData());
+    if (!h)
+        throw std::runtime_error("SQLite connection is not open");
+    return h;
+}
+
+QString readResource(const QString &name)
+{
+    QFile f(QStringLiteral(":/hostdb/sql/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+void execOrThrow(sqlite3 *h, const QString &sql, const QString &what)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QStringLiteral("%1: %2").arg(what, QString::fromUtf8(err ? err : "error"));
+        sqlite3_free(err);
+        throw std::runtime_error(msg.toStdString());
+    }
+}
+
+QString quoted(const QString &s)
+{
+    QString q = s;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+} // namespace
+
+const QStringList &HostDb::schemas()
+{
+    static const QStringList s = {QStringLiteral("OKTRA"),     QStringLiteral("OKTRA_PEC"),
+                                  QStringLiteral("OKTRA_PCP"), QStringLiteral("OKTRA_VEN"),
+                                  QStringLiteral("OKTRA_MAT"), QStringLiteral("OKTRA_FIS")};
+    return s;
+}
+
+QString HostDb::schemaFile(const QString &mainPath, const QString &schema)
+{
+    return mainPath + QLatin1Char('.') + schema;
+}
+
+bool HostDb::exists(const QString &path) { return QFileInfo::exists(path); }
+
+void HostDb::runScript(QSqlDatabase &db, const QString &script, const QString &what)
+{
+    sqlite3 *h = handleOf(db);
+    const QByteArray utf8 = script.toUtf8();
+    const char *sql = utf8.constData();
+    while (sql && *sql) {
+        sqlite3_stmt *st = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, &tail) != SQLITE_OK) {
+            const QString stmt = QString::fromUtf8(sql).trimmed().left(300);
+            throw std::runtime_error(QStringLiteral("%1: %2\n  in: %3")
+                                         .arg(what, QString::fromUtf8(sqlite3_errmsg(h)), stmt)
+                                         .toStdString());
+        }
+        const QString stmtText = QString::fromUtf8(sql, tail ? int(tail - sql) : -1).trimmed();
+        sql = tail;
+        if (!st)
+            continue;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(QStringLiteral("%1: %2\n  in: %3")
+                                         .arg(what, QString::fromUtf8(sqlite3_errmsg(h)), stmtText.left(300))
+                                         .toStdString());
+    }
+}
+
+void HostDb::registerFunctions(sqlite3 *db, const QString &user)
+{
+    oracle::registerOracleFunctions(db);
+    erp::registerSessionObjects(db, user);
+}
+
+void HostDb::prepare(QSqlDatabase &db)
+{
+    sqlite3 *h = handleOf(db);
+    const QString mainPath = db.databaseName();
+    sqlite3_busy_timeout(h, 10000);
+    execOrThrow(h, QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("WAL"));
+    // Oracle's LIKE tells capitals from small letters.
+    execOrThrow(h, QStringLiteral("PRAGMA case_sensitive_like = ON"), QStringLiteral("LIKE"));
+    for (const QString &schema : schemas()) {
+        // A connection cloned from a prepared one may already have them.
+        sqlite3_stmt *st = nullptr;
+        bool attached = false;
+        if (sqlite3_prepare_v2(h, "SELECT 1 FROM pragma_database_list WHERE name = ?1 COLLATE NOCASE", -1, &st,
+                               nullptr) == SQLITE_OK) {
+            const QByteArray n = schema.toUtf8();
+            sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+            attached = sqlite3_step(st) == SQLITE_ROW;
+        }
+        sqlite3_finalize(st);
+        if (!attached)
+            execOrThrow(h, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoted(schemaFile(mainPath, schema)), schema),
+                        QStringLiteral("attach schema ") + schema);
+        execOrThrow(h, QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(schema), QStringLiteral("WAL ") + schema);
+    }
+    QString user = db.userName().trimmed();
+    if (user.isEmpty())
+        user = QStringLiteral("OKTRA");
+    registerFunctions(h, user);
+    erp::registerRoutines(h);
+    execOrThrow(h,
+                QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY, "
+                               "HOSTDB_SESSION_USER() AS \"USER\""),
+                QStringLiteral("view DUAL"));
+    const QString views = readResource(QStringLiteral("temp_views.sql"));
+    if (!views.isEmpty()) {
+        try {
+            runScript(db, views, QStringLiteral("temp_views.sql"));
+        } catch (const std::exception &) {
+            // Only a database created by an older stand-in lacks what the views read.
+            if (QFileInfo(mainPath).exists())
+                throw;
+        }
+    }
+}
+
+QSqlDatabase HostDb::open(const QString &path, const QString &qtConnectionName, const QString &user)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qtConnectionName);
+    db.setDatabaseName(path);
+    db.setUserName(user);
+    if (!db.open())
+        throw std::runtime_error(
+            QStringLiteral("cannot open host database %1: %2").arg(path, db.lastError().text()).toStdString());
+    try {
+        prepare(db);
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    return db;
+}
+
+void HostDb::create(const QString &path, bool demoPlant)
+{
+    if (exists(path))
+        throw std::runtime_error(QStringLiteral("host database %1 already exists").arg(path).toStdString());
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(dir))
+        throw std::runtime_error(QStringLiteral("cannot create folder %1").arg(dir).toStdString());
+    auto removeFiles = [&path] {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile::remove(path + suffix);
+            for (const QString &schema : schemas())
+                QFile::remove(schemaFile(path, schema) + suffix);
+        }
+    };
+    const QString name = QStringLiteral("hostdb-create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    try {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            if (!db.open())
+                throw std::runtime_error(
+                    QStringLiteral("cannot create host database %1: %2").arg(path, db.lastError().text()).toStdString());
+            sqlite3 *h = handleOf(db);
+            sqlite3_busy_timeout(h, 10000);
+            for (const QString &schema : schemas())
+                execOrThrow(h, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoted(schemaFile(path, schema)), schema),
+                            QStringLiteral("attach schema ") + schema);
+            registerFunctions(h, QStringLiteral("OKTRA"));
+            QStringList scripts = {QStringLiteral("main.sql")};
+            for (const QString &schema : schemas())
+                scripts << QStringLiteral("schema_%1.sql").arg(schema);
+            scripts << QStringLiteral("sequences.sql") << QStringLiteral("routines.sql");
+            execOrThrow(h, QStringLiteral("BEGIN"), QStringLiteral("begin"));
+            for (const QString &s : scripts) {
+                const QString sql = readResource(s);
+                if (sql.isEmpty())
+                    throw std::runtime_error(QStringLiteral("missing script %1").arg(s).toStdString());
+                runScript(db, sql, s);
+            }
+            runScript(db,
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS main.HOSTDB_ROLE (ROLE_NAME TEXT PRIMARY KEY, "
+                                     "PASSWORD TEXT NOT NULL)"),
+                      QStringLiteral("roles"));
+            if (demoPlant) {
+                erp::registerRoutines(h);
+                execOrThrow(h,
+                            QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY, "
+                                           "HOSTDB_SESSION_USER() AS \"USER\""),
+                            QStringLiteral("view DUAL"));
+                runScript(db, readResource(QStringLiteral("demo_plant.sql")), QStringLiteral("demo_plant.sql"));
+            }
+            execOrThrow(h, QStringLiteral("COMMIT"), QStringLiteral("commit"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    } catch (...) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        removeFiles();
+        throw;
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+// The stand-in for the ERP's database: a SQLite main file with the stand-in's own
+// bookkeeping (sequences, routines, user rights) and one attached file per schema
+// of the host ("<main>.OKTRA_PEC" and so on). Every connection to it is prepared
+// the same way: schemas attached, WAL with a busy timeout, the Oracle built-ins
+// and the ERP's procedures, functions and package variables registered as
+// functions, and DUAL as a per-connection view (it also answers USER).
+class HostDb
+{
+public:
+    static const QStringList &schemas();
+    static QString schemaFile(const QString &mainPath, const QString &schema);
+
+    // Creates a new host database at path (fails if one exists there): schema,
+    // sequences, routines and, when asked, the demo plant. Throws std::runtime_error
+    // naming the step and the statement that failed; a failed creation leaves no file.
+    static void create(const QString &path, bool demoPlant);
+    static bool exists(const QString &path);
+
+    // Opens and prepares a Qt connection to the host database at path.
+    static QSqlDatabase open(const QString &path, const QString &qtConnectionName,
+                             const QString &user = QStringLiteral("OKTRA"));
+    // Prepares an open connection (used for clones made by the module's jobs).
+    static void prepare(QSqlDatabase &db);
+
+    // Runs a script of SQLite statements (the stand-in's own SQL) on a prepared connection.
+    static void runScript(QSqlDatabase &db, const QString &script, const QString &what);
+
+    // Registration on a raw handle (functions are per connection).
+    static void registerFunctions(sqlite3 *db, const QString &user);
+};

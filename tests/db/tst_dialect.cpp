@@ -1,0 +1,176 @@
+// The SQLite stand-in speaks the ERP's dialect: each text rewrite, and Oracle's
+// results for the built-ins the module's statements use.
+#include "HostDbFixture.h"
+#include "OracleFunctions.h"
+#include "db/PesagemError.h"
+#include "db/Query.h"
+#include "db/SqliteDialect.h"
+
+#include <QtTest>
+
+class TstDialect : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rewrites_data();
+    void rewrites();
+    void oracleResults_data();
+    void oracleResults();
+    void blockRunsAsOneUnit();
+    void packageVariablesPerSession();
+    void numberToCharFormats_data();
+    void numberToCharFormats();
+};
+
+void TstDialect::rewrites_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QStringList>("sqlite");
+    const QSet<QString> none;
+    QTest::newRow("nextval") << "SELECT OKTRA_PEC.SQ_CARCACA_PESAGEM.NEXTVAL SEQUENCIAL FROM DUAL"
+                             << QStringList{"SELECT HOSTDB_NEXTVAL('OKTRA_PEC.SQ_CARCACA_PESAGEM') SEQUENCIAL FROM DUAL"};
+    QTest::newRow("sysdate") << "select SYSDATE Data from DUAL" << QStringList{"select HOSTDB_SYSDATE() Data from DUAL"};
+    QTest::newRow("sysdate in a literal stays")
+        << "select 'SYSDATE' x from dual" << QStringList{"select 'SYSDATE' x from dual"};
+    QTest::newRow("parameterless package function")
+        << "select OKTRA.PKG_OKTRA.Get_Empresa EMPRESA from dual"
+        << QStringList{"select OKTRA__PKG_OKTRA__GET_EMPRESA() EMPRESA from dual"};
+    QTest::newRow("package variable read")
+        << "select oktra_pcp.pkg_lote_entrada.v_cancelando_impressao v from dual"
+        << QStringList{"select HOSTDB_PKGVAR('OKTRA_PCP.PKG_LOTE_ENTRADA.V_CANCELANDO_IMPRESSAO') v from dual"};
+    QTest::newRow("dotted call with arguments")
+        << "select oktra.pkg_erro.mensagem_erro(:1) mensagem from dual"
+        << QStringList{"select OKTRA__PKG_ERRO__MENSAGEM_ERRO(:1) mensagem from dual"};
+    QTest::newRow("insert into a schema table is no call")
+        << "INSERT INTO OKTRA_PEC.X (A, B) VALUES (:A, SYSDATE)"
+        << QStringList{"INSERT INTO OKTRA_PEC.X (A, B) VALUES (:A, HOSTDB_SYSDATE())"};
+    QTest::newRow("block with one call")
+        << "BEGIN OKTRA.PKG_OKTRA.SET_EMPRESA(:empresa); END;"
+        << QStringList{"SELECT OKTRA__PKG_OKTRA__SET_EMPRESA(:empresa)"};
+    QTest::newRow("block of procedure without arguments and a delete")
+        << "BEGIN  OKTRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"
+        << QStringList{"SELECT OKTRA_FIS__PKG_INCONSISTENCIA_CONTABIL__ZERA_INCONSISTENCIA()",
+                       "DELETE FROM OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO"};
+    QTest::newRow("block over three lines")
+        << " begin \n   oktra_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); \n end; "
+        << QStringList{"SELECT OKTRA_VEN__PKG_LAYOUT_EXP__SETAR_DATA_UTILIZACAO(:id_layout_exp)"};
+    QTest::newRow("package variable assignment")
+        << "BEGIN oktra_pcp.pkg_lote_entrada.v_cancelando_impressao := 1; END;"
+        << QStringList{"SELECT HOSTDB_SET_PKGVAR('OKTRA_PCP.PKG_LOTE_ENTRADA.V_CANCELANDO_IMPRESSAO', 1)"};
+    QTest::newRow("delete without from")
+        << "delete oktra.oktra_session where name like '*BDE*%'"
+        << QStringList{"delete FROM oktra.oktra_session where name like '*BDE*%'"};
+    QTest::newRow("delete with from stays") << "DELETE FROM A.B" << QStringList{"DELETE FROM A.B"};
+    QTest::newRow("set role")
+        << "SET ROLE OKTRA_USER IDENTIFIED BY ABC123"
+        << QStringList{"SELECT HOSTDB_SET_ROLE('OKTRA_USER', 'ABC123')"};
+    QTest::newRow("program tag comment kept")
+        << "SELECT /*PRG# 7184*/ SYSDATE FROM DUAL" << QStringList{"SELECT /*PRG# 7184*/ HOSTDB_SYSDATE() FROM DUAL"};
+}
+
+void TstDialect::rewrites()
+{
+    QFETCH(QString, oracle);
+    QFETCH(QStringList, sqlite);
+    const QSet<QString> functions = {"OKTRA__PKG_OKTRA__GET_EMPRESA"};
+    QCOMPARE(db::SqliteDialect::adapt(oracle, functions), sqlite);
+}
+
+void TstDialect::oracleResults_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("MOD of ROUND, decimal") << "MOD(ROUND(10.33,1),0.2)" << QVariant(0.1);
+    QTest::newRow("MOD decimal") << "MOD(10.3, 0.2)" << QVariant(0.1);
+    QTest::newRow("MOD negative keeps the sign of m") << "MOD(-11, 4)" << QVariant(-3.0);
+    QTest::newRow("MOD by zero gives m") << "MOD(7, 0)" << QVariant(7.0);
+    QTest::newRow("ROUND half away from zero") << "ROUND(2.5)" << QVariant(3.0);
+    QTest::newRow("ROUND negative half away from zero") << "ROUND(-2.5)" << QVariant(-3.0);
+    QTest::newRow("ROUND decimal 1.005") << "ROUND(1.005, 2)" << QVariant(1.01);
+    QTest::newRow("ROUND negative places") << "ROUND(1250, -2)" << QVariant(1300.0);
+    QTest::newRow("TRUNC number") << "TRUNC(12.789, 1)" << QVariant(12.7);
+    QTest::newRow("TRUNC date") << "TRUNC('2024-05-31 13:45:10')" << QVariant("2024-05-31 00:00:00");
+    QTest::newRow("TRUNC date to month") << "TRUNC('2024-05-31 13:45:10', 'MM')" << QVariant("2024-05-01 00:00:00");
+    QTest::newRow("DECODE match") << "DECODE(2, 1, 'um', 2, 'dois', 'outro')" << QVariant("dois");
+    QTest::newRow("DECODE default") << "DECODE(9, 1, 'um', 'outro')" << QVariant("outro");
+    QTest::newRow("DECODE null equals null") << "DECODE(NULL, NULL, 'nulo', 'x')" << QVariant("nulo");
+    QTest::newRow("DECODE no default gives null") << "DECODE(9, 1, 'um')" << QVariant();
+    QTest::newRow("NVL") << "NVL(NULL, 5)" << QVariant(5.0);
+    QTest::newRow("NVL of empty text") << "NVL('', 'x')" << QVariant("x");
+    QTest::newRow("TO_CHAR date") << "TO_CHAR('2024-05-31 08:05:09', 'DD/MM/YYYY HH24:MI:SS')"
+                                  << QVariant("31/05/2024 08:05:09");
+    QTest::newRow("TO_CHAR date compact") << "TO_CHAR('2024-05-31 08:05:09', 'YYYYMMDD')" << QVariant("20240531");
+    QTest::newRow("TO_CHAR number plain") << "TO_CHAR(0.5)" << QVariant(".5");
+    QTest::newRow("TO_CHAR number with NLS")
+        << "TO_CHAR(1234.5, 'FM999G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')" << QVariant("1.234,50");
+    QTest::newRow("TO_DATE") << "TO_DATE('31/05/2024', 'DD/MM/YYYY')" << QVariant("2024-05-31 00:00:00");
+    QTest::newRow("LPAD") << "LPAD('42', 6, '0')" << QVariant("000042");
+    QTest::newRow("LPAD number") << "LPAD(42, 6, '0')" << QVariant("000042");
+    QTest::newRow("RPAD truncates") << "RPAD('ABCDEF', 3)" << QVariant("ABC");
+    QTest::newRow("UPPER accented") << "UPPER('ação')" << QVariant("AÇÃO");
+    QTest::newRow("TRIM to null") << "NVL(TRIM('   '), 'nulo')" << QVariant("nulo");
+    QTest::newRow("SUBSTR from zero") << "SUBSTR('ABCDEF', 0, 2)" << QVariant("AB");
+    QTest::newRow("SUBSTR negative") << "SUBSTR('ABCDEF', -2)" << QVariant("EF");
+    QTest::newRow("USER") << "USER" << QVariant("OKTRA");
+}
+
+void TstDialect::oracleResults()
+{
+    QFETCH(QString, expression);
+    QFETCH(QVariant, expected);
+    HostDbFixture fx(false);
+    db::Query q("Data_Base", "select " + expression + " R from dual");
+    q.open();
+    const QVariant got = q.fieldByName("R").value();
+    if (expected.isNull()) {
+        QVERIFY2(got.isNull(), qPrintable(got.toString()));
+    } else if (expected.typeId() == QMetaType::Double) {
+        QCOMPARE(got.toDouble(), expected.toDouble());
+    } else {
+        QCOMPARE(got.toString(), expected.toString());
+    }
+}
+
+void TstDialect::blockRunsAsOneUnit()
+{
+    // A failing statement in a block leaves nothing of the block's earlier statements.
+    HostDbFixture fx(false);
+    fx.exec("INSERT INTO OKTRA.OKTRA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*A', '1', 1)");
+    db::Query q("Data_Base", "BEGIN DELETE OKTRA.OKTRA_SESSION; oktra.nao_existe(1); END;");
+    QVERIFY_THROWS_EXCEPTION(DbError, q.execSql());
+    QCOMPARE(fx.count("OKTRA.OKTRA_SESSION"), 1);
+}
+
+void TstDialect::packageVariablesPerSession()
+{
+    HostDbFixture fx(false);
+    db::Query set("Data_Base", "BEGIN oktra_pcp.pkg_lote_entrada.v_motivo_nao_impressao := :m; END;");
+    set.paramByName("m").setAsString("03-Falha");
+    set.execSql();
+    db::Query get("Data_Base", "select oktra_pcp.pkg_lote_entrada.v_motivo_nao_impressao M from dual");
+    get.open();
+    QCOMPARE(get.fieldByName("M").asString(), QString("03-Falha"));
+}
+
+void TstDialect::numberToCharFormats_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("fixed two decimals") << 245.3 << "FM99990.00" << "245.30";
+    QTest::newRow("leading zero kept") << 0.5 << "FM0.00" << "0.50";
+    QTest::newRow("padded with sign space") << 12.0 << "999" << "  12";
+    QTest::newRow("negative") << -3.25 << "FM990.0" << "-3.3";
+    QTest::newRow("overflow") << 12345.0 << "999" << "####";
+}
+
+void TstDialect::numberToCharFormats()
+{
+    QFETCH(double, value);
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    QCOMPARE(oracle::numberToChar(value, format, QString()), expected);
+}
+
+QTEST_MAIN(TstDialect)
+#include "tst_dialect.moc"

@@ -1,0 +1,213 @@
+// Queries, cached-update datasets, transactions and a worker thread's own
+// connection, on a real SQLite host database.
+#include "HostDbFixture.h"
+#include "db/Database.h"
+#include "db/PesagemError.h"
+#include "db/Query.h"
+#include "db/SqlTrace.h"
+
+#include <QThread>
+#include <QtTest>
+
+class TstQuery : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void aliasIgnoresCase();
+    void repeatedParameterBoundOnce();
+    void navigation();
+    void numbersReadAsDoubles();
+    void cachedUpdatesApplyWithOldKeys();
+    void cancelUpdatesRestores();
+    void failedApplyKeepsChangesPending();
+    void transactionRollback();
+    void workerConnectionWritesWhileTransactionOpen();
+    void traceKeepsSecretsOut();
+
+private:
+    HostDbFixture *fx = nullptr;
+    void makeTable();
+};
+
+void TstQuery::init() { fx = new HostDbFixture(false); }
+void TstQuery::cleanup() { delete fx; fx = nullptr; }
+
+void TstQuery::makeTable()
+{
+    fx->exec("CREATE TABLE OKTRA.T_TESTE (ID NUMBER PRIMARY KEY, NOME VARCHAR2(30), PESO NUMBER(10,2))");
+    fx->exec("INSERT INTO OKTRA.T_TESTE VALUES (1, 'um', 10.5), (2, 'dois', 20), (3, 'tres', 30.25)");
+}
+
+void TstQuery::aliasIgnoresCase()
+{
+    db::Query q("data_base", "select 1 X from dual");
+    q.open();
+    QCOMPARE(q.fieldByName("x").asFloat(), 1.0);
+    db::Query unknown("Outra_Base", "select 1 X from dual");
+    QVERIFY_THROWS_EXCEPTION(DbError, unknown.open());
+}
+
+void TstQuery::repeatedParameterBoundOnce()
+{
+    makeTable();
+    db::Query q("Data_Base", "select COUNT(*) N from OKTRA.T_TESTE where ID = :id or ID = :ID + 1 or NOME = ':id'");
+    QCOMPARE(q.params().count(), 1);
+    q.paramByName("Id").setAsFloat(1);
+    q.open();
+    QCOMPARE(q.fieldByName("N").asFloat(), 2.0);
+    QVERIFY_THROWS_EXCEPTION(DbError, q.paramByName("outro"));
+}
+
+void TstQuery::navigation()
+{
+    makeTable();
+    db::Query q("Data_Base", "select ID, NOME from OKTRA.T_TESTE order by ID");
+    q.open();
+    QCOMPARE(q.recordCount(), 3);
+    QVERIFY(q.bof());
+    QStringList nomes;
+    while (!q.eof()) {
+        nomes << q.fieldByName("NOME").asString();
+        q.next();
+    }
+    QCOMPARE(nomes, (QStringList{"um", "dois", "tres"}));
+    q.last();
+    QCOMPARE(q.fieldByName("ID").asFloat(), 3.0);
+    q.prior();
+    QCOMPARE(q.fieldByName("ID").asFloat(), 2.0);
+    QVERIFY_THROWS_EXCEPTION(DbError, q.fieldByName("NAO_EXISTE"));
+}
+
+void TstQuery::numbersReadAsDoubles()
+{
+    makeTable();
+    db::Query q("Data_Base", "select ID from OKTRA.T_TESTE where ID = 2");
+    q.open();
+    QCOMPARE(q.fieldByName("ID").value().typeId(), int(QMetaType::Double));
+}
+
+void TstQuery::cachedUpdatesApplyWithOldKeys()
+{
+    makeTable();
+    db::Query q("Data_Base", "select ID, NOME, PESO from OKTRA.T_TESTE order by ID");
+    q.setCachedUpdates(true);
+    q.setUpdateSql({"insert into OKTRA.T_TESTE (ID, NOME, PESO) values (:ID, :NOME, :PESO)",
+                    "update OKTRA.T_TESTE set ID = :ID, NOME = :NOME, PESO = :PESO where ID = :OLD_ID",
+                    "delete from OKTRA.T_TESTE where ID = :OLD_ID"});
+    q.open();
+    // Change the key of row 1: the update must find it by its old key.
+    q.edit();
+    q.fieldByName("ID").setAsFloat(10);
+    q.fieldByName("NOME").setAsString("dez");
+    q.post();
+    q.next();
+    q.remove(); // row 2
+    q.append();
+    q.fieldByName("ID").setAsFloat(4);
+    q.fieldByName("NOME").setAsString("quatro");
+    q.fieldByName("PESO").setAsFloat(40);
+    q.post();
+    QVERIFY(q.updatesPending());
+    // Nothing reached the database yet.
+    QCOMPARE(fx->scalar("select group_concat(ID) from (select ID from OKTRA.T_TESTE order by ID)").toString(),
+             QString("1,2,3"));
+    q.applyUpdates();
+    q.commitUpdates();
+    QVERIFY(!q.updatesPending());
+    QCOMPARE(fx->scalar("select group_concat(ID || ':' || NOME) from (select * from OKTRA.T_TESTE order by ID)")
+                 .toString(),
+             QString("3:tres,4:quatro,10:dez"));
+}
+
+void TstQuery::cancelUpdatesRestores()
+{
+    makeTable();
+    db::Query q("Data_Base", "select ID, NOME from OKTRA.T_TESTE order by ID");
+    q.setCachedUpdates(true);
+    q.open();
+    q.edit();
+    q.fieldByName("NOME").setAsString("mudado");
+    q.post();
+    q.append();
+    q.fieldByName("ID").setAsFloat(9);
+    q.post();
+    QCOMPARE(q.recordCount(), 4);
+    q.cancelUpdates();
+    QCOMPARE(q.recordCount(), 3);
+    q.first();
+    QCOMPARE(q.fieldByName("NOME").asString(), QString("um"));
+}
+
+void TstQuery::failedApplyKeepsChangesPending()
+{
+    makeTable();
+    db::Query q("Data_Base", "select ID, NOME from OKTRA.T_TESTE order by ID");
+    q.setCachedUpdates(true);
+    q.setUpdateSql({"insert into OKTRA.T_TESTE (ID, NOME) values (:ID, :NOME)", "", ""});
+    q.open();
+    q.append();
+    q.fieldByName("ID").setAsFloat(1); // duplicate key
+    q.post();
+    db::Database::startTransaction("Data_Base");
+    QVERIFY_THROWS_EXCEPTION(DbError, q.applyUpdates());
+    db::Database::rollback("Data_Base");
+    QVERIFY(q.updatesPending());
+    QCOMPARE(fx->count("OKTRA.T_TESTE"), 3);
+}
+
+void TstQuery::transactionRollback()
+{
+    makeTable();
+    db::Database::startTransaction("Data_Base");
+    db::Database::startTransaction("DATA_BASE"); // one already open: nothing new
+    QVERIFY(db::Database::inTransaction("data_base"));
+    db::Query q("Data_Base", "delete OKTRA.T_TESTE where ID = :id");
+    q.paramByName("id").setAsFloat(1);
+    QCOMPARE(q.execSql(), 1);
+    db::Database::rollback("Data_Base");
+    QVERIFY(!db::Database::inTransaction("Data_Base"));
+    QCOMPARE(fx->count("OKTRA.T_TESTE"), 3);
+}
+
+void TstQuery::workerConnectionWritesWhileTransactionOpen()
+{
+    makeTable();
+    db::Database::startTransaction("Data_Base");
+    db::Query read("Data_Base", "select COUNT(*) N from OKTRA.T_TESTE");
+    read.open();
+    QString failure;
+    QThread *t = QThread::create([&failure] {
+        try {
+            db::ThreadConnection own("Data_Base", "Etiqueta_1");
+            db::Query q(own.alias(), "insert into OKTRA.T_TESTE (ID, NOME) values (OKTRA_PEC.SQ_CARCACA_PESAGEM.NEXTVAL + 100, 'job')");
+            q.execSql();
+        } catch (const PesagemError &e) {
+            failure = e.message();
+        }
+    });
+    t->start();
+    QVERIFY(t->wait(20000));
+    delete t;
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    db::Database::commit("Data_Base");
+    QCOMPARE(fx->count("OKTRA.T_TESTE WHERE NOME = 'job'"), 1);
+    QVERIFY(!db::Database::hasAlias("Etiqueta_1"));
+}
+
+void TstQuery::traceKeepsSecretsOut()
+{
+    db::Query q("Data_Base", "select 'SEGREDO123' X from dual where 1 = :p");
+    q.setTraceSecret("SEGREDO123");
+    q.paramByName("p").setAsFloat(1);
+    q.open();
+    QFile f(db::SqlTrace::logFile());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray log = f.readAll();
+    QVERIFY(log.contains("select '********' X from dual where 1 = :p"));
+    QVERIFY(!log.contains("SEGREDO123"));
+}
+
+QTEST_MAIN(TstQuery)
+#include "tst_query.moc"

@@ -1,0 +1,63 @@
+#include "DataPacket.h"
+
+#include <QIODevice>
+#include <QScopeGuard>
+
+DataPacket::DataPacket(QObject *parent) : QObject(parent) {}
+
+void DataPacket::setPort(QIODevice *port)
+{
+    if (m_connection)
+        disconnect(m_connection);
+    m_port = port;
+    clear();
+    if (port)
+        m_connection = connect(port, &QIODevice::readyRead, this, &DataPacket::readPort);
+}
+
+void DataPacket::setStartString(const QString &s)
+{
+    m_buffer.setStartString(s.toLatin1());
+}
+
+QString DataPacket::startString() const
+{
+    return QString::fromLatin1(m_buffer.startString());
+}
+
+void DataPacket::setStopString(const QString &s)
+{
+    m_buffer.setStopString(s.toLatin1());
+}
+
+QString DataPacket::stopString() const
+{
+    return QString::fromLatin1(m_buffer.stopString());
+}
+
+void DataPacket::clear()
+{
+    m_buffer.clear();
+    m_pending.clear();
+}
+
+void DataPacket::readPort()
+{
+    if (!m_port)
+        return;
+    const QByteArray data = m_port->readAll();
+    m_buffer.feed(data, [this](const QByteArray &p) { m_pending.append(QString::fromLatin1(p)); });
+    deliver();
+}
+
+void DataPacket::deliver()
+{
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    const auto done = qScopeGuard([this] { m_delivering = false; });
+    while (!m_pending.isEmpty()) {
+        const QString p = m_pending.takeFirst();
+        emit packet(p);
+    }
+}

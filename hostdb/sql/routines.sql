@@ -16,31 +16,6 @@ INSERT INTO main.HOSTDB_ROUTINE (NAME, KIND, ARGS, BODY) VALUES
 ('OKTRA.PKG_OKTRA.GET_NO_DELETE', 'F', 0,
  'SELECT (SELECT R.NO_DELETE FROM main.HOSTDB_USER_RIGHTS R WHERE UPPER(R.USER_NAME) = UPPER(HOSTDB_SESSION_USER()))');
 
--- Company of the session (kept by the loader's session state).
-INSERT INTO main.HOSTDB_ROUTINE (NAME, KIND, ARGS, BODY) VALUES
-('OKTRA.PKG_OKTRA.GET_EMPRESA', 'F', 0,
- 'SELECT HOSTDB_GET_EMPRESA()');
-
--- Language and number/date formats of the session: nothing to set here, the
--- stand-in's formats are fixed.
-INSERT INTO main.HOSTDB_ROUTINE (NAME, KIND, ARGS, BODY) VALUES
-('OKTRA.SET_NLS_PARAMETERS', 'P', 0,
- 'SELECT 1');
-
--- Operator wording of a database error: an application error raised by the
--- ERP's own code (ORA-20000..ORA-20999) is shown without its code and without
--- the call stack lines after it; any other text is shown as it is.
-INSERT INTO main.HOSTDB_ROUTINE (NAME, KIND, ARGS, BODY) VALUES
-('OKTRA.PKG_ERRO.MENSAGEM_ERRO', 'F', 1,
- 'SELECT CASE
-           WHEN ?1 GLOB ''ORA-20[0-9][0-9][0-9]: *'' THEN
-             CASE WHEN instr(substr(?1, 12), char(10)) > 0
-                  THEN rtrim(substr(?1, 12, instr(substr(?1, 12), char(10)) - 1), char(13))
-                  ELSE substr(?1, 12)
-             END
-           ELSE ?1
-         END');
-
 -- Accounting inconsistencies: the failed posting leaves them pending; record
 -- them for the operator's list, then reset the pending ones.
 INSERT INTO main.HOSTDB_ROUTINE (NAME, KIND, ARGS, BODY) VALUES

@@ -1,0 +1,125 @@
+#include "trace/CanalHttp.h"
+
+#include "db/InstallSettings.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+
+CanalHttp::CanalHttp(QNetworkAccessManager *nam, const QSslConfiguration &tls, int limiteMs)
+    : m_nam(nam), m_tls(tls), m_limiteMs(limiteMs)
+{
+}
+
+void CanalHttp::adicionaCabecalho(const QByteArray &nome, const QByteArray &valor)
+{
+    m_cabecalhos.append({nome, valor});
+}
+
+QSslConfiguration CanalHttp::configuracaoTls(QString *erroCa)
+{
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    const QString caFile = InstallSettings::caFile();
+    if (!caFile.isEmpty()) {
+        const QList<QSslCertificate> cas = QSslCertificate::fromPath(caFile, QSsl::Pem);
+        if (cas.isEmpty()) {
+            if (erroCa)
+                *erroCa = QStringLiteral("Arquivo de certificados da integração não pôde ser lido: %1").arg(caFile);
+        } else {
+            conf.addCaCertificates(cas);
+        }
+    }
+    return conf;
+}
+
+namespace {
+
+QString textoFalha(QNetworkReply *reply, int limiteMs)
+{
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        // The socket-level failures: the operator's text for them is fixed by
+        // the callers ("Socket Error - Servidor não Localizado").
+        return QStringLiteral("Socket Error: %1").arg(reply->errorString());
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("Tempo limite de %1 ms esgotado sem resposta do servidor").arg(limiteMs);
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("Tempo limite esgotado na conexão com o servidor");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("O servidor encerrou a conexão sem responder");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("Falha na conexão segura (TLS): %1").arg(reply->errorString());
+    default:
+        return reply->errorString();
+    }
+}
+
+} // namespace
+
+RespostaHttp CanalHttp::executa(const QByteArray &metodo, const QString &alvo, const QByteArray &corpo)
+{
+    RespostaHttp r;
+    if (!m_erroConfiguracao.isEmpty()) {
+        r.falha = m_erroConfiguracao;
+        return r;
+    }
+    QUrl url(alvo, QUrl::TolerantMode);
+    if (url.scheme().isEmpty()) {
+        if (!m_ultimaUrl.isValid() || m_ultimaUrl.host().isEmpty()) {
+            r.falha = QStringLiteral("Endereço do serviço desconhecido para o recurso %1").arg(alvo);
+            return r;
+        }
+        QString caminho = alvo;
+        if (!caminho.startsWith(QLatin1Char('/')))
+            caminho.prepend(QLatin1Char('/'));
+        QUrl base;
+        base.setScheme(m_ultimaUrl.scheme());
+        base.setHost(m_ultimaUrl.host());
+        base.setPort(m_ultimaUrl.port());
+        url = QUrl(base.toString(QUrl::FullyEncoded) + caminho, QUrl::TolerantMode);
+    }
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        r.falha = QStringLiteral("Endereço do serviço inválido: %1").arg(alvo);
+        return r;
+    }
+    m_ultimaUrl = url;
+
+    QNetworkRequest req(url);
+    req.setSslConfiguration(m_tls);
+    req.setTransferTimeout(m_limiteMs);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto &h : m_cabecalhos)
+        req.setRawHeader(h.first, h.second.isNull() ? QByteArray("") : h.second);
+
+    QNetworkReply *reply = m_nam->sendCustomRequest(req, metodo, corpo);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    r.corpo = reply->readAll();
+    if (status.isValid() && status.toInt() > 0) {
+        r.status = status.toInt();
+        r.tipo = (r.status >= 200 && r.status < 300) ? RespostaHttp::Tipo::Concluida : RespostaHttp::Tipo::ErroHttp;
+        // A connection dropped in the middle of a 2xx answer is no answer.
+        if (r.tipo == RespostaHttp::Tipo::Concluida && reply->error() != QNetworkReply::NoError) {
+            r.tipo = RespostaHttp::Tipo::Falha;
+            r.falha = textoFalha(reply, m_limiteMs);
+        }
+    } else {
+        r.tipo = RespostaHttp::Tipo::Falha;
+        r.falha = textoFalha(reply, m_limiteMs);
+    }
+    delete reply;
+    return r;
+}

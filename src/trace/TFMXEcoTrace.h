@@ -1,0 +1,128 @@
+#pragma once
+
+#include "trace/TDeDadosParaJSON.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class CanalHttp;
+class TFMXRecursosAPI;
+class FonteRegistros;
+namespace db {
+class Query;
+}
+
+// Kinds of exchange with the traceability service; the log keys on them.
+enum class TIntegracao {
+    tiCorrelacionamento,
+    tiClassificacaoAbate,
+    tiCodigoDeBarra,
+    tiPesoResgate,
+    tiEscalaAbate,
+    tiCancelaPeso,
+    tiCancelaPesoMorto,
+    tiAtualizaPeso,
+    tiConsultaSequencialIA,
+};
+
+// The client of the outside traceability (EcoTrace) and carcass-grading service.
+// A caller makes one client per operation, sets IdApiIntegracao (grading only),
+// CodigoEmpresaAutenticacao, DataBaseNameLog and Identificador in this order,
+// calls one operation and frees it.
+//
+// Calls are synchronous for the caller. Every attempt authenticates again and
+// uses its token for exactly one request; up to three attempts are made and
+// every exchange is written to the ERP's integration log. Neither the password
+// nor a token ever reaches the log, the statement trace or an error text.
+class TFMXEcoTrace
+{
+public:
+    // ABaseURL and APorta are accepted for the callers' sake and not used: the
+    // settings are read again at every authentication. A network manager may be
+    // given (it must live on the caller's thread); otherwise the client has one.
+    TFMXEcoTrace(const QString &ABaseURL, int APorta, QNetworkAccessManager *nam = nullptr);
+    ~TFMXEcoTrace();
+    TFMXEcoTrace(const TFMXEcoTrace &) = delete;
+    TFMXEcoTrace &operator=(const TFMXEcoTrace &) = delete;
+
+    int IdApiIntegracao() const { return FIdApiIntegracao; }
+    void setIdApiIntegracao(int v) { FIdApiIntegracao = v; }
+    int CodigoEmpresaAutenticacao() const { return FCodigoEmpresaAutenticacao; }
+    void setCodigoEmpresaAutenticacao(int v) { FCodigoEmpresaAutenticacao = v; }
+    const QString &DataBaseNameLog() const { return FDataBaseNameLog; }
+    // A new database name rebuilds the resource lookup for it, with the current
+    // IdApiIntegracao (so the id is set first).
+    void setDataBaseNameLog(const QString &v);
+    const QString &Identificador() const { return FIdentificador; }
+    void setIdentificador(const QString &v) { FIdentificador = v; }
+    const QString &MSGRetorno() const { return FMSGRetorno; }
+    TIntegracao Integracao() const { return FIntegracao; }
+
+    // How long the grading channel waits for data (the traceability channel's
+    // limit is fixed at 1000 ms).
+    void setLimiteClassificacaoMs(int ms);
+
+    // Tokens of the traceability service: the raising form, and the quiet one
+    // that tries three times, logs each failure and gives an empty token.
+    QString AutenticacaoExceptionEcoTraceMETODO();
+    QString AutenticacaoEcoTraceMETODO();
+    // Token of the grading service (settings row IdApiIntegracao).
+    QString AutenticacaoExceptionEcoTraceMETODO_IA();
+
+    // The nine operations.
+    bool EnviaCorrelacionamentoAbateEcotraceMETODO(db::Query *ADataSet);
+    bool EnviaClassificaoAbateEcotraceMETODO(db::Query *ADataSet);
+    bool SolicitaCodigoBarrasEcotraceMETODO(db::Query *ADataSet);
+    bool AtualizaPesoResgateEcotraceMETODO(db::Query *ADataSet);
+    bool AtualizaPesoEcotraceMETODO(db::Query *ADataSet);
+    bool EscalaAbateEcotraceMETODO(db::Query *ADataSet, db::Query *ANotaFiscalDS);
+    bool CancelaPesoEcotraceMETODO(db::Query *ADataSet);
+    bool CancelaPesoMortoEcotraceMETODO();
+    bool ConsultaSequencialMETODO_IA(const QDateTime &ADataAbate, const QString &ASequencia, int ABanda,
+                                     QString &ARetorno);
+
+    // Record and dataset to JSON through a mapping list.
+    static QString RegistroParaJSON(db::Query *ADataSet, const TMapaJSON &AMapa, const QString &ANotas = {},
+                                    bool AComNotas = false);
+    static QString DataSetParaJSONArray(db::Query *ADataSet, const TMapaJSON &AMapa);
+    // The error envelope written to the log for a failed attempt.
+    static QString MontaJSONErro(const QString &AErro);
+
+private:
+    enum class Metodo { Get, Post };
+
+    TFMXRecursosAPI &recursos();
+    bool ExecutaServico(const QString &token, const QString &texto);
+    bool ExecutaServicoREST(const QString &token, const QString &consulta);
+    void RegistraLogIntegracao(const QString &envio, const QString &retorno);
+    QString MontaParametrosCodigoBarras(const QString &json);
+    void GravaCodigoBarras(const QString &retorno, qint64 idCarcacaPesagem);
+    // Up to three attempts of one request text; each failure is logged with the
+    // text and the error envelope. The last error text is kept in ultimoErro.
+    bool tentativas(const QString &envio, const std::function<void()> &tentativa, QString *ultimoErro = nullptr);
+    // The usual attempt: token, kind, resource, request, log.
+    void tentativaPadrao(TIntegracao tipo, const std::function<QString()> &recurso, const QString &envio);
+    bool atualizacao(db::Query *ds, TIntegracao tipo, const TMapaJSON &mapa,
+                     const std::function<QString()> &recurso, const QString &nomeMetodo);
+
+    QString FSeqCodBarras;
+    QString FLoteCodBarras;
+    QString FBandaCodBarras;
+    QString FIdentificador;
+    QString FMSGRetorno;
+    QString FServico;
+    QString FDataBaseNameLog;
+    std::unique_ptr<TFMXRecursosAPI> FRecursoAPI;
+    int FCodigoEmpresaAutenticacao = 0;
+    int FIdApiIntegracao = 0;
+    TIntegracao FIntegracao = TIntegracao::tiCorrelacionamento;
+
+    QNetworkAccessManager *m_nam = nullptr;
+    std::unique_ptr<QNetworkAccessManager> m_namProprio;
+    std::unique_ptr<CanalHttp> FRestClient;   // traceability channel
+    std::unique_ptr<CanalHttp> m_canalClassificacao; // grading channel
+    Metodo m_metodo = Metodo::Post;
+};

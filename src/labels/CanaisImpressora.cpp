@@ -16,12 +16,6 @@ namespace {
 QMutex g_impressoraMutex;
 QString g_impressoraSelecionada; // empty: the default printer
 
-void selecionaImpressora(const QString &nome)
-{
-    QMutexLocker lock(&g_impressoraMutex);
-    g_impressoraSelecionada = nome;
-}
-
 const QByteArray kFimLinha = QByteArrayLiteral("\r\n");
 
 // A port given as a file or device name. Unbuffered, so a refused write shows up
@@ -67,6 +61,12 @@ QString aspas(const QString &s)
 
 } // namespace
 
+void SelecionaImpressoraAtual(const QString &nome)
+{
+    QMutexLocker lock(&g_impressoraMutex);
+    g_impressoraSelecionada = nome;
+}
+
 QString ImpressoraAtual()
 {
     {
@@ -84,7 +84,7 @@ void ImprimeSpoolRaw(const QString &filtroNome, const QString &texto)
         const QString filtro = filtroNome.toUpper();
         for (const QString &nome : spool.impressoras()) {
             if (nome.toUpper().contains(filtro)) {
-                selecionaImpressora(nome);
+                SelecionaImpressoraAtual(nome);
                 break;
             }
         }

@@ -30,3 +30,5 @@ int ImprimeArquivoSpool(const QString &arquivo, const QString &impressora);
 // The module's current printer: the default printer until a "GENERIC" job picks
 // another; shared by every label job of the process.
 QString ImpressoraAtual();
+// Makes a printer the module's current one; an empty name goes back to the default.
+void SelecionaImpressoraAtual(const QString &nome);

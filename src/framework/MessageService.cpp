@@ -1,6 +1,6 @@
 #include "MessageService.h"
 
-#include "Idioma.h"
+#include "session/Idioma.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "TF_DetailGrid5.h"
 
 #include "ErrorGuard.h"
-#include "Idioma.h"
+#include "session/Idioma.h"
 #include "MessageService.h"
 #include "TDBGrid.h"
 #include "TMenuItem.h"

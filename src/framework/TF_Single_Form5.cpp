@@ -1,7 +1,7 @@
 #include "TF_Single_Form5.h"
 
 #include "ErrorGuard.h"
-#include "Idioma.h"
+#include "session/Idioma.h"
 #include "TMenuItem.h"
 #include "TSpeedButton.h"
 

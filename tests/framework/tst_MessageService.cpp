@@ -1,4 +1,4 @@
-#include "Idioma.h"
+#include "session/Idioma.h"
 #include "MessageService.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@ private slots:
     {
         MessageService::clearResponder();
         MessageService::clearRecords();
-        SetIdiomaSessao(1);
+        DefineIdioma(1);
     }
 
     void responderAnswersAndIsRecorded_data()
@@ -65,9 +65,9 @@ private slots:
 
     void captionFollowsLanguage()
     {
-        SetIdiomaSessao(3);
+        DefineIdioma(3);
         QCOMPARE(MessageService::defaultCaption(MessageService::Warning), QStringLiteral("Warning"));
-        SetIdiomaSessao(2);
+        DefineIdioma(2);
         QCOMPARE(MessageService::defaultCaption(MessageService::Confirmation), QStringLiteral("Confirmación"));
     }
 

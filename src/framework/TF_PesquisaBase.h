@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+class QAction;
+class TDBGrid;
+namespace db {
+class Query;
+}
+
+enum pgStyle { pgSingle, pgWordSearch };
+
+// What the column-and-operator search dialogs share: the query wrapped between
+// the filter and order markers, the search panel (column, operator, text, letter
+// case), the bound search value and the ordering by column title.
+class TF_PesquisaBase : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_PesquisaBase(const QStringList &operadores, QWidget *parent = nullptr);
+    ~TF_PesquisaBase() override;
+
+    std::unique_ptr<db::Query> Query1;
+    QWidget *pnlPesquisa;
+    QComboBox *ComboBox1; // search column
+    QComboBox *ComboBox2; // operator
+    QLineEdit *Edit1;     // search text
+    QRadioButton *rbMaiusculas;
+    QRadioButton *rbMinusculas;
+    QRadioButton *rbIdentico;
+    QPushButton *btnPesquisar;
+    QPushButton *btnOk;
+    QPushButton *btnCancela;
+    TDBGrid *DBGrid1;
+    QAction *OK1;
+    QAction *Cancela1;
+    QAction *Pesquisar1;
+
+    static const char *const kMarcaWhere;
+    static const char *const kMarcaOrderBy;
+
+    // The condition after the column ("LIKE :VALOR", "<= :VALOR"); the value to
+    // bind to VALOR (trimmed, with the operator's wildcards) is valorPredicado().
+    QString Predicado(const QString &operador, const QString &valor);
+    QString valorPredicado() const { return m_valorPendente; }
+    static QString predicado(const QString &operador, const QString &valor, QString *padrao);
+    static QString aspas(const QString &coluna);
+
+    // Runs the search with the panel's choices.
+    virtual void Pesquisar();
+    // Orders by the column title clicked (ascending).
+    virtual void CliqueTitulo(int column);
+    void confirma();
+    virtual void duploClique() { confirma(); }
+
+protected:
+    // Column names offered in ComboBox1, in query order.
+    virtual QStringList colunasPesquisa() const;
+    // Extra condition lines after the search condition ("AND ...").
+    virtual QStringList condicoesExtras() const { return {}; }
+    // After a search: confirm a single row at once.
+    virtual bool confirmaLinhaUnica() const { return false; }
+    virtual void aposPesquisa();
+    void preparaAbertura(const QStringList &linhasSql, int defaultField, int defaultOperator, pgStyle style);
+    void reabre();
+
+    QString m_valorPendente;
+
+    bool eventFilter(QObject *o, QEvent *e) override;
+};

@@ -107,7 +107,8 @@ RespostaHttp CanalHttp::executa(const QByteArray &metodo, const QString &alvo, c
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    r.corpo = reply->readAll();
+    if (reply->isOpen())
+        r.corpo = reply->readAll();
     if (status.isValid() && status.toInt() > 0) {
         r.status = status.toInt();
         r.tipo = (r.status >= 200 && r.status < 300) ? RespostaHttp::Tipo::Concluida : RespostaHttp::Tipo::ErroHttp;

@@ -126,7 +126,7 @@ public:
         return out;
     }
 
-    QList<TraceSimulator::JournalEntry> pedidos(const QString &caminho) const { return sim.simulator()->journalFor(caminho); }
+    QList<TraceSimulator::JournalEntry> pedidos(const QString &caminho) { return sim.simulator()->journalFor(caminho); }
 
     QTemporaryDir dir;
     QString caPath;
@@ -135,3 +135,5 @@ public:
 };
 
 } // namespace teste
+
+Q_DECLARE_METATYPE(TraceSimulator::Fault)

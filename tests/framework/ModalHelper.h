@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+// Answers the next modal window of class W once it is shown: the callback runs
+// inside the window's own event loop and is expected to close it.
+template <class W>
+QTimer *quandoModal(std::function<void(W *)> f)
+{
+    auto *t = new QTimer;
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, t, [t, f] {
+        auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return;
+        t->stop();
+        t->deleteLater();
+        f(w);
+    });
+    t->start();
+    return t;
+}

@@ -2,6 +2,8 @@
 
 #include "SqlLexer.h"
 
+#include <QSet>
+
 #include <QRegularExpression>
 
 namespace db {
@@ -41,6 +43,29 @@ QStringList chainAt(const QList<SqlToken> &t, int i, int *end)
     return parts;
 }
 
+// True when the word at i starts an expression (after a keyword, an operator, a
+// comma or an opening parenthesis), not when it is a column alias.
+bool atExpressionStart(const QList<SqlToken> &t, int i)
+{
+    int p = i - 1;
+    while (p >= 0 && (t[p].kind == SqlToken::Space || t[p].kind == SqlToken::Comment))
+        --p;
+    if (p < 0)
+        return true;
+    if (t[p].kind == SqlToken::Symbol)
+        return t[p].text != QLatin1String(")");
+    if (t[p].kind == SqlToken::Word) {
+        static const QSet<QString> keywords = {
+            QStringLiteral("SELECT"), QStringLiteral("WHERE"), QStringLiteral("AND"),  QStringLiteral("OR"),
+            QStringLiteral("ON"),     QStringLiteral("SET"),   QStringLiteral("THEN"), QStringLiteral("ELSE"),
+            QStringLiteral("WHEN"),   QStringLiteral("NOT"),   QStringLiteral("IN"),   QStringLiteral("BY"),
+            QStringLiteral("VALUES"), QStringLiteral("DISTINCT"), QStringLiteral("HAVING"), QStringLiteral("CASE"),
+            QStringLiteral("LIKE"),   QStringLiteral("IS"),    QStringLiteral("RETURN")};
+        return keywords.contains(t[p].text.toUpper());
+    }
+    return false;
+}
+
 QString trimmedStatement(const QString &s)
 {
     QString r = s.trimmed();
@@ -62,6 +87,16 @@ QString SqliteDialect::rewriteExpressions(const QString &sql, const QSet<QString
     QString out;
     for (int i = 0; i < t.size(); ++i) {
         const SqlToken &tok = t[i];
+        if (tok.kind == SqlToken::Symbol && tok.text == QLatin1String("/")) {
+            out += QStringLiteral("* 1.0 /"); // Oracle divides in decimal, SQLite in integers
+            continue;
+        }
+        if (tok.kind == SqlToken::Word && tok.text.compare(QLatin1String("USER"), Qt::CaseInsensitive) == 0 &&
+            !isSym(t, i - 1, QLatin1Char('.')) && !isSym(t, skipSpace(t, i + 1), QLatin1Char('.')) &&
+            !isSym(t, skipSpace(t, i + 1), QLatin1Char('(')) && atExpressionStart(t, i)) {
+            out += QStringLiteral("HOSTDB_SESSION_USER()");
+            continue;
+        }
         if (tok.kind != SqlToken::Word || isSym(t, i - 1, QLatin1Char('.'))) {
             out += tok.kind == SqlToken::Param ? QLatin1Char(':') + tok.text : tok.text;
             continue;

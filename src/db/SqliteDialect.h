@@ -21,6 +21,8 @@ namespace db {
 //     "SCHEMA__PKG_X__FUNC()" when such a function is registered, otherwise it is a
 //     package variable read: HOSTDB_PKGVAR('SCHEMA.PKG_X.NAME').
 //  7. "SET ROLE r IDENTIFIED BY p" becomes "SELECT HOSTDB_SET_ROLE('r', 'p')".
+//  8. "a / b" becomes "a * 1.0 / b": Oracle divides in decimal.
+//  9. The pseudo-column USER becomes HOSTDB_SESSION_USER().
 class SqliteDialect
 {
 public:

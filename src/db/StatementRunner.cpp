@@ -7,6 +7,7 @@
 #include "SqliteDialect.h"
 
 #include <QElapsedTimer>
+#include <cmath>
 #include <QHash>
 #include <QMutex>
 #include <QSqlDriver>
@@ -55,7 +56,14 @@ QVariant bindValue(const Param &p, bool sqlite)
         }
     }
     switch (p.type()) {
-    case FieldType::Float: return variantToDouble(v);
+    case FieldType::Float: {
+        // A whole number goes as an integer, so the stand-in concatenates it as
+        // Oracle does ("301", not "301.0").
+        const double d = variantToDouble(v);
+        if (sqlite && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return qlonglong(d);
+        return d;
+    }
     case FieldType::Integer: return qlonglong(variantToDouble(v));
     case FieldType::Boolean: return v.toBool() ? 1 : 0;
     case FieldType::Date:

@@ -64,6 +64,14 @@ void TstDialect::rewrites_data()
     QTest::newRow("set role")
         << "SET ROLE OKTRA_USER IDENTIFIED BY ABC123"
         << QStringList{"SELECT HOSTDB_SET_ROLE('OKTRA_USER', 'ABC123')"};
+    QTest::newRow("division in decimal")
+        << "select PESO / 2 X from T" << QStringList{"select PESO * 1.0 / 2 X from T"};
+    QTest::newRow("comment slashes are no division")
+        << "select /*PRG# 1*/ A from T" << QStringList{"select /*PRG# 1*/ A from T"};
+    QTest::newRow("USER pseudo-column but not its alias")
+        << "select user USER from dual" << QStringList{"select HOSTDB_SESSION_USER() USER from dual"};
+    QTest::newRow("USER in an update")
+        << "UPDATE T SET U = TRIM(USER), X.USER = 1" << QStringList{"UPDATE T SET U = TRIM(HOSTDB_SESSION_USER()), X.USER = 1"};
     QTest::newRow("program tag comment kept")
         << "SELECT /*PRG# 7184*/ SYSDATE FROM DUAL" << QStringList{"SELECT /*PRG# 7184*/ HOSTDB_SYSDATE() FROM DUAL"};
 }
@@ -112,6 +120,8 @@ void TstDialect::oracleResults_data()
     QTest::newRow("SUBSTR from zero") << "SUBSTR('ABCDEF', 0, 2)" << QVariant("AB");
     QTest::newRow("SUBSTR negative") << "SUBSTR('ABCDEF', -2)" << QVariant("EF");
     QTest::newRow("USER") << "USER" << QVariant("OKTRA");
+    QTest::newRow("integer division is decimal") << "5 / 2" << QVariant(2.5);
+    QTest::newRow("percent of an integer") << "300 * (1 - 2 / 100)" << QVariant(294.0);
 }
 
 void TstDialect::oracleResults()

@@ -1,0 +1,219 @@
+#include "HostProgram.h"
+
+#include "HostDb.h"
+#include "PesagemDifHost.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+const char *kConexao = "ERP";
+
+void out(const QString &s) { std::fprintf(stdout, "%s\n", s.toUtf8().constData()); std::fflush(stdout); }
+void err(const QString &s) { std::fprintf(stderr, "pesagem-host: %s\n", s.toUtf8().constData()); std::fflush(stderr); }
+
+extern "C" void preparaConexaoHost(void *qSqlDatabase)
+{
+    HostDb::prepare(*static_cast<QSqlDatabase *>(qSqlDatabase));
+}
+
+// The host's hand-over rows, written in its own session before DBSync.
+bool escreveSessao(const HostOptions &o, QString *erro)
+{
+    QSqlDatabase d = QSqlDatabase::database(QString::fromLatin1(kConexao));
+    QSqlQuery q(d);
+    const QList<QPair<QString, QString>> linhas = {{QStringLiteral("*BDE*DEFAULT COMPANY"), QString::number(o.company)},
+                                                   {QStringLiteral("*BDE*LANGUAGE"), QString::number(o.language)}};
+    if (!d.transaction()) {
+        *erro = d.lastError().text();
+        return false;
+    }
+    int ordem = 1;
+    for (const auto &l : linhas) {
+        q.prepare(QStringLiteral("insert into oktra.oktra_session (name, c_value, n_value) values (?, ?, ?)"));
+        q.addBindValue(l.first);
+        q.addBindValue(l.second);
+        q.addBindValue(ordem++);
+        if (!q.exec()) {
+            *erro = QStringLiteral("oktra.oktra_session: ") + q.lastError().text();
+            d.rollback();
+            return false;
+        }
+    }
+    if (!d.commit()) {
+        *erro = d.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+int contaLinhasBDE()
+{
+    QSqlQuery q(QSqlDatabase::database(QString::fromLatin1(kConexao)));
+    if (!q.exec(QStringLiteral("select count(*) from oktra.oktra_session where name like '*BDE*%'")) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+} // namespace
+
+QString HostProgram::usage()
+{
+    return QStringLiteral(
+        "pesagem-host [--db PATH | --driver QOCI --dbname NAME --host H --port P --user U --password-env VAR]\n"
+        "             [--module PATH] [--company N] [--language 1|2|3] [--terminal NAME]\n"
+        "             [--non-modal] [--demo-shift] [--empty]");
+}
+
+QString HostProgram::parse(const QStringList &args, HostOptions *o)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        auto value = [&](QString *target) -> bool {
+            if (i + 1 >= args.size())
+                return false;
+            *target = args[++i];
+            return true;
+        };
+        QString v;
+        bool ok = true;
+        if (a == QLatin1String("--db")) ok = value(&o->dbPath);
+        else if (a == QLatin1String("--driver")) ok = value(&o->driver);
+        else if (a == QLatin1String("--dbname")) ok = value(&o->dbName);
+        else if (a == QLatin1String("--host")) ok = value(&o->dbHost);
+        else if (a == QLatin1String("--port")) { ok = value(&v); o->dbPort = v.toInt(); }
+        else if (a == QLatin1String("--user")) ok = value(&o->dbUser);
+        else if (a == QLatin1String("--password-env")) ok = value(&o->passwordEnv);
+        else if (a == QLatin1String("--module")) ok = value(&o->modulePath);
+        else if (a == QLatin1String("--company")) { ok = value(&v) && (o->company = v.toInt(), true); }
+        else if (a == QLatin1String("--language")) { ok = value(&v) && (o->language = v.toInt(), true); }
+        else if (a == QLatin1String("--terminal")) ok = value(&o->terminal);
+        else if (a == QLatin1String("--non-modal")) o->modal = false;
+        else if (a == QLatin1String("--demo-shift")) o->demoShift = true;
+        else if (a == QLatin1String("--empty")) o->noDemo = true;
+        else if (a == QLatin1String("--help") || a == QLatin1String("-h")) return QStringLiteral("help");
+        else if (a.startsWith(QLatin1String("-platform")) || a == QLatin1String("-platform")) { ++i; }
+        else return QStringLiteral("unknown option %1").arg(a);
+        if (!ok)
+            return QStringLiteral("option %1 needs a value").arg(a);
+    }
+    if (o->dbPath.isEmpty() && o->driver.isEmpty())
+        return QStringLiteral("give --db PATH (SQLite host database) or --driver with its connection options");
+    return {};
+}
+
+int HostProgram::run(const HostOptions &o)
+{
+    if (!o.terminal.isEmpty())
+        qputenv("ClientName", o.terminal.toUtf8());
+
+    // 1. The host's database session.
+    try {
+        if (!o.dbPath.isEmpty()) {
+            if (!HostDb::exists(o.dbPath)) {
+                out(QStringLiteral("Creating host database %1%2").arg(o.dbPath, o.noDemo ? QString() : QStringLiteral(" with the demo plant")));
+                HostDb::create(o.dbPath, !o.noDemo);
+            }
+            HostDb::open(o.dbPath, QString::fromLatin1(kConexao));
+        } else {
+            QSqlDatabase d = QSqlDatabase::addDatabase(o.driver, QString::fromLatin1(kConexao));
+            if (!d.isValid()) {
+                err(QStringLiteral("database driver %1 is not available").arg(o.driver));
+                return 2;
+            }
+            d.setDatabaseName(o.dbName);
+            d.setHostName(o.dbHost);
+            if (o.dbPort > 0)
+                d.setPort(o.dbPort);
+            d.setUserName(o.dbUser);
+            if (!o.passwordEnv.isEmpty())
+                d.setPassword(qEnvironmentVariable(o.passwordEnv.toLatin1().constData()));
+            if (!d.open()) {
+                err(QStringLiteral("cannot open database %1: %2").arg(o.dbName, d.lastError().text()));
+                return 2;
+            }
+        }
+    } catch (const std::exception &e) {
+        err(QString::fromUtf8(e.what()));
+        return 2;
+    }
+
+    QString erro;
+    if (!escreveSessao(o, &erro)) {
+        err(QStringLiteral("cannot write the session parameters: %1").arg(erro));
+        return 3;
+    }
+
+    // 2. The module.
+    QString modulo = o.modulePath;
+    if (modulo.isEmpty())
+        modulo = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/entry/libPesagemDIF.so"));
+    QLibrary lib(modulo);
+    if (!lib.load()) {
+        err(QStringLiteral("cannot load the module %1: %2").arg(modulo, lib.errorString()));
+        return 4;
+    }
+    auto dbSync = reinterpret_cast<PesagemDif_DBSync>(lib.resolve("DBSync"));
+    auto abre = reinterpret_cast<PesagemDif_Ex_F_PesagemDIF>(lib.resolve("Ex_F_PesagemDIF"));
+    auto sai = reinterpret_cast<PesagemDif_LibExit>(lib.resolve("LibExit"));
+    if (!dbSync || !abre || !sai) {
+        err(QStringLiteral("the module %1 lacks an entry point (DBSync, Ex_F_PesagemDIF, LibExit)").arg(modulo));
+        return 4;
+    }
+    out(QStringLiteral("Module loaded: %1").arg(QFileInfo(modulo).fileName()));
+
+    int codigo = 0;
+    PesagemDifSessaoHost sessao{sizeof(PesagemDifSessaoHost), kConexao,
+                                o.dbPath.isEmpty() ? nullptr : &preparaConexaoHost};
+    try {
+        dbSync(nullptr, &sessao, nullptr);
+        const int restantes = contaLinhasBDE();
+        out(QStringLiteral("Session synchronised: company %1, language %2, session rows left %3")
+                .arg(o.company)
+                .arg(o.language)
+                .arg(restantes));
+        if (restantes != 0) {
+            err(QStringLiteral("the module did not take over the session rows"));
+            codigo = 5;
+        } else if (o.demoShift) {
+            abre(nullptr, 0);
+            out(QStringLiteral("DIF screen opened (non-modal)"));
+            QTimer::singleShot(0, qApp, [] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->isVisible())
+                        w->close();
+                qApp->quit();
+            });
+            qApp->exec();
+            out(QStringLiteral("DIF screen closed"));
+        } else if (o.modal) {
+            abre(nullptr, 1);
+        } else {
+            abre(nullptr, 0);
+            QApplication::setQuitOnLastWindowClosed(true);
+            qApp->exec();
+        }
+    } catch (const std::exception &e) {
+        err(QString::fromUtf8(e.what()));
+        codigo = 6;
+    }
+    sai();
+    out(QStringLiteral("Module released"));
+    lib.unload();
+    {
+        QSqlDatabase d = QSqlDatabase::database(QString::fromLatin1(kConexao), false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QString::fromLatin1(kConexao));
+    return codigo;
+}

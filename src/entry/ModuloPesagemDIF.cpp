@@ -1,0 +1,125 @@
+#include "ModuloPesagemDIF.h"
+
+#include "TF_PesagemDIF.h"
+#include "db/Database.h"
+#include "db/PesagemError.h"
+#include "framework/MessageService.h"
+#include "framework/PesquisasGlobais.h"
+#include "framework/TF_Erro.h"
+#include "framework/TF_PesquisaGlobal.h"
+#include "framework/TF_PesquisaGlobal2.h"
+#include "framework/TF_PesquisaGlobal5.h"
+#include "framework/TF_PesquisaGlobal5Report.h"
+#include "session/Idioma.h"
+#include "session/RotinasSessao.h"
+#include "session/TDataModule_Library.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QSqlDatabase>
+
+namespace {
+std::function<QDateTime()> g_relogio = [] { return QDateTime::currentDateTime(); };
+bool g_inicializado = false;
+
+template <typename T> void libera(QPointer<T> &global)
+{
+    T *objeto = global.data();
+    global = nullptr;
+    delete objeto;
+}
+} // namespace
+
+void ModuloPesagemDIF::setRelogioLocal(std::function<QDateTime()> relogio) { g_relogio = std::move(relogio); }
+
+bool ModuloPesagemDIF::inicializado() { return g_inicializado; }
+
+bool ModuloPesagemDIF::relogioDentroDoLimite(double servidor, double local)
+{
+    return servidor - 0.125 <= local && local <= servidor + 0.125;
+}
+
+int ModuloPesagemDIF::idiomaDoParametro(const QString &valor)
+{
+    bool ok = false;
+    const int n = valor.trimmed().toInt(&ok);
+    return ok ? n : 1;
+}
+
+void ModuloPesagemDIF::inicializa()
+{
+    if (g_inicializado)
+        return;
+    // The search dialogs, the error window and the data module, in this order.
+    PesquisasGlobais::cria();
+    F_Erro = new TF_Erro();
+    DataModule_Library = new TDataModule_Library(qApp);
+    // Dates show as the plant reads them: dd/mm/yyyy.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    g_inicializado = true;
+}
+
+void ModuloPesagemDIF::DBSync(const PesagemDifSessaoHost *handle)
+{
+    if (!handle || !handle->conexao)
+        throw PesagemError(QStringLiteral("DBSync: a conexão do sistema não foi informada."));
+    const QString conexao = QString::fromUtf8(handle->conexao);
+    F_Erro->instalaComoTratador();
+
+    TDataModule_Library *dm = DataModule_Library;
+    dm->desanexaHandle();
+    QSqlDatabase host = QSqlDatabase::database(conexao, false);
+    if (handle->tamanho >= sizeof(PesagemDifSessaoHost) && handle->preparaConexao && host.isValid()) {
+        auto prepara = handle->preparaConexao;
+        db::Database::setPreparer(host.driverName(), [prepara](QSqlDatabase &d) { prepara(&d); });
+    }
+    dm->anexaHandle(conexao);
+    const QString parametros = SincronizaSessaoBDE(TDataModule_Library::alias());
+
+    dm->desanexaHandle();
+    dm->setParams(parametros.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+    dm->anexaHandle(conexao);
+
+    DefineIdioma(idiomaDoParametro(dm->paramValue(QStringLiteral("LANGUAGE"))));
+}
+
+void ModuloPesagemDIF::Ex_F_PesagemDIF(bool modal)
+{
+    auto *tela = new TF_PesagemDIF();
+    F_PesagemDIF = tela;
+    if (!modal) {
+        tela->show();
+        return;
+    }
+    try {
+        const double servidor = DataHoraEmDias(DataServidor());
+        const double local = DataHoraEmDias(g_relogio());
+        if (relogioDentroDoLimite(servidor, local))
+            tela->exec();
+        else
+            MessageService::warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+    } catch (...) {
+        delete tela;
+        throw;
+    }
+    delete tela;
+}
+
+void ModuloPesagemDIF::LibExit()
+{
+    libera(PesquisasGlobais::F_PesquisaGlobal);
+    libera(PesquisasGlobais::F_PesquisaGlobal2);
+    libera(PesquisasGlobais::F_PesquisaGlobal5);
+    libera(F_Erro);
+    libera(DataModule_Library);
+    // The report search dialog belongs to the application object in the ERP, but
+    // its code leaves with this library: it goes now, or the host would delete it
+    // after the unload.
+    libera(PesquisasGlobais::F_PesquisaGlobal5Report);
+    // Screens still open (non-modal) are freed for the same reason.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<TF_PesagemDIF *>(w))
+            delete w;
+    F_PesagemDIF = nullptr;
+    g_inicializado = false;
+}

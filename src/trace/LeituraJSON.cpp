@@ -56,7 +56,7 @@ QString membroTexto(const QJsonObject &obj, const QString &nome)
 {
     const auto it = obj.constFind(nome);
     if (it == obj.constEnd())
-        throw PesagemError(QStringLiteral("Membro \"%1\" não encontrado na resposta do serviço").arg(nome));
+        throw PesagemError(QStringLiteral("Membro %1 não encontrado na resposta do serviço").arg(nome));
     return valorTexto(it.value());
 }
 

@@ -168,7 +168,7 @@ void TstTraceCliente::autenticacaoComErro_data()
     QTest::newRow("2xx que nao e json") << Fault::status_(200, "<html>ok</html>")
                                         << "Resposta do serviço não é JSON válido (illegal value na posição 1)";
     QTest::newRow("2xx sem token") << Fault::status_(200, "{\"tok\":\"x\"}")
-                                   << "Membro \"token\" não encontrado na resposta do serviço";
+                                   << "Membro token não encontrado na resposta do serviço";
 }
 
 void TstTraceCliente::autenticacaoComErro()

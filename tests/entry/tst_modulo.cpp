@@ -1,0 +1,193 @@
+// The module's life: start-up, hand-over of the host's session, the clock check
+// before the modal screen, and the release.
+#include "HostDbFixture.h"
+#include "ModuloPesagemDIF.h"
+#include "TF_PesagemDIF.h"
+#include "db/Database.h"
+#include "framework/MessageService.h"
+#include "framework/PesquisasGlobais.h"
+#include "framework/TF_Erro.h"
+#include "framework/TF_PesquisaGlobal.h"
+#include "framework/TF_PesquisaGlobal2.h"
+#include "framework/TF_PesquisaGlobal5.h"
+#include "session/Idioma.h"
+#include "session/RotinasSessao.h"
+#include "session/TDataModule_Library.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QtTest>
+
+class TstModulo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void clockLimit_data();
+    void clockLimit();
+    void language_data();
+    void language();
+    void dbSyncTakesOverTheSession();
+    void modalScreenAndClock_data();
+    void modalScreenAndClock();
+    void nonModalSkipsClockAndKeepsNewest();
+    void libExitClearsGlobals();
+
+private:
+    HostDbFixture *fx = nullptr;
+    void sync(const QString &language = QStringLiteral("1"));
+};
+
+void TstModulo::init()
+{
+    // The host's session: its own Qt connection, not yet named "Data_Base".
+    fx = new HostDbFixture(true, QStringLiteral("Host_Session"));
+    ModuloPesagemDIF::inicializa();
+    MessageService::clearRecords();
+    MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {
+        return MessageService::ResultOk;
+    });
+}
+
+void TstModulo::cleanup()
+{
+    ModuloPesagemDIF::LibExit();
+    ModuloPesagemDIF::setRelogioLocal([] { return QDateTime::currentDateTime(); });
+    MessageService::clearResponder();
+    delete fx;
+    fx = nullptr;
+}
+
+void TstModulo::sync(const QString &language)
+{
+    fx->exec("DELETE FROM OKTRA.OKTRA_SESSION");
+    fx->exec(QString("INSERT INTO OKTRA.OKTRA_SESSION (NAME, C_VALUE, N_VALUE) VALUES "
+                     "('*BDE*DEFAULT COMPANY', '1', 1), ('*BDE*LANGUAGE', %1, 2)")
+                 .arg(language.isNull() ? "NULL" : "'" + language + "'"));
+    const QByteArray name = fx->qtConnectionName().toUtf8();
+    PesagemDifSessaoHost h{sizeof(PesagemDifSessaoHost), name.constData(), nullptr};
+    ModuloPesagemDIF::DBSync(&h);
+}
+
+void TstModulo::clockLimit_data()
+{
+    QTest::addColumn<double>("offsetSeconds");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("same time") << 0.0 << true;
+    QTest::newRow("exactly 3 hours ahead") << 3 * 3600.0 << true;
+    QTest::newRow("exactly 3 hours behind") << -3 * 3600.0 << true;
+    QTest::newRow("3 hours and a second ahead") << 3 * 3600.0 + 1 << false;
+    QTest::newRow("3 hours and a second behind") << -3 * 3600.0 - 1 << false;
+}
+
+void TstModulo::clockLimit()
+{
+    QFETCH(double, offsetSeconds);
+    QFETCH(bool, inside);
+    const QDateTime server(QDate(2026, 12, 15), QTime(6, 0));
+    const double s = DataHoraEmDias(server);
+    const double l = DataHoraEmDias(server.addMSecs(qint64(offsetSeconds * 1000)));
+    QCOMPARE(ModuloPesagemDIF::relogioDentroDoLimite(s, l), inside);
+}
+
+void TstModulo::language_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Spanish") << "2" << 2;
+    QTest::newRow("English") << "3" << 3;
+    QTest::newRow("empty") << "" << 1;
+    QTest::newRow("missing") << QString() << 1;
+    QTest::newRow("not a number") << "pt" << 1;
+}
+
+void TstModulo::language()
+{
+    QFETCH(QString, value);
+    QFETCH(int, expected);
+    DefineIdioma(3);
+    sync(value);
+    QCOMPARE(IdiomaAtivo(), expected);
+}
+
+void TstModulo::dbSyncTakesOverTheSession()
+{
+    sync("2");
+    // "Data_Base" now names the host's own connection: same session, same company.
+    QCOMPARE(db::Database::qtConnectionName("data_base"), fx->qtConnectionName());
+    QCOMPARE(fx->count("OKTRA.OKTRA_SESSION WHERE NAME LIKE '*BDE*%'"), 0);
+    QCOMPARE(ModuloPesagemDIF::DataModule_Library->paramValue("DEFAULT COMPANY"), QString("1"));
+    QCOMPARE(ModuloPesagemDIF::DataModule_Library->params(), (QStringList{"DEFAULT COMPANY=1", "LANGUAGE=2"}));
+    QCOMPARE(EmpresaSessao(), QVariant(1));
+}
+
+void TstModulo::modalScreenAndClock_data()
+{
+    QTest::addColumn<double>("offsetSeconds");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("clock right") << 0.0 << true;
+    QTest::newRow("clock 4 hours behind") << -4 * 3600.0 << false;
+}
+
+void TstModulo::modalScreenAndClock()
+{
+    QFETCH(double, offsetSeconds);
+    QFETCH(bool, shown);
+    sync();
+    ModuloPesagemDIF::setRelogioLocal(
+        [offsetSeconds] { return QDateTime::currentDateTime().addMSecs(qint64(offsetSeconds * 1000)); });
+    bool wasShown = false;
+    QTimer::singleShot(0, [&wasShown] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *t = qobject_cast<TF_PesagemDIF *>(w); t && t->isVisible()) {
+                wasShown = true;
+                t->reject();
+            }
+    });
+    ModuloPesagemDIF::Ex_F_PesagemDIF(true);
+    QCOMPARE(wasShown, shown);
+    QVERIFY(ModuloPesagemDIF::F_PesagemDIF.isNull()); // freed in both cases
+    const auto boxes = MessageService::records();
+    if (shown) {
+        QVERIFY(boxes.isEmpty());
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].kind, MessageService::Warning);
+        QCOMPARE(boxes[0].text, QString("Data/hora do servidor é muito diferente do computador local."));
+        QCOMPARE(boxes[0].buttons, MessageService::Ok);
+    }
+}
+
+void TstModulo::nonModalSkipsClockAndKeepsNewest()
+{
+    sync();
+    ModuloPesagemDIF::setRelogioLocal([] { return QDateTime::currentDateTime().addDays(-2); });
+    ModuloPesagemDIF::Ex_F_PesagemDIF(false);
+    TF_PesagemDIF *first = ModuloPesagemDIF::F_PesagemDIF;
+    ModuloPesagemDIF::Ex_F_PesagemDIF(false);
+    TF_PesagemDIF *second = ModuloPesagemDIF::F_PesagemDIF;
+    QVERIFY(first && second && first != second);
+    QVERIFY(first->isVisible() && second->isVisible());
+    QVERIFY(MessageService::records().isEmpty());
+}
+
+void TstModulo::libExitClearsGlobals()
+{
+    sync();
+    QVERIFY(ModuloPesagemDIF::F_Erro);
+    QVERIFY(PesquisasGlobais::F_PesquisaGlobal);
+    QPointer<TDataModule_Library> dm = ModuloPesagemDIF::DataModule_Library.data();
+    ModuloPesagemDIF::LibExit();
+    QVERIFY(ModuloPesagemDIF::F_Erro.isNull());
+    QVERIFY(ModuloPesagemDIF::DataModule_Library.isNull());
+    QVERIFY(PesquisasGlobais::F_PesquisaGlobal.isNull());
+    QVERIFY(PesquisasGlobais::F_PesquisaGlobal2.isNull());
+    QVERIFY(PesquisasGlobais::F_PesquisaGlobal5.isNull());
+    QVERIFY(dm.isNull()); // freed, not only forgotten
+    QVERIFY(!db::Database::hasAlias("Data_Base"));
+    ModuloPesagemDIF::inicializa(); // cleanup() releases again
+}
+
+QTEST_MAIN(TstModulo)
+#include "tst_modulo.moc"

@@ -101,6 +101,13 @@ TGeraEtiquetaTesteira *TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etq, boo
     if (job->dataBaseNameThread.isEmpty())
         job->dataBaseNameThread = QStringLiteral("data_base");
 
+    // The job's connection is a new database session: it takes the requester's
+    // session company with it.
+    try {
+        job->m_empresaSessao = EmpresaSessao(job->dataBaseNameThread);
+    } catch (...) {
+    }
+
     // The job frees itself; deletion happens on the thread that owns the object
     // once the thread has finished.
     connect(job, &QThread::finished, job, &QObject::deleteLater);
@@ -138,6 +145,12 @@ void TGeraEtiquetaTesteira::run()
         const QString alias = QStringLiteral("EtiquetaJob_%1").arg(g_proximoJob.fetch_add(1));
         db::ThreadConnection conexaoPropria(dataBaseNameThread, alias);
         m_conexao = conexaoPropria.alias();
+        if (!m_empresaSessao.isNull()) {
+            db::Query q(m_conexao);
+            q.setSql(QStringLiteral("BEGIN OKTRA.PKG_OKTRA.SET_EMPRESA(:empresa); END;"));
+            q.paramByName(QStringLiteral("empresa")).setAsFloat(db::variantToDouble(m_empresaSessao));
+            q.execSql();
+        }
         Execute();
     } catch (const FimJobEtiqueta &) {
     } catch (const PesagemError &e) {

@@ -81,6 +81,7 @@ private:
     void liberaListaLoteAbate();
 
     QString m_conexao;
+    QVariant m_empresaSessao;
     std::shared_ptr<TEtapasCaixa> m_etapas;
 };
 

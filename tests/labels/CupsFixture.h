@@ -59,7 +59,9 @@ public:
     int lpadmin(const QStringList &args, QString *saida = nullptr) const;
 
 private:
-    QTemporaryDir m_dir;
+    // Under /tmp whatever TMPDIR says: the backends run as an unprivileged user
+    // and must reach the spool through every parent folder.
+    QTemporaryDir m_dir{QStringLiteral("/tmp/pesagem-cupsd-XXXXXX")};
     QProcess m_cupsd;
     QString m_socket;
     QByteArray m_serverAnterior;

@@ -109,6 +109,7 @@ void HostDb::prepare(QSqlDatabase &db)
     const QString mainPath = db.databaseName();
     sqlite3_busy_timeout(h, 10000);
     execOrThrow(h, QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("WAL"));
+    execOrThrow(h, QStringLiteral("PRAGMA synchronous=NORMAL"), QStringLiteral("sync"));
     // Oracle's LIKE tells capitals from small letters.
     execOrThrow(h, QStringLiteral("PRAGMA case_sensitive_like = ON"), QStringLiteral("LIKE"));
     for (const QString &schema : schemas()) {
@@ -126,6 +127,8 @@ void HostDb::prepare(QSqlDatabase &db)
             execOrThrow(h, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoted(schemaFile(mainPath, schema)), schema),
                         QStringLiteral("attach schema ") + schema);
         execOrThrow(h, QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(schema), QStringLiteral("WAL ") + schema);
+        // WAL with NORMAL sync never corrupts; a power cut loses at most the last commits.
+        execOrThrow(h, QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(schema), QStringLiteral("sync ") + schema);
     }
     QString user = db.userName().trimmed();
     if (user.isEmpty())

@@ -68,12 +68,19 @@ void SqlTrace::record(const QString &alias, const QString &sql, const Params &pa
         out << "  ! " << masked(error, secret).replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
     out.flush();
 
+    // The file stays open between entries; append mode keeps each entry whole
+    // even when several processes write to the same log.
+    static QFile file;
     QMutexLocker lock(&mutex);
-    const QString file = logFile();
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile f(file);
-    if (f.open(QIODevice::Append | QIODevice::WriteOnly))
-        f.write(entry.toUtf8()); // one write per entry keeps entries of parallel processes whole
+    const QString path = logFile();
+    if (file.fileName() != path || !file.isOpen()) {
+        file.close();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        file.setFileName(path);
+        if (!file.open(QIODevice::Append | QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+    }
+    file.write(entry.toUtf8());
 }
 
 QStringList SqlTrace::readStatements(const QString &file)

@@ -1,0 +1,117 @@
+// A SQL console on a host database, for support staff and tests. Statements are
+// written in the ERP's dialect and run through the module's own database layer
+// (same adaptation, same trace). One statement per line, or several lines ended
+// by a line holding only "/", as in the ERP's own console.
+//
+//   pesagem-sql --db planta.db [-c "statement"] [--company N] [--create] [--demo]
+#include "HostDb.h"
+#include "db/Database.h"
+#include "db/PesagemError.h"
+#include "db/Query.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+QTextStream out(stdout);
+
+int runStatement(const QString &sql, bool quiet = false)
+{
+    const QString s = sql.trimmed();
+    if (s.isEmpty())
+        return 0;
+    try {
+        db::Query q("Data_Base", s);
+        const QString first = s.section(QLatin1Char(' '), 0, 0).toUpper();
+        if (first == QLatin1String("SELECT") || first == QLatin1String("WITH")) {
+            q.open();
+            out << q.fieldNames().join(QLatin1Char('|')) << '\n';
+            while (!q.eof()) {
+                QStringList cells;
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    cells << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
+                out << cells.join(QLatin1Char('|')) << '\n';
+                q.next();
+            }
+            out << "(" << q.recordCount() << " rows)\n";
+        } else {
+            const int n = q.execSql();
+            if (!quiet)
+                out << "(" << n << " rows changed)\n";
+        }
+        out.flush();
+        return 0;
+    } catch (const PesagemError &e) {
+        out.flush();
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString path, command;
+    int company = 1;
+    bool create = false, demo = false;
+    const QStringList a = app.arguments();
+    for (int i = 1; i < a.size(); ++i) {
+        if (a[i] == "--db" && i + 1 < a.size()) path = a[++i];
+        else if (a[i] == "-c" && i + 1 < a.size()) command = a[++i];
+        else if (a[i] == "--company" && i + 1 < a.size()) company = a[++i].toInt();
+        else if (a[i] == "--create") create = true;
+        else if (a[i] == "--demo") { create = true; demo = true; }
+        else {
+            std::fprintf(stderr, "usage: pesagem-sql --db PATH [-c STATEMENT] [--company N] [--create|--demo]\n");
+            return 2;
+        }
+    }
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "usage: pesagem-sql --db PATH [-c STATEMENT] [--company N] [--create|--demo]\n");
+        return 2;
+    }
+    try {
+        if (create && !HostDb::exists(path))
+            HostDb::create(path, demo);
+        if (!HostDb::exists(path)) {
+            std::fprintf(stderr, "error: no host database at %s (use --create or --demo)\n", qPrintable(path));
+            return 2;
+        }
+        HostDb::open(path, QStringLiteral("console"));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 2;
+    }
+    db::Database::setPreparer(QStringLiteral("QSQLITE"), [](QSqlDatabase &d) { HostDb::prepare(d); });
+    db::Database::registerAlias(QStringLiteral("Data_Base"), QStringLiteral("console"));
+    runStatement(QStringLiteral("BEGIN OKTRA.PKG_OKTRA.SET_EMPRESA(%1); END;").arg(company), true);
+
+    if (!command.isEmpty())
+        return runStatement(command);
+    int failures = 0;
+    QString pending;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QString l = QString::fromStdString(line);
+        if (l.trimmed() == QLatin1String("/")) {
+            failures += runStatement(pending);
+            pending.clear();
+        } else if (pending.isEmpty() && !l.trimmed().isEmpty() && !l.trimmed().endsWith(QLatin1Char('\\'))) {
+            failures += runStatement(l);
+        } else {
+            QString part = l;
+            if (part.trimmed().endsWith(QLatin1Char('\\')))
+                part = part.trimmed().chopped(1);
+            pending += part + QLatin1Char('\n');
+        }
+    }
+    if (!pending.trimmed().isEmpty())
+        failures += runStatement(pending);
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,148 @@
+// Windows: print services through the print spooler API (raw jobs, job files of
+// the queue, the installed-printer list) and Qt PrintSupport for the plain-text
+// printer device. Built on Windows only.
+#include "SpoolImpressora.h"
+
+#include "db/PesagemError.h"
+#include "framework/MessageService.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrinter>
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <vector>
+
+namespace {
+
+class SpoolImpressoraWin final : public SpoolImpressora
+{
+public:
+    QStringList impressoras() override
+    {
+        QStringList nomes;
+        DWORD necessario = 0;
+        DWORD quantos = 0;
+        const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+        EnumPrintersW(flags, nullptr, 2, nullptr, 0, &necessario, &quantos);
+        if (necessario == 0)
+            return nomes;
+        std::vector<BYTE> buf(necessario);
+        if (!EnumPrintersW(flags, nullptr, 2, buf.data(), necessario, &necessario, &quantos))
+            return nomes;
+        const auto *info = reinterpret_cast<const PRINTER_INFO_2W *>(buf.data());
+        for (DWORD i = 0; i < quantos; ++i)
+            nomes << QString::fromWCharArray(info[i].pPrinterName);
+        return nomes;
+    }
+
+    QString impressoraPadrao() override
+    {
+        DWORD n = 0;
+        GetDefaultPrinterW(nullptr, &n);
+        if (n == 0)
+            return {};
+        std::vector<wchar_t> buf(n);
+        if (!GetDefaultPrinterW(buf.data(), &n))
+            return {};
+        return QString::fromWCharArray(buf.data());
+    }
+
+    bool imprimeRaw(const QString &impressora, const QString &documento, const QByteArray &dados) override
+    {
+        HANDLE h = nullptr;
+        std::wstring nome = impressora.toStdWString();
+        if (!OpenPrinterW(nome.data(), &h, nullptr))
+            return false;
+        std::wstring doc = documento.toStdWString();
+        wchar_t tipo[] = L"RAW";
+        DOC_INFO_1W di{doc.data(), nullptr, tipo};
+        bool ok = false;
+        if (StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&di))) {
+            if (StartPagePrinter(h)) {
+                DWORD escrito = 0;
+                ok = WritePrinter(h, const_cast<char *>(dados.constData()), DWORD(dados.size()), &escrito) &&
+                     escrito == DWORD(dados.size());
+                EndPagePrinter(h);
+            }
+            EndDocPrinter(h);
+        }
+        ClosePrinter(h);
+        return ok;
+    }
+
+    ResultadoArquivo imprimeArquivo(const QString &impressora, const QString &arquivo) override
+    {
+        ResultadoArquivo r;
+        HANDLE h = nullptr;
+        std::wstring nome = impressora.toStdWString();
+        if (impressora.isEmpty() || !OpenPrinterW(nome.data(), &h, nullptr)) {
+            r.falha = Etapa::AbrirImpressora;
+            r.codigoErro = int(GetLastError());
+            return r;
+        }
+        // ADDJOB_INFO_1 followed by the spool file's path: 520 bytes as the ERP uses.
+        alignas(ADDJOB_INFO_1W) BYTE buf[520];
+        DWORD necessario = 0;
+        if (!AddJobW(h, 1, buf, sizeof buf, &necessario)) {
+            r.falha = Etapa::AdicionarJob;
+            r.codigoErro = int(GetLastError());
+            ClosePrinter(h);
+            return r;
+        }
+        const auto *job = reinterpret_cast<const ADDJOB_INFO_1W *>(buf);
+        const std::wstring origem = QString(arquivo).replace('/', '\\').toStdWString();
+        if (!CopyFileW(origem.c_str(), job->Path, TRUE)) {
+            r.falha = Etapa::TransferirDados;
+            r.codigoErro = int(GetLastError());
+        } else if (!ScheduleJob(h, job->JobId)) {
+            r.falha = Etapa::Escalonar;
+            r.codigoErro = int(GetLastError());
+        }
+        ClosePrinter(h);
+        return r;
+    }
+
+    void imprimeTexto(const QString &impressora, const QStringList &linhas) override
+    {
+        QString erro;
+        MessageService::runOnUiThread([&] {
+            QPrinter printer(QPrinter::HighResolution);
+            if (!impressora.isEmpty())
+                printer.setPrinterName(impressora);
+            if (!printer.isValid()) {
+                erro = QStringLiteral("impressora inválida");
+                return;
+            }
+            QPainter p;
+            if (!p.begin(&printer)) {
+                erro = QStringLiteral("não foi possível iniciar a página");
+                return;
+            }
+            QFont fonte(QStringLiteral("Courier New"), 10);
+            p.setFont(fonte);
+            const QFontMetrics fm(p.font(), &printer);
+            int y = fm.ascent();
+            for (const QString &linha : linhas) {
+                p.drawText(0, y, linha);
+                y += fm.lineSpacing();
+            }
+            if (!p.end())
+                erro = QStringLiteral("falha ao concluir a impressão");
+        });
+        if (!erro.isEmpty())
+            throw PesagemError(erro);
+    }
+};
+
+} // namespace
+
+SpoolImpressora &SpoolImpressora::sistema()
+{
+    static SpoolImpressoraWin instancia;
+    return instancia;
+}

@@ -359,8 +359,13 @@ bool TF_DetailGrid5::FormClose()
 {
     if (!MainTable || NO_Update)
         return true;
-    if (MainTable->state() == db::DataSetState::Edit || MainTable->state() == db::DataSetState::Insert)
+    if (MainTable->state() == db::DataSetState::Edit || MainTable->state() == db::DataSetState::Insert) {
         ExecutaOnExit();
+        // The dataset counts an open edit as a pending update even when nothing
+        // changed; an untouched record has nothing to lose, so it asks nothing.
+        if (!RegistroModificado(MainTable))
+            MainTable->cancel();
+    }
     if (MainTable->cachedUpdates() && (MainTable->updatesPending() || RegistroModificado(MainTable))) {
         switch (MessageService::confirm(IDS_1(), MessageService::YesNoCancel)) {
         case MessageService::ResultCancel:

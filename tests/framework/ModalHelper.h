@@ -13,7 +13,7 @@ QTimer *quandoModal(std::function<void(W *)> f)
     auto *t = new QTimer;
     t->setInterval(5);
     QObject::connect(t, &QTimer::timeout, t, [t, f] {
-        auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
+        auto *w = dynamic_cast<W *>(QApplication::activeModalWidget());
         if (!w || !w->isVisible())
             return;
         t->stop();

@@ -111,7 +111,7 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
         QSqlDatabase d = Database::connection(alias);
         const bool sqlite = isSqlite(d);
         const QStringList statements = sqlite ? SqliteDialect::adapt(sql, sqliteFunctions(d)) : QStringList{sql};
-        const bool block = statements.size() > 1;
+        bool block = statements.size() > 1;
         QSqlQuery q(d);
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -122,7 +122,21 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
         if (block)
             plain(QStringLiteral("SAVEPOINT pesagem_block"));
         try {
-            for (const QString &statement : statements) {
+            for (int k = 0; k < statements.size(); ++k) {
+                const QString &statement = statements[k];
+                // A COMMIT written in a block ends the connection's transaction, as in
+                // the ERP's database; the rest of the block runs in a new unit.
+                if (statement.trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0) {
+                    if (block)
+                        plain(QStringLiteral("RELEASE pesagem_block"));
+                    if (Database::inTransaction(alias))
+                        Database::commit(alias);
+                    if (block && k + 1 < statements.size())
+                        plain(QStringLiteral("SAVEPOINT pesagem_block"));
+                    else if (block)
+                        block = false; // nothing left to release
+                    continue;
+                }
                 QStringList names;
                 const QString positional = toPositional(statement, &names);
                 if (!q.prepare(positional))

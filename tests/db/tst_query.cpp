@@ -25,6 +25,7 @@ private slots:
     void transactionRollback();
     void workerConnectionWritesWhileTransactionOpen();
     void traceKeepsSecretsOut();
+    void commitInsideBlockEndsTransaction();
 
 private:
     HostDbFixture *fx = nullptr;
@@ -207,6 +208,22 @@ void TstQuery::traceKeepsSecretsOut()
     const QByteArray log = f.readAll();
     QVERIFY(log.contains("select '********' X from dual where 1 = :p"));
     QVERIFY(!log.contains("SEGREDO123"));
+}
+
+void TstQuery::commitInsideBlockEndsTransaction()
+{
+    // A block that ends with its own COMMIT (the reversal does) commits what the
+    // screen's transaction held, and leaves no transaction open.
+    makeTable();
+    db::Database::startTransaction("Data_Base");
+    db::Query del("Data_Base", "delete OKTRA.T_TESTE where ID = 1");
+    del.execSql();
+    db::Query block("Data_Base", "BEGIN UPDATE OKTRA.T_TESTE SET NOME = 'x' WHERE ID = 2; COMMIT; END;");
+    block.execSql();
+    QVERIFY(!db::Database::inTransaction("Data_Base"));
+    db::Database::rollback("Data_Base"); // nothing to undo any more
+    QCOMPARE(fx->count("OKTRA.T_TESTE"), 2);
+    QCOMPARE(fx->scalar("select NOME from OKTRA.T_TESTE where ID = 2").toString(), QString("x"));
 }
 
 QTEST_MAIN(TstQuery)

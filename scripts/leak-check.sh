@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the host and the module with AddressSanitizer and LeakSanitizer into
+# build-asan/ (or $ASAN_BUILD_DIR) and runs a headless host session on a new demo
+# database: load, DBSync, open and close the screen, LibExit. Fails on any error
+# or leak reported.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ASAN_BUILD_DIR:-$root/build-asan}
+gen=()
+command -v ninja >/dev/null && gen=(-G Ninja)
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=Debug -DPESAGEM_SANITIZE=ON -DPESAGEM_BENCH=OFF >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target pesagem-host PesagemDIF
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+export PESAGEMDIF_LOG_DIR="$work/log"
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+"$build/host/pesagem-host" --db "$work/planta.db" --module "$build/src/entry/libPesagemDIF.so" --demo-shift
+echo "leak check: host and module ran clean under AddressSanitizer and LeakSanitizer"

@@ -153,7 +153,7 @@ static QString adaptSingle(const QString &stmt, const QSet<QString> &functions)
     QString text = joinTokens(t);
     // SET ROLE r IDENTIFIED BY p: the stand-in checks the role's password.
     if (first < t.size() && isWord(t[first], "SET")) {
-        static const QRegularExpression role(QStringLiteral("^\\s*SET\\s+ROLE\\s+(\\w+)\\s+IDENTIFIED\\s+BY\\s+(.*)$"),
+        static const QRegularExpression role(QStringLiteral("^\\s*SET\\s+ROLE\\s+(\\w+)\\s+IDENTIFIED\\s+BY(?:\\s+(.*))?$"),
                                              QRegularExpression::CaseInsensitiveOption |
                                                  QRegularExpression::DotMatchesEverythingOption);
         const auto m = role.match(text);

@@ -33,6 +33,8 @@ private slots:
     void organizaBarraFerramentas();
     void usuarioEEmpresa();
     void afterConnectRunsSessionStatements();
+    void componentTexts_data();
+    void componentTexts();
 
 private:
     HostDbFixture *fx = nullptr;
@@ -241,6 +243,38 @@ void TstRotinas::afterConnectRunsSessionStatements()
     dm.Database1AfterConnect();
     QCOMPARE(EmpresaSessao(), QVariant(9));
     qunsetenv("PESAGEMDIF_DATABASE_ROLE_PASSWORD");
+}
+
+void TstRotinas::componentTexts_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no file: built-in texts") << QString() << false << "Filter";
+    QTest::newRow("second language of the file")
+        << "[Languages]\nCount=2\n0=English\n1=Portuguese\n[English]\nFiltro=Filter\n[Portuguese]\nFiltro=Filtrar\n"
+        << true << "Filtrar";
+    QTest::newRow("one language: index clamped to it")
+        << "[Languages]\nCount=1\n0=Espanol\n[Espanol]\nFiltro=Filtrar por\n" << true << "Filtrar por";
+}
+
+void TstRotinas::componentTexts()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, active);
+    QFETCH(QString, text);
+    // The file lives beside the host program's executable (here: the test's).
+    const QString path = QCoreApplication::applicationDirPath() + "/traducaodevexpress.ini";
+    QFile::remove(path);
+    if (!file.isNull()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file.toUtf8());
+    }
+    TDataModule_Library dm;
+    QFile::remove(path);
+    QCOMPARE(dm.localizadorAtivo(), active);
+    QCOMPARE(dm.textoComponente("Filtro", "Filter"), text);
 }
 
 QTEST_MAIN(TstRotinas)

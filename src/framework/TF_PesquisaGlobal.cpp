@@ -211,6 +211,7 @@ void TF_PesquisaGlobal::CliqueTitulo(int column)
         ~RestauraCursor() { QApplication::restoreOverrideCursor(); }
     } restaura;
     const QString antigo = Query1->sqlText();
+    const QString coluna = DBGrid1->fieldNameOf(column);
     QList<db::Param> valores;
     for (const db::Param &p : Query1->params())
         valores << p;
@@ -220,7 +221,7 @@ void TF_PesquisaGlobal::CliqueTitulo(int column)
                 *n = p;
     };
     Query1->close();
-    Query1->setSql(textoOrdenado(antigo, DBGrid1->fieldNameOf(column)));
+    Query1->setSql(textoOrdenado(antigo, coluna));
     restauraParametros();
     try {
         Query1->open();

@@ -37,6 +37,8 @@ public:
     QStringList Open();
 
     void Pesquisar() override;
+    // A double click selects the row and confirms.
+    void duploClique() override;
     void SelecionarTodos() { marca(0); }
     void DesmarcarTodos() { marca(1); }
     void InverterSelecao() { marca(2); }
@@ -46,7 +48,6 @@ protected:
     QStringList condicoesExtras() const override;
     bool confirmaLinhaUnica() const override { return true; }
     void CliqueTitulo(int) override {}
-    void duploClique() override;
 
 private:
     void marca(int modo);

@@ -5,6 +5,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
 build=${BUILD_DIR:-$root/build}
+# The host and the module under AddressSanitizer and LeakSanitizer: a headless
+# session on a new demo database must run clean.
+bash "$root/scripts/leak-check.sh"
 export QT_QPA_PLATFORM=offscreen
 rm -rf "$build/test-logs"
 cd "$build"

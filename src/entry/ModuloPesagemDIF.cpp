@@ -1,6 +1,7 @@
 #include "ModuloPesagemDIF.h"
 
 #include "TF_PesagemDIF.h"
+#include "TGeraEtiquetaTesteira.h"
 #include "db/Database.h"
 #include "db/PesagemError.h"
 #include "framework/MessageService.h"
@@ -107,6 +108,8 @@ void ModuloPesagemDIF::Ex_F_PesagemDIF(bool modal)
 
 void ModuloPesagemDIF::LibExit()
 {
+    // Label jobs run code of this library on their own threads: let them end first.
+    TGeraEtiquetaTesteira::aguardaTermino(30000);
     libera(PesquisasGlobais::F_PesquisaGlobal);
     libera(PesquisasGlobais::F_PesquisaGlobal2);
     libera(PesquisasGlobais::F_PesquisaGlobal5);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 
 // Answers the next modal window of class W once it is shown: the callback runs
-// inside the window's own event loop and is expected to close it.
+// inside the window's own event loop and is expected to close it (a failed
+// check closes it).
 template <class W>
 QTimer *quandoModal(std::function<void(W *)> f)
 {
@@ -19,6 +21,10 @@ QTimer *quandoModal(std::function<void(W *)> f)
         t->stop();
         t->deleteLater();
         f(w);
+        // A failed check inside the window leaves it open: close it, or the
+        // test would wait in its event loop until the time limit.
+        if (QTest::currentTestFailed() && w->isVisible())
+            w->close();
     });
     t->start();
     return t;

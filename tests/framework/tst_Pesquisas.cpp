@@ -26,6 +26,9 @@ void prepara(HostDbFixture &fx)
 }
 void clicaTitulo(TDBGrid *g, int col)
 {
+    // The title must be on screen to be clicked: a wide first column would push
+    // it out of a small window.
+    g->scrollTo(g->model()->index(0, col));
     QHeaderView *h = g->horizontalHeader();
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 5, h->height() / 2));
 }

@@ -1,6 +1,7 @@
 #include "ModuloPesagemDIF.h"
 
 #include "TF_PesagemDIF.h"
+#include "TEtapasCaixaProducao.h"
 #include "TGeraEtiquetaTesteira.h"
 #include "db/Database.h"
 #include "db/PesagemError.h"
@@ -55,6 +56,8 @@ void ModuloPesagemDIF::inicializa()
     PesquisasGlobais::cria();
     F_Erro = new TF_Erro();
     DataModule_Library = new TDataModule_Library(qApp);
+    // Production-line label requests check and record their boxes.
+    TEtapasCaixa::instala(std::make_shared<TEtapasCaixaProducao>());
     // Dates show as the plant reads them: dd/mm/yyyy.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     g_inicializado = true;

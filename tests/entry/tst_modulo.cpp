@@ -2,6 +2,7 @@
 // before the modal screen, and the release.
 #include "HostDbFixture.h"
 #include "ModuloPesagemDIF.h"
+#include "TEtapasCaixaProducao.h"
 #include "TF_PesagemDIF.h"
 #include "db/Database.h"
 #include "framework/MessageService.h"
@@ -177,6 +178,8 @@ void TstModulo::libExitClearsGlobals()
     sync();
     QVERIFY(ModuloPesagemDIF::F_Erro);
     QVERIFY(PesquisasGlobais::F_PesquisaGlobal);
+    // Production-line requests get the real box steps from start-up on.
+    QVERIFY(dynamic_cast<TEtapasCaixaProducao *>(TEtapasCaixa::atuais().get()));
     QPointer<TDataModule_Library> dm = ModuloPesagemDIF::DataModule_Library.data();
     ModuloPesagemDIF::LibExit();
     QVERIFY(ModuloPesagemDIF::F_Erro.isNull());

@@ -161,9 +161,10 @@ QSqlDatabase HostDb::open(const QString &path, const QString &qtConnectionName, 
             QStringLiteral("cannot open host database %1: %2").arg(path, db.lastError().text()).toStdString());
     try {
         prepare(db);
-    } catch (...) {
+    } catch (const std::exception &e) {
         db.close();
-        throw;
+        throw std::runtime_error(
+            QStringLiteral("cannot open host database %1: %2").arg(path, QString::fromUtf8(e.what())).toStdString());
     }
     return db;
 }

@@ -71,6 +71,7 @@ void TstHost::badInput_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("expectedError");
     QTest::newRow("database folder cannot be created") << "unwritable" << "cannot create";
+    QTest::newRow("not a database") << "garbage" << "cannot open host database";
     QTest::newRow("missing session table") << "no-session-table" << "oktra.oktra_session";
     QTest::newRow("module missing") << "no-module" << "cannot load the module";
     QTest::newRow("unknown option") << "bad-option" << "unknown option";
@@ -86,6 +87,12 @@ void TstHost::badInput()
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         r = host({"--db", dir.filePath("blocker/sub/planta.db"), "--demo-shift"});
+    } else if (kind == "garbage") {
+        QFile f(dir.filePath("lixo.db"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("isto nao e um banco de dados, e sim texto comum que ocupa mais que um cabecalho");
+        f.close();
+        r = host({"--db", dir.filePath("lixo.db"), "--demo-shift"});
     } else if (kind == "no-session-table") {
         const QString db = dir.filePath("semsessao.db");
         QVERIFY(host({"--db", db, "--demo-shift", "--empty"}).code == 0);

@@ -15,7 +15,8 @@
 // Keys:
 //   [database] driver, name, host, port, user, password, options,
 //              role_password, default_company
-//   [log]      folder (also PESAGEMDIF_LOG_DIR), sql_trace (true/false)
+//   [log]      folder (also PESAGEMDIF_LOG_DIR), sql_trace (true/false),
+//              sql_trace_max_mb (size at which the trace moves to sql-trace.log.1; 20)
 //   [trace]    ca_file (extra CA certificates for the traceability service)
 //   [sounds]   folder (where "Erro.wav", "ok.wav" are looked for besides c:\work)
 class InstallSettings

@@ -26,6 +26,7 @@ private slots:
     void workerConnectionWritesWhileTransactionOpen();
     void traceKeepsSecretsOut();
     void commitInsideBlockEndsTransaction();
+    void traceRotatesPastItsLimit();
 
 private:
     HostDbFixture *fx = nullptr;
@@ -226,5 +227,31 @@ void TstQuery::commitInsideBlockEndsTransaction()
     QCOMPARE(fx->scalar("select NOME from OKTRA.T_TESTE where ID = 2").toString(), QString("x"));
 }
 
-QTEST_MAIN(TstQuery)
+void TstQuery::traceRotatesPastItsLimit()
+{
+    // The limit is read once per process; this test runs with 1 MB set before the
+    // first statement (see main below).
+    const QString path = db::SqlTrace::logFile();
+    const QString big(2000, QLatin1Char('x'));
+    for (int i = 0; i < 600; ++i) {
+        db::Query q("Data_Base", "select 1 X from dual /* " + big + QString::number(i) + " */");
+        q.open();
+    }
+    QVERIFY(QFile::exists(path + ".1"));
+    QVERIFY(QFileInfo(path).size() < 1024 * 1024 + 8192);
+    QVERIFY(QFileInfo(path + ".1").size() >= 1024 * 1024);
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("PESAGEMDIF_LOG_SQL_TRACE_MAX_MB", "1");
+    // A folder of its own: the rotation must not move the run's shared trace away
+    // from the dialect check.
+    QTemporaryDir logs;
+    qputenv("PESAGEMDIF_LOG_DIR", logs.path().toUtf8());
+    QCoreApplication app(argc, argv);
+    TstQuery t;
+    return QTest::qExec(&t, argc, argv);
+}
+
 #include "tst_query.moc"

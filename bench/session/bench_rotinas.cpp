@@ -1,6 +1,7 @@
 // One round trip of the shared routines the screens call most, on the embedded
 // host database.
 #include "HostDbFixture.h"
+#include "db/Query.h"
 #include "session/RotinasSessao.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,32 @@ static void BM_ProximoSequencial(benchmark::State &state)
         benchmark::DoNotOptimize(ProximoSequencial(QStringLiteral("OKTRA_PEC.SQ_CARCACA_PESAGEM")));
 }
 BENCHMARK(BM_ProximoSequencial)->Unit(benchmark::kMicrosecond);
+
+// Reading a day's grid: open a few thousand rows and read every field of every row.
+static void BM_PercorreDataset(benchmark::State &state)
+{
+    HostDbFixture *fx = fixture();
+    static bool criada = false;
+    if (!criada) {
+        fx->exec("CREATE TABLE OKTRA.T_BENCH (ID NUMBER, NOME VARCHAR2(30), PESO NUMBER(10,2))");
+        fx->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                 "INSERT INTO OKTRA.T_BENCH SELECT i, 'meia carcaca ' || i, i * 1.25 FROM n");
+        criada = true;
+    }
+    for (auto _ : state) {
+        db::Query q("Data_Base", "select ID, NOME, PESO from OKTRA.T_BENCH");
+        q.open();
+        double soma = 0;
+        while (!q.eof()) {
+            soma += q.fieldByName("PESO").asFloat() + q.fieldByName("ID").asFloat();
+            benchmark::DoNotOptimize(q.fieldByName("NOME").asString());
+            q.next();
+        }
+        benchmark::DoNotOptimize(soma);
+    }
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_PercorreDataset)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

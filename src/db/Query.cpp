@@ -72,6 +72,7 @@ void Query::open()
         row.lobMarks = QList<bool>(values.size(), false);
         m_rows << row;
     }
+    m_deleted = 0;
     m_state = DataSetState::Browse;
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
@@ -90,6 +91,7 @@ void Query::close()
     const bool was = isOpen();
     m_state = DataSetState::Inactive;
     m_rows.clear();
+    m_deleted = 0;
     m_fieldNames.clear();
     m_fieldTypes.clear();
     m_current = -1;
@@ -101,17 +103,17 @@ void Query::close()
 
 int Query::visibleCount() const
 {
-    int n = 0;
-    for (const Row &r : m_rows)
-        if (r.status != UpdateStatus::Deleted)
-            ++n;
-    return n;
+    return int(m_rows.size()) - m_deleted;
 }
 
 int Query::rowIndexOfVisible(int recNo) const
 {
     if (recNo < 0)
         return -1;
+    // Without deleted rows kept for applying, positions are row indexes: reading
+    // a dataset row by row stays linear.
+    if (m_deleted == 0)
+        return recNo < m_rows.size() ? recNo : -1;
     int n = -1;
     for (int i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].status == UpdateStatus::Deleted)
@@ -388,6 +390,7 @@ void Query::remove()
         m_rows.removeAt(i); // never reached the database
     } else {
         m_rows[i].status = UpdateStatus::Deleted;
+        ++m_deleted;
     }
     const int count = visibleCount();
     m_current = count == 0 ? -1 : qMin(m_current, count - 1);
@@ -458,6 +461,7 @@ void Query::applyUpdates()
 
 void Query::commitUpdates()
 {
+    m_deleted = 0;
     for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
         Row &r = m_rows[i];
         if (r.status == UpdateStatus::Deleted) {
@@ -485,6 +489,7 @@ void Query::cancelUpdates()
         r.status = UpdateStatus::Unmodified;
         r.lobMarks.fill(false);
     }
+    m_deleted = 0;
     const int count = visibleCount();
     m_current = count == 0 ? -1 : qBound(0, m_current, count - 1);
     m_eof = count == 0;

@@ -182,6 +182,7 @@ private:
     QStringList m_fieldNames;
     QList<FieldType> m_fieldTypes;
     QList<Row> m_rows;
+    int m_deleted = 0; // rows marked deleted, kept until the changes are applied
     int m_current = -1; // visible index
     bool m_eof = true;
     bool m_bof = true;

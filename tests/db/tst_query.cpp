@@ -21,6 +21,7 @@ private slots:
     void numbersReadAsDoubles();
     void cachedUpdatesApplyWithOldKeys();
     void cancelUpdatesRestores();
+    void pendingDeletionsHiddenWhileReading();
     void failedApplyKeepsChangesPending();
     void transactionRollback();
     void workerConnectionWritesWhileTransactionOpen();
@@ -140,6 +141,32 @@ void TstQuery::cancelUpdatesRestores()
     QCOMPARE(q.recordCount(), 3);
     q.first();
     QCOMPARE(q.fieldByName("NOME").asString(), QString("um"));
+}
+
+void TstQuery::pendingDeletionsHiddenWhileReading()
+{
+    makeTable();
+    db::Query q("Data_Base", "select ID from OKTRA.T_TESTE order by ID");
+    q.setCachedUpdates(true);
+    q.open();
+    auto ids = [&q] {
+        QStringList l;
+        for (q.first(); !q.eof(); q.next())
+            l << q.fieldByName("ID").asString();
+        return l.join(',');
+    };
+    q.moveTo(1);
+    q.remove();
+    QCOMPARE(q.recordCount(), 2);
+    QCOMPARE(ids(), QString("1,3"));
+    QCOMPARE(q.valueAt(1, 0).toDouble(), 3.0);
+    q.cancelUpdates();
+    QCOMPARE(ids(), QString("1,2,3"));
+    q.moveTo(0);
+    q.remove();
+    q.commitUpdates();
+    QCOMPARE(ids(), QString("2,3"));
+    QVERIFY(!q.updatesPending());
 }
 
 void TstQuery::failedApplyKeepsChangesPending()

@@ -18,6 +18,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <cmath>
+#include <exception>
 #include <mutex>
 
 namespace {
@@ -408,10 +409,21 @@ bool TGeraEtiquetaTesteira::ImprimeEtiqueta(bool secundaria)
             TParametrosEtiquetaList lista;
             MontaParametrosLayout(*this, nomes, CaminhoLayout::Modelo, lista);
             if (etiqueta.etiquetaInterna && etiqueta.Q_ParametrosAdicionais) {
+                // Reading moves the requester's cursor, which its grids and
+                // listeners follow: that happens on the user-interface thread.
                 db::Query *extras = etiqueta.Q_ParametrosAdicionais;
-                for (extras->first(); !extras->eof(); extras->next())
-                    lista.Add(extras->fieldByName(QStringLiteral("parametro")).asString(), TParametrosEtiqueta::ftString,
-                              extras->fieldByName(QStringLiteral("valor")).value());
+                std::exception_ptr erro;
+                executaNaUi([&] {
+                    try {
+                        for (extras->first(); !extras->eof(); extras->next())
+                            lista.Add(extras->fieldByName(QStringLiteral("parametro")).asString(),
+                                      TParametrosEtiqueta::ftString, extras->fieldByName(QStringLiteral("valor")).value());
+                    } catch (...) {
+                        erro = std::current_exception();
+                    }
+                });
+                if (erro)
+                    std::rethrow_exception(erro);
             }
             resultado = ImprimeEtiquetaZPL(lista, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, QString(),
                                            idLayout, m_conexao);

@@ -1,6 +1,7 @@
 // Production-line requests through the label job, with the box steps installed:
 // lots per label, slaughter lots once, shelves, the undo after a failed export
-// print, second copies whose print fails, and incomplete requests refused.
+// print, second copies whose print fails, incomplete requests refused, and the
+// slaughter registry marked by a box printed on an export layout.
 #include "CaixaFixture.h"
 #include "TEtapasCaixaProducao.h"
 #include "TGeraEtiquetaTesteira.h"
@@ -208,6 +209,88 @@ private slots:
         QCOMPARE(m_fx->count("OKTRA_PCP.SEGUNDA_VIA WHERE ID_LOTE_ENTRADA = 70001"), 1);
         QCOMPARE(m_fx->scalar("SELECT SEGUNDA_VIA FROM OKTRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 70001").toInt(),
                  imprime ? 1 : 0);
+    }
+
+    // The carcass's slaughter registry marked by a box printed on an export
+    // layout: a first copy is a production box with its lot and shelf slot, a
+    // second copy reprints the reception's box 70001.
+    void registroDeAbateMarcadoPelaExportacao_data()
+    {
+        QTest::addColumn<bool>("segundaVia");
+        QTest::addColumn<bool>("jaImpresso"); // rows 1007, 1100 and 1101 printed before
+        QTest::addColumn<bool>("marca");      // setaImpressaoClassificacaoFinalRastreabilidade
+        QTest::addColumn<QString>("cracha");
+        QTest::addColumn<QString>("esperado"); // IMPRIMIU|SEGUNDA_VIA|USUARIO of 1007, 1100, 1101, 1008
+        QTest::newRow("primeira via marca o dia e o cracha")
+            << false << false << true << QStringLiteral("0007.015.007A") << "1|0|-,1|0|-,0|0|-,0|0|-";
+        QTest::newRow("segunda via de registro impresso")
+            << true << true << true << QStringLiteral("0007.015.007A") << "1|1|U,1|1|U,1|0|-,0|0|-";
+        QTest::newRow("segunda via sem registro impresso marca impresso")
+            << true << false << true << QStringLiteral("0007.015.007A") << "1|0|-,1|0|-,0|0|-,0|0|-";
+        QTest::newRow("sem a marca nada muda")
+            << false << false << false << QStringLiteral("0007.015.007A") << "0|0|-,0|0|-,0|0|-,0|0|-";
+        QTest::newRow("cracha em branco nada muda")
+            << true << true << true << QStringLiteral("   ") << "1|0|-,1|0|-,1|0|-,0|0|-";
+    }
+    void registroDeAbateMarcadoPelaExportacao()
+    {
+        QFETCH(bool, segundaVia);
+        QFETCH(bool, jaImpresso);
+        QFETCH(bool, marca);
+        QFETCH(QString, cracha);
+        QFETCH(QString, esperado);
+        // Same day and company as the demo's 0007, with a badge that starts alike;
+        // the same badge on the day before.
+        m_fx->exec("INSERT INTO OKTRA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, DATA_ABATE, ID_LOTE_ABATE, "
+                   "CRACHA) VALUES (1100, 1, datetime('now', 'localtime', 'start of day'), 401, '0007B'), "
+                   "(1101, 1, datetime('now', 'localtime', 'start of day', '-1 day'), 401, '0007')");
+        if (jaImpresso)
+            m_fx->exec("UPDATE OKTRA_PEC.REGISTRO_ABATE SET IMPRIMIU = 1 WHERE ID_REGISTRO_ABATE IN (1007, 1100, 1101)");
+        // An export layout of one fixed record: the box number, trimmed.
+        layout(962, 0, 1);
+        m_fx->exec("INSERT INTO OKTRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) "
+                   "VALUES (96201, 962, 1, 1)");
+        m_fx->exec("INSERT INTO OKTRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, "
+                   "TAMANHO, CONTEUDO, NOME, ELIMINA_ESPACO_VAZIO) VALUES (96201, 96201, 1, 'V', 12, 'CAIXA', 'CX', 1)");
+
+        TEtiqueta e = pedido(porta());
+        e.idLayoutImpressao = 962;
+        e.setaImpressaoClassificacaoFinalRastreabilidade = marca;
+        e.cracha = cracha;
+        e.dataAbate = QDateTime(QDate::currentDate(), QTime(10, 0));
+        if (segundaVia) {
+            e.validaTesteira = false;
+            e.geraLoteEntrada = false;
+            e.atualizaPrateleira = false;
+            e.seta2ViaImpressa = true;
+            e.numeroCaixa = QStringLiteral("REC-1101-1");
+            e.idLoteEntrada = 70001.0;
+            e.idMotivoSegundaVia = 1.0;
+        }
+        QVERIFY(roda(e));
+
+        // The label came out and what it recorded stays.
+        QVERIFY2(m_mensagens.isEmpty(), qPrintable(textos().join('|')));
+        QFile f(porta());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), segundaVia ? QByteArray("REC-1101-1\r\n") : QByteArray("00000001\r\n"));
+        if (segundaVia) {
+            QCOMPARE(m_fx->scalar("SELECT SEGUNDA_VIA FROM OKTRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 70001").toInt(), 1);
+            QCOMPARE(m_fx->count("OKTRA_PCP.SEGUNDA_VIA WHERE ID_LOTE_ENTRADA = 70001"), 1);
+        } else {
+            QCOMPARE(m_fx->count("OKTRA_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = '00000001'"), 1);
+            QCOMPARE(m_fx->count("OKTRA_PCP.LOTE_ENTRADA_NAO_IMPRESSO"), 0);
+        }
+
+        QStringList linhas;
+        for (int id : {1007, 1100, 1101, 1008})
+            linhas << m_fx
+                          ->scalar(QStringLiteral("SELECT IMPRIMIU || '|' || SEGUNDA_VIA || '|' || "
+                                                  "IFNULL(USUARIO_SEGUNDA_VIA, '-') FROM OKTRA_PEC.REGISTRO_ABATE "
+                                                  "WHERE ID_REGISTRO_ABATE = %1")
+                                       .arg(id))
+                          .toString();
+        QCOMPARE(linhas.join(','), esperado.replace(QStringLiteral("|U"), QStringLiteral("|") + UsuarioBanco().trimmed()));
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -20,11 +21,24 @@ QTimer *quandoModal(std::function<void(W *)> f)
             return;
         t->stop();
         t->deleteLater();
+        // Shortcuts reach only the active window: a slow machine may show the
+        // window before it becomes active.
+        w->activateWindow();
+        QTest::qWaitForWindowActive(w, 5000);
         f(w);
         // A failed check inside the window leaves it open: close it, or the
         // test would wait in its event loop until the time limit.
         if (QTest::currentTestFailed() && w->isVisible())
             w->close();
+        // A window the callback meant to close but did not (a key that never
+        // arrived) is closed after a while, so the test fails instead of hanging.
+        QPointer<QWidget> guarda(w);
+        QTimer::singleShot(20000, [guarda] {
+            if (guarda && guarda->isVisible()) {
+                qWarning("quandoModal: window still open 20 s after its answer; closing it");
+                guarda->close();
+            }
+        });
     });
     t->start();
     return t;

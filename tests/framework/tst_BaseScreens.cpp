@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -41,9 +42,14 @@ public:
                            static_cast<QWidget *>(txtMemo), static_cast<QWidget *>(grdDetalhe),
                            static_cast<QWidget *>(grdFixa)})
             l->addWidget(w);
+        // Like a data-aware control, the field hands over only a value that
+        // differs from its field's: leaving an untouched new record leaves it empty.
         connect(edtNome, &QLineEdit::editingFinished, this, [this] {
-            if (MainTable && MainTable->state() != db::DataSetState::Browse)
-                MainTable->fieldByName(QStringLiteral("NOME")).setValue(edtNome->text());
+            if (!MainTable || MainTable->state() == db::DataSetState::Browse)
+                return;
+            db::Field f = MainTable->fieldByName(QStringLiteral("NOME"));
+            if (f.asString() != edtNome->text())
+                f.setValue(edtNome->text());
         });
         FirstTabField = edtNome;
     }
@@ -77,6 +83,75 @@ struct Base {
     }
     QString nome(int id) { return fx.scalar(QStringLiteral("SELECT NOME FROM main.TESTE_CAD WHERE ID = %1").arg(id)).toString(); }
 };
+
+// Counts the presses of one key that reach the focused control of a screen: a
+// key taken by a shortcut never gets there.
+class ContaTeclas : public QObject
+{
+public:
+    ContaTeclas(QWidget *tela, int tecla) : m_tela(tela), m_tecla(tecla) { qApp->installEventFilter(this); }
+    ~ContaTeclas() override { qApp->removeEventFilter(this); }
+    int chegadas = 0;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress && o == QApplication::focusWidget() &&
+            static_cast<QWidget *>(o)->window() == m_tela && static_cast<QKeyEvent *>(e)->key() == m_tecla)
+            ++chegadas;
+        return false;
+    }
+
+private:
+    QWidget *m_tela;
+    int m_tecla;
+};
+
+// Counts the triggers of the screen's menu items, found by name.
+struct Disparos {
+    QMap<QString, QSignalSpy *> spies;
+    explicit Disparos(QWidget *tela)
+    {
+        for (const char *n : {"Novo1", "Grava1", "Sair1", "Adiciona1", "Modifica1", "Exclui1"}) {
+            auto *a = tela->findChild<QAction *>(QLatin1String(n));
+            spies.insert(QLatin1String(n), a ? new QSignalSpy(a, &QAction::triggered) : nullptr);
+        }
+    }
+    ~Disparos() { qDeleteAll(spies); }
+    int operator[](const QString &n) const { return spies.value(n) ? int(spies.value(n)->count()) : -1; }
+};
+
+// Waits for the shown screen to become the active window, where shortcuts act.
+// The offscreen platform does not activate again a window it hid while it kept
+// the input focus, as a screen shown a second time is; a window manager would.
+bool ativa(QWidget *tela)
+{
+    if (!QTest::qWaitFor([tela] { return tela->isActiveWindow(); }, 1000))
+        QApplication::setActiveWindow(tela);
+    return QTest::qWaitForWindowActive(tela);
+}
+
+// Focuses the control of that name, as a click or Tab would.
+bool foca(QWidget *tela, const QString &nome)
+{
+    auto *w = tela->findChild<QWidget *>(nome);
+    if (!w)
+        return false;
+    w->setFocus(Qt::TabFocusReason);
+    return QTest::qWaitFor([w] { return QApplication::focusWidget() == w; });
+}
+
+// A key typed on the screen: it goes through the window as the keyboard's do, so
+// the shortcuts, the key preview and the focused control each get their turn.
+void digitaTecla(QWidget *tela, int k, int mods = 0)
+{
+    QTest::keyClick(tela->windowHandle(), Qt::Key(k), Qt::KeyboardModifiers(mods));
+}
+
+QString nomeInserido(HostDbFixture &fx)
+{
+    return fx.scalar(QStringLiteral("SELECT NOME FROM main.TESTE_CAD WHERE ID > 2")).toString();
+}
 
 } // namespace
 
@@ -289,6 +364,288 @@ private slots:
         QVERIFY(!t.B_Grava->isEnabled());
         QVERIFY(t.Grava1->isEnabled());
         QVERIFY(t.B_Novo->isEnabled());
+    }
+
+    // Insert, Ctrl+S and Esc typed on a screen that may save.
+    void atalhosAgem_data()
+    {
+        QTest::addColumn<bool>("novo"); // NovoRegistro, else AlteraRegistro
+        QTest::addColumn<bool>("semInserir"); // the session may not insert
+        QTest::addColumn<QString>("digita"); // typed into edtNome
+        QTest::addColumn<QString>("foco");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<bool>("aberta");
+        QTest::addColumn<int>("perguntas");
+        QTest::addColumn<int>("linhas");
+        QTest::addColumn<QString>("nome1");
+        QTest::addColumn<QString>("nomeNovo");
+        const int S = Qt::Key_S, Ins = Qt::Key_Insert, Esc = Qt::Key_Escape, Ctrl = int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+S in a field saves the change and closes")
+            << false << false << "ALTERADO" << "edtNome" << S << Ctrl << false << 0 << 2 << "ALTERADO" << "";
+        QTest::newRow("Ctrl+S in the grid saves the change and closes")
+            << false << false << "ALTERADO" << "grdDetalhe" << S << Ctrl << false << 0 << 2 << "ALTERADO" << "";
+        QTest::newRow("Ctrl+S inserts the new record and closes")
+            << true << false << "TERCEIRO" << "edtNome" << S << Ctrl << false << 0 << 3 << "PRIMEIRO" << "TERCEIRO";
+        QTest::newRow("Insert saves the change and starts a new record")
+            << false << false << "ALTERADO" << "edtNome" << Ins << 0 << true << 0 << 2 << "ALTERADO" << "";
+        QTest::newRow("Insert in the grid saves the change and starts a new record")
+            << false << false << "ALTERADO" << "grdDetalhe" << Ins << 0 << true << 0 << 2 << "ALTERADO" << "";
+        QTest::newRow("Insert saves the new record and starts another")
+            << true << false << "TERCEIRO" << "edtNome" << Ins << 0 << true << 0 << 3 << "PRIMEIRO" << "TERCEIRO";
+        // Only the update right makes the screen read-only; the insert right is
+        // for the screens built on it to apply.
+        QTest::newRow("Insert without the insert right still saves and starts a new record")
+            << false << true << "ALTERADO" << "edtNome" << Ins << 0 << true << 0 << 2 << "ALTERADO" << "";
+        QTest::newRow("Esc on an unchanged record closes asking nothing")
+            << false << false << "" << "edtNome" << Esc << 0 << false << 0 << 2 << "PRIMEIRO" << "";
+        QTest::newRow("Esc in the grid on a changed record asks, No discards")
+            << false << false << "ALTERADO" << "grdDetalhe" << Esc << 0 << false << 1 << 2 << "PRIMEIRO" << "";
+        QTest::newRow("Esc on a new record with a name asks, No discards")
+            << true << false << "TERCEIRO" << "edtNome" << Esc << 0 << false << 1 << 2 << "PRIMEIRO" << "";
+    }
+    void atalhosAgem()
+    {
+        QFETCH(bool, novo);
+        QFETCH(bool, semInserir);
+        QFETCH(QString, digita);
+        QFETCH(QString, foco);
+        QFETCH(int, tecla);
+        QFETCH(int, mods);
+        QFETCH(bool, aberta);
+        QFETCH(int, perguntas);
+        QFETCH(int, linhas);
+        QFETCH(QString, nome1);
+        QFETCH(QString, nomeNovo);
+        Base b;
+        if (semInserir)
+            b.fx.exec(QStringLiteral("INSERT INTO main.HOSTDB_USER_RIGHTS VALUES ('OKTRA', 1, 0, 0)"));
+        TelaTeste t(&b.detalhe);
+        MessageService::setResponder([](auto, auto &, auto &, auto) { return MessageService::ResultNo; });
+        QStringList erros;
+        ErrorGuard::setHandler([&](QObject *, const QString &m) { erros << m; });
+        bool rodou = false, ficouAberta = false;
+        int perguntasNaTecla = -1;
+        quandoModal<TelaTeste>([&](TelaTeste *w) {
+            rodou = true;
+            QVERIFY(ativa(w));
+            auto *nome = w->findChild<QLineEdit *>(QStringLiteral("edtNome"));
+            QVERIFY(foca(w, QStringLiteral("edtNome")));
+            if (!digita.isEmpty()) {
+                nome->clear();
+                QTest::keyClicks(nome, digita);
+            }
+            QVERIFY(foca(w, foco));
+            Disparos d(w);
+            digitaTecla(w, tecla, mods);
+            perguntasNaTecla = int(MessageService::records().size());
+            ficouAberta = w->isVisible();
+            if (!ficouAberta)
+                return;
+            // A new empty record, prepared by the show handler as when the
+            // screen opened.
+            QCOMPARE(d[QStringLiteral("Novo1")], 1);
+            QCOMPARE(b.main.state(), db::DataSetState::Insert);
+            QCOMPARE(nome->text(), QString());
+            QCOMPARE(QApplication::focusWidget(), nome);
+            // Leaving the untouched new record loses nothing and asks nothing.
+            digitaTecla(w, Qt::Key_Escape);
+            QVERIFY(!w->isVisible());
+        });
+        if (novo)
+            t.NovoRegistro(&b.main);
+        else
+            t.AlteraRegistro(&b.main);
+        QVERIFY(rodou);
+        QCOMPARE(erros, QStringList());
+        QCOMPARE(ficouAberta, aberta);
+        QCOMPARE(perguntasNaTecla, perguntas);
+        QCOMPARE(MessageService::records().size(), perguntas);
+        if (perguntas)
+            QCOMPARE(MessageService::records()[0].text, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+        QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), linhas);
+        QCOMPARE(b.nome(1), nome1);
+        QCOMPARE(nomeInserido(b.fx), nomeNovo);
+        QVERIFY(!db::Database::inTransaction(QStringLiteral("Data_Base")));
+        QCOMPARE(b.main.state(), db::DataSetState::Browse);
+    }
+
+    // The grids' menu acts only where a descendant attaches it: in the base its
+    // keys reach the controls as if it did not exist.
+    void popupMenu2NaoAge_data()
+    {
+        QTest::addColumn<QString>("foco");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("chegadas"); // presses that reached the control
+        QTest::addColumn<int>("novo1");
+        const int Ctrl = int(Qt::ControlModifier);
+        QTest::newRow("Enter in a field (Modifica1) moves to the next field")
+            << "edtNome" << int(Qt::Key_Return) << 0 << 1 << 0;
+        QTest::newRow("Enter in the grid (Modifica1) walks the columns")
+            << "grdDetalhe" << int(Qt::Key_Return) << 0 << 1 << 0;
+        QTest::newRow("Ctrl+Del in the grid (Exclui1) deletes nothing")
+            << "grdDetalhe" << int(Qt::Key_Delete) << Ctrl << 1 << 0;
+        QTest::newRow("Ctrl+Del in a field (Exclui1) stays the field's")
+            << "edtObs" << int(Qt::Key_Delete) << Ctrl << 1 << 0;
+        QTest::newRow("Insert in the grid (Adiciona1) is the screen's Novo1")
+            << "grdDetalhe" << int(Qt::Key_Insert) << 0 << 0 << 1;
+    }
+    void popupMenu2NaoAge()
+    {
+        QFETCH(QString, foco);
+        QFETCH(int, tecla);
+        QFETCH(int, mods);
+        QFETCH(int, chegadas);
+        QFETCH(int, novo1);
+        Base b;
+        TelaTeste t(&b.detalhe);
+        MessageService::setResponder([](auto, auto &, auto &, auto) { return MessageService::ResultNo; });
+        QStringList erros;
+        ErrorGuard::setHandler([&](QObject *, const QString &m) { erros << m; });
+        bool rodou = false;
+        quandoModal<TelaTeste>([&](TelaTeste *w) {
+            rodou = true;
+            QVERIFY(ativa(w));
+            w->edtObs->setText(QStringLiteral("OBS"));
+            w->edtObs->setCursorPosition(0);
+            QVERIFY(foca(w, foco));
+            w->grdDetalhe->setCurrentIndex(w->grdDetalhe->model()->index(0, 0));
+            Disparos d(w);
+            ContaTeclas c(w, tecla);
+            digitaTecla(w, tecla, mods);
+            QCOMPARE(c.chegadas, chegadas);
+            QCOMPARE(d[QStringLiteral("Adiciona1")], 0);
+            QCOMPARE(d[QStringLiteral("Modifica1")], 0);
+            QCOMPARE(d[QStringLiteral("Exclui1")], 0);
+            QCOMPARE(d[QStringLiteral("Novo1")], novo1);
+            QVERIFY(w->isVisible());
+            QCOMPARE(b.main.state(), novo1 ? db::DataSetState::Insert : db::DataSetState::Edit);
+            QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), 2);
+            // What the key does in the control itself.
+            if (tecla == Qt::Key_Return && foco == QLatin1String("edtNome"))
+                QCOMPARE(QApplication::focusWidget(), w->edtObs);
+            if (tecla == Qt::Key_Return && foco == QLatin1String("grdDetalhe"))
+                QCOMPARE(w->grdDetalhe->currentIndex().column(), 1);
+            if (tecla == Qt::Key_Delete && foco == QLatin1String("edtObs"))
+                QCOMPARE(w->edtObs->text(), QString()); // the word after the cursor
+            digitaTecla(w, Qt::Key_Escape);
+            QVERIFY(!w->isVisible());
+        });
+        t.AlteraRegistro(&b.main);
+        QVERIFY(rodou);
+        QCOMPARE(erros, QStringList());
+        QCOMPARE(MessageService::records().size(), 0);
+        QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), 2);
+        QCOMPARE(b.nome(1), QStringLiteral("PRIMEIRO"));
+    }
+
+    // Without the update right, and when only viewing, the record keys do
+    // nothing: their menu items are disabled, so the keys fall through to the
+    // focused control. Esc still closes, asking nothing.
+    void somenteLeituraTeclasInertes_data()
+    {
+        QTest::addColumn<bool>("consulta"); // ConsultaRegistro, else AlteraRegistro without the update right
+        QTest::addColumn<QString>("foco");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("mods");
+        const int S = Qt::Key_S, Ins = Qt::Key_Insert, Del = Qt::Key_Delete, Ctrl = int(Qt::ControlModifier);
+        QTest::newRow("no update right, Insert in a field") << false << "edtNome" << Ins << 0;
+        QTest::newRow("no update right, Insert in the grid") << false << "grdDetalhe" << Ins << 0;
+        QTest::newRow("no update right, Ctrl+S in a field") << false << "edtNome" << S << Ctrl;
+        QTest::newRow("no update right, Ctrl+S in the grid") << false << "grdDetalhe" << S << Ctrl;
+        QTest::newRow("no update right, Ctrl+Del in the grid") << false << "grdDetalhe" << Del << Ctrl;
+        QTest::newRow("viewing, Insert in a field") << true << "edtNome" << Ins << 0;
+        QTest::newRow("viewing, Ctrl+S in the grid") << true << "grdDetalhe" << S << Ctrl;
+    }
+    void somenteLeituraTeclasInertes()
+    {
+        QFETCH(bool, consulta);
+        QFETCH(QString, foco);
+        QFETCH(int, tecla);
+        QFETCH(int, mods);
+        Base b;
+        if (!consulta)
+            b.fx.exec(QStringLiteral("INSERT INTO main.HOSTDB_USER_RIGHTS VALUES ('OKTRA', 1, 1, 1)"));
+        TelaTeste t(&b.detalhe);
+        MessageService::setResponder([](auto, auto &, auto &, auto) { return MessageService::ResultYes; });
+        QStringList erros;
+        ErrorGuard::setHandler([&](QObject *, const QString &m) { erros << m; });
+        const db::DataSetState estado = consulta ? db::DataSetState::Browse : db::DataSetState::Edit;
+        bool rodou = false;
+        quandoModal<TelaTeste>([&](TelaTeste *w) {
+            rodou = true;
+            QVERIFY(ativa(w));
+            QTRY_VERIFY(!w->findChild<QAction *>(QStringLiteral("Grava1"))->isEnabled());
+            QVERIFY(!w->findChild<QAction *>(QStringLiteral("Novo1"))->isEnabled());
+            QVERIFY(foca(w, QStringLiteral("edtNome")));
+            w->edtNome->clear();
+            QTest::keyClicks(w->edtNome, QStringLiteral("NAO GRAVA"));
+            QVERIFY(foca(w, foco));
+            Disparos d(w);
+            ContaTeclas c(w, tecla);
+            digitaTecla(w, tecla, mods);
+            QCOMPARE(c.chegadas, 1);
+            for (const char *n : {"Novo1", "Grava1", "Adiciona1", "Modifica1", "Exclui1"})
+                QVERIFY2(d[QLatin1String(n)] == 0, n);
+            QVERIFY(w->isVisible());
+            QCOMPARE(b.main.state(), estado);
+            QCOMPARE(b.nome(1), QStringLiteral("PRIMEIRO"));
+            digitaTecla(w, Qt::Key_Escape);
+            QCOMPARE(d[QStringLiteral("Sair1")], 1);
+            QVERIFY(!w->isVisible());
+        });
+        if (consulta)
+            t.ConsultaRegistro(&b.main);
+        else
+            t.AlteraRegistro(&b.main);
+        QVERIFY(rodou);
+        QCOMPARE(erros, QStringList());
+        QCOMPARE(MessageService::records().size(), 0);
+        QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), 2);
+        QCOMPARE(b.nome(1), QStringLiteral("PRIMEIRO"));
+        QCOMPARE(b.main.state(), db::DataSetState::Browse);
+    }
+
+    // Read-only mode lasts until the next NovoRegistro; then the keys save again.
+    void teclasVoltamNoNovoRegistro()
+    {
+        Base b;
+        b.fx.exec(QStringLiteral("INSERT INTO main.HOSTDB_USER_RIGHTS VALUES ('OKTRA', 0, 1, 0)"));
+        TelaTeste t(&b.detalhe);
+        MessageService::setResponder([](auto, auto &, auto &, auto) { return MessageService::ResultNo; });
+        bool inerte = false;
+        quandoModal<TelaTeste>([&](TelaTeste *w) {
+            QVERIFY(ativa(w));
+            QTRY_VERIFY(!w->Grava1->isEnabled());
+            QVERIFY(foca(w, QStringLiteral("edtNome")));
+            digitaTecla(w, Qt::Key_S, Qt::ControlModifier);
+            inerte = w->isVisible();
+            digitaTecla(w, Qt::Key_Escape);
+        });
+        t.AlteraRegistro(&b.main);
+        QVERIFY(inerte);
+        QVERIFY(!t.isVisible());
+
+        b.fx.exec(QStringLiteral("DELETE FROM main.HOSTDB_USER_RIGHTS"));
+        bool segundo = false;
+        quandoModal<TelaTeste>([&](TelaTeste *w) {
+            QVERIFY(ativa(w));
+            QVERIFY(foca(w, QStringLiteral("edtNome")));
+            QTest::keyClicks(w->edtNome, QStringLiteral("TERCEIRO"));
+            digitaTecla(w, Qt::Key_Insert);
+            QCOMPARE(b.main.state(), db::DataSetState::Insert);
+            QTest::keyClicks(w->edtNome, QStringLiteral("QUARTO"));
+            digitaTecla(w, Qt::Key_S, Qt::ControlModifier);
+            segundo = !w->isVisible();
+        });
+        t.NovoRegistro(&b.main);
+        QVERIFY(segundo);
+        QCOMPARE(MessageService::records().size(), 0);
+        QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), 4);
+        QCOMPARE(b.fx.scalar(QStringLiteral("SELECT COUNT(*) FROM main.TESTE_CAD WHERE NOME IN ('TERCEIRO', 'QUARTO')"))
+                     .toInt(),
+                 2);
     }
 
     void cliqueTitulo_data()

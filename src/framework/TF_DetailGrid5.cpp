@@ -242,30 +242,40 @@ void TF_DetailGrid5::Altera()
     MainTable->edit();
 }
 
-void TF_DetailGrid5::Grava()
+void TF_DetailGrid5::aplicaNaTransacao(bool exclusao, const std::function<void()> &altera,
+                                       const std::function<void()> &recupera)
 {
+    // The cached changes reach the database inside one transaction, with the
+    // descendant's OnCommit; on any failure nothing of them stays.
     const QString alias = MainTable->databaseName();
-    if (!db::Database::inTransaction(alias))
-        db::Database::startTransaction(alias);
+    db::Database::startTransaction(alias);
     try {
-        if (MainTable->state() == db::DataSetState::Edit || MainTable->state() == db::DataSetState::Insert)
-            MainTable->post();
+        altera();
         MainTable->applyUpdates();
         if (OnCommit)
-            OnCommit(false);
-        if (db::Database::inTransaction(alias))
-            db::Database::commit(alias);
+            OnCommit(exclusao);
+        db::Database::commit(alias);
     } catch (...) {
-        if (db::Database::inTransaction(alias))
-            db::Database::rollback(alias);
-        // The operator corrects the record and saves again.
+        db::Database::rollback(alias);
         try {
-            Altera();
+            recupera();
         } catch (...) {
         }
         throw;
     }
     MainTable->commitUpdates();
+}
+
+void TF_DetailGrid5::Grava()
+{
+    aplicaNaTransacao(
+        false,
+        [this] {
+            if (MainTable->state() == db::DataSetState::Edit || MainTable->state() == db::DataSetState::Insert)
+                MainTable->post();
+        },
+        // The operator corrects the record and saves again.
+        [this] { Altera(); });
 }
 
 void TF_DetailGrid5::Cancela()
@@ -281,26 +291,8 @@ void TF_DetailGrid5::ExcluiRegistro(db::Query *MTable, bool Pergunta, int Retorn
     if (resposta != MessageService::ResultYes)
         return;
     MainTable = MTable;
-    const QString alias = MainTable->databaseName();
-    if (!db::Database::inTransaction(alias))
-        db::Database::startTransaction(alias);
-    try {
-        MainTable->remove();
-        MainTable->applyUpdates();
-        if (OnCommit)
-            OnCommit(true);
-        if (db::Database::inTransaction(alias))
-            db::Database::commit(alias);
-    } catch (...) {
-        if (db::Database::inTransaction(alias))
-            db::Database::rollback(alias);
-        try {
-            Cancela();
-        } catch (...) {
-        }
-        throw;
-    }
-    MainTable->commitUpdates();
+    aplicaNaTransacao(
+        true, [this] { MainTable->remove(); }, [this] { Cancela(); });
 }
 
 void TF_DetailGrid5::ExecutaOnExit()

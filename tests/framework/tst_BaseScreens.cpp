@@ -1,5 +1,7 @@
 #include "ErrorGuard.h"
 #include "HostDbFixture.h"
+#include "db/Database.h"
+#include "db/PesagemError.h"
 #include "MessageService.h"
 #include "ModalHelper.h"
 #include "TDBGrid.h"
@@ -348,6 +350,27 @@ private slots:
         QCOMPARE(MessageService::records().size(), pergunta ? 1 : 0);
         if (pergunta)
             QCOMPARE(MessageService::records()[0].text, QStringLiteral("Deseja excluir registro?"));
+    }
+
+    void excluiRegistroFalhaNadaFica()
+    {
+        // The database refuses the delete: nothing of it stays, the transaction is
+        // closed and the record is back in the dataset.
+        Base b;
+        b.fx.exec(QStringLiteral("CREATE TRIGGER main.TESTE_CAD_EM_USO BEFORE DELETE ON TESTE_CAD "
+                                 "BEGIN SELECT RAISE(ABORT, 'registro em uso'); END"));
+        TelaTeste t(&b.detalhe);
+        bool recusado = false;
+        try {
+            t.ExcluiRegistro(&b.main, false, 6);
+        } catch (const PesagemError &e) {
+            recusado = e.message().contains(QStringLiteral("registro em uso"));
+        }
+        QVERIFY(recusado);
+        QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), 2);
+        QVERIFY(!db::Database::inTransaction(QStringLiteral("Data_Base")));
+        QCOMPARE(b.main.recordCount(), 1);
+        QVERIFY(!b.main.updatesPending());
     }
 
     void consultaRestoresEachState()

@@ -415,42 +415,32 @@ void fnAddMonths(sqlite3_context *c, int, sqlite3_value **a)
 
 // ---- value functions --------------------------------------------------------------
 
-double decimalRound(double x, int places)
+namespace {
+// x cut to `places` decimals in decimal arithmetic, rounded half away from zero
+// or truncated.
+double decimalCut(double x, int places, bool round)
 {
     if (!std::isfinite(x))
         return x;
     const Decimal d = toDecimal(x);
-    std::string digits = d.intPart + d.fracPart;
-    const int scale = int(d.fracPart.size());
-    if (places >= scale)
+    const std::string digits = d.intPart + d.fracPart;
+    const int drop = int(d.fracPart.size()) - places;
+    if (drop <= 0)
         return x;
-    // Keep scale - (scale - places) digits after the point: drop (scale - places) digits.
-    const int drop = scale - places;
     if (drop > int(digits.size()))
-        return d.negative ? -0.0 * 0 : 0.0;
-    const bool up = digits[digits.size() - drop] >= '5';
+        return 0.0;
     std::string kept = digits.substr(0, digits.size() - drop);
     if (kept.empty())
         kept = "0";
-    if (up)
+    if (round && digits[digits.size() - drop] >= '5')
         increment(kept);
     return fromDigits(d.negative, kept, places);
 }
+} // namespace
 
-double decimalTrunc(double x, int places)
-{
-    if (!std::isfinite(x))
-        return x;
-    const Decimal d = toDecimal(x);
-    std::string digits = d.intPart + d.fracPart;
-    const int scale = int(d.fracPart.size());
-    if (places >= scale)
-        return x;
-    const int drop = scale - places;
-    if (drop >= int(digits.size()))
-        return 0.0;
-    return fromDigits(d.negative, digits.substr(0, digits.size() - drop), places);
-}
+double decimalRound(double x, int places) { return decimalCut(x, places, true); }
+
+double decimalTrunc(double x, int places) { return decimalCut(x, places, false); }
 
 double decimalMod(double m, double n)
 {

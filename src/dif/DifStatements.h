@@ -1,0 +1,149 @@
+#pragma once
+
+#include "db/Query.h"
+
+#include <QDate>
+#include <QString>
+
+// The weighing discount factor of the company (first row of PARAMETRO_PESAGEM).
+// The defaults are "no discount", what the screen falls back to when the row
+// cannot be read.
+struct FatorPesagem {
+    QString tipoFator = QStringLiteral("K"); // "K" kg, "P" percentage, "A" percentage by sex
+    int fator = 0;                           // rounded to a whole number, ties to even
+    double k = 0.0;
+    double fatorMacho = 0.0;
+    double fatorFemea = 0.0;
+};
+
+// The named datasets of the DIF weighing screen with their statements,
+// parameters and update statements. No widget here: the screen and the weighing
+// session open these datasets through the typed helpers below and read their
+// rows (the selected item of a selector is the list's current row).
+//
+// Datasets that hold changes (Q_RegistroAbate, Q_RegistroAbateDIF,
+// Q_GravaPesagem, Q_OcorrenciaGrid) have cached updates on: edit/insert/post
+// keep the rows in memory and applyUpdates() runs their statements, binding
+// every parameter to the row's column of the same name (OLD_x: the value read).
+// The hooks of db::Query (onNewRecord, beforePost, afterInsert, afterDelete) are
+// free for the session to install.
+//
+// Every helper closes the dataset, binds its parameters with their declared
+// types and opens it; database errors reach the caller as db::DbError.
+class DifStatements
+{
+public:
+    explicit DifStatements(const QString &database = QStringLiteral("Data_Base"));
+    ~DifStatements();
+    DifStatements(const DifStatements &) = delete;
+    DifStatements &operator=(const DifStatements &) = delete;
+
+    const QString &database() const { return m_database; }
+
+    // Sequences of the keys of new rows (for ProximoSequencial, named as the ERP names them).
+    static const QString kSqRegistroAbateDif;       // "OKTRA_PEC.SQ_REGISTRO_ABATE_DIF"
+    static const QString kSqCarcacaPesagem;         // "OKTRA_PEC.SQ_CARCACA_PESAGEM"
+    static const QString kSqRegistroAbateOcorrencia; // "OKTRA_PEC.SQ_REGISTRO_ABATE_OCORRENCIA"
+    // Display format of the weights in the day grid.
+    static const QString kFormatoPeso;              // "##,###,##0.0"
+
+    // ---- Lists of the selectors (read-only) ----------------------------------
+    db::Query Q_SiglaTipificacao;   // destinations: ID_TIPIFICACAO_GADO, DESCRICAO, PESAGEM_CARCACA_DIF, DESCONTO, SIGLA, GRAXARIA
+    db::Query Q_TipificacaoCarcaca; // ID_TIPIFICACAO_CARCACA, DESCRICAO
+    db::Query Q_QualidadeCarcaca;   // ID_QUALIDADE_CARCACA, DESCRICAO, ID_CLASSIFICACAO
+    db::Query Q_MotivoDIF;          // ID_MOTIVO_ENTRADA_DIF, DESCRICAO_MOTIVO_ENTRADA_DIF, CODIGO_MOTIVO_ENTRADA_DIF
+    db::Query Q_Ocorrencia;         // ID_OCORRENCIA_QUALIDADE, CODIGO
+    db::Query Q_Endereco;           // id_endereco_almoxarifado, CODIGO_ALMOXARIFADO, DESCRICAO, BUSCA
+
+    // ---- Parameter sets ------------------------------------------------------
+    db::Query Q_ParametroCompraGado; // PARAMETROS.* + DESC_API_CLASS_AUTO_CARCACA
+    db::Query Q_Parametro;           // selected PARAMETROS columns + LAYOUT_ATIVO
+    db::Query qryTaraGrupoEspecie;   // TARA
+    db::Query Q_TestaMetodo;         // ID_INTEGRACAO_API of 'ECOTRACE'
+
+    // ---- Carcass, DIF rows, weighing (hold changes) ---------------------------
+    db::Query Q_RegistroAbate;
+    db::Query Q_RegistroAbateDIF;
+    db::Query Q_GravaPesagem;
+
+    // ---- Day grid, last weighing, occurrences, class, lot count ---------------
+    db::Query Q_GridPrincipal;
+    db::Query Q_UltimoPeso;
+    db::Query Q_OcorrenciaGrid; // holds changes (insert and delete only)
+    db::Query Q_ClassifPeso;
+    db::Query Q_TotalCarcaca;
+
+    // ---- Transaction handle and traceability sets -----------------------------
+    db::Query Q_Transacao; // "SELECT 1 FROM DUAL"
+    db::Query Q_EnviaClassificacaoAbate;
+    db::Query Q_EnviaPesoResgate;
+
+    // Opens Q_SiglaTipificacao, Q_TipificacaoCarcaca, Q_QualidadeCarcaca,
+    // Q_MotivoDIF and Q_Ocorrencia.
+    void abreListas();
+    void abreEndereco(double codigoEmpresa);
+    void abreParametroCompraGado(double codigoEmpresa);
+    void abreParametro(double codigoEmpresa);
+    // True when the species group has a tare for the company (row in qryTaraGrupoEspecie).
+    bool abreTaraGrupoEspecie(int idGrupo, int codigoEmpresa);
+    // True when the traceability integration is configured.
+    bool abreTestaMetodo();
+
+    // The carcass lookup. tipoLeitura "C": by the first four characters of the
+    // badge (cracha); "R": by idRegistroAbate (traceability label).
+    void abreRegistroAbate(const QString &banda, double codigoEmpresa, const QDate &dataAbate,
+                           const QString &cracha, const QString &tipoLeitura, double idRegistroAbate);
+    void abreRegistroAbateDIF(const QDate &dataAbate);
+    void abreGravaPesagem(double idCarcacaPesagem);
+    // Also sets the display format of "Total", "Peso" and PESO2.
+    void abreGridPrincipal(const QDate &dataAbate, const QString &nomeTerminal);
+    void abreUltimoPeso(const QDate &dataAbate, const QString &nomeTerminal);
+    void abreOcorrenciaGrid(double idRegistroAbate, const QString &banda);
+    // ID_CLASSIFICACAO_PESAGEM of the first row is the class (pesoTotal 0 looks up 0.1).
+    void abreClassifPeso(double pesoTotal, double idEspecie, double codigoEmpresa);
+    // QTDE: halves weighed in the lot (null when none).
+    void abreTotalCarcaca(double idLote);
+    void abreTransacao();
+    // banda 1 or 2; dif true sends weight -1.
+    void abreEnviaClassificacaoAbate(int banda, bool dif, double idLoteAbate, double idRegistroAbate);
+    void abreEnviaPesoResgate(double idLoteAbate, double idRegistroAbate);
+
+    // Transactions on Q_Transacao's connection (the module's connection).
+    void iniciaTransacao();   // opens one unless one is already open
+    bool emTransacao() const;
+    void confirmaTransacao(); // commit
+    void desfazTransacao();   // rollback; quiet when none is open
+
+    // The first row of PARAMETRO_PESAGEM. Throws db::DbError when the statement
+    // fails and PesagemError when there is no row: the caller falls back to
+    // FatorPesagem{} (no discount).
+    FatorPesagem lerFatorPesagem();
+
+    // The weight rounded to the scale's division by the database's rounding
+    // expression (decimais: decimal places of the scale; intervalo: the division
+    // 1, 2 or 5 units of the last place). Other divisions, and division 5 with
+    // decimais not 1, 2 or 3, return peso unchanged without a database call.
+    double arredondaPeso(int decimais, int intervalo, double peso);
+    // True when arredondaPeso would ask the database.
+    static bool arredondamentoAtivo(int decimais, int intervalo);
+
+    // The rounding statement's text for a division (exposed for the trace and tests).
+    static QString sqlArredondaPeso(int intervalo);
+
+private:
+    void definirListas();
+    void definirParametros();
+    void definirRegistroAbate();
+    void definirRegistroAbateDIF();
+    void definirGravaPesagem();
+    void definirGridPrincipal();
+    void definirUltimoPeso();
+    void definirOcorrenciaGrid();
+    void definirClassificacao();
+    void definirRastreabilidade();
+
+    QString m_database;
+    db::Query m_arredonda5;  // rounding statement of division 5, prepared once
+    db::Query m_arredonda12; // rounding statement of divisions 1 and 2
+    db::Query m_fatorPesagem;
+};

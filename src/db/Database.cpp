@@ -4,17 +4,25 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 
 namespace db {
 
 namespace {
 
+// Pending: asked for on a SQLite connection, not begun in SQLite yet (it begins
+// at the first write). Active: begun in the database.
+enum class TxState { None, Pending, Active };
+
+bool deferredTransactions(const QSqlDatabase &d) { return d.driverName().startsWith(QLatin1String("QSQLITE")); }
+
 struct Registry {
     QMutex mutex;
     QHash<QString, QString> aliases;       // lower-case alias -> Qt connection name
-    QHash<QString, bool> inTransaction;    // Qt connection name -> open transaction
+    QHash<QString, TxState> transactions;  // Qt connection name -> state of its transaction
     QHash<QString, Database::Preparer> preparers; // driver -> preparer
 };
 
@@ -39,7 +47,7 @@ void Database::unregisterAlias(const QString &alias)
     QMutexLocker lock(&r.mutex);
     const QString qt = r.aliases.take(alias.toLower());
     if (!qt.isEmpty() && !r.aliases.values().contains(qt))
-        r.inTransaction.remove(qt);
+        r.transactions.remove(qt);
 }
 
 bool Database::hasAlias(const QString &alias)
@@ -90,50 +98,95 @@ void Database::prepare(QSqlDatabase &d)
         p(d);
 }
 
+namespace {
+
+TxState txState(const QString &qtName)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.transactions.value(qtName, TxState::None);
+}
+
+void setTxState(const QString &qtName, TxState s)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.transactions.insert(qtName, s);
+}
+
+} // namespace
+
+// The ERP's database reads committed data inside a transaction and writes
+// without conflict when another session committed meanwhile. A SQLite
+// transaction that has read cannot write once another connection committed
+// after that read ("database is locked", whatever the busy time-out), so on
+// SQLite the transaction only becomes real at its first write (BEGIN IMMEDIATE
+// takes the write lock at once, waiting out the busy time-out); the reads before
+// it see committed data, as on the ERP's database.
 void Database::startTransaction(const QString &alias)
 {
     const QString name = qtConnectionName(alias);
-    if (inTransaction(alias))
+    if (txState(name) != TxState::None)
         return;
     QSqlDatabase d = connection(alias);
+    if (deferredTransactions(d)) {
+        setTxState(name, TxState::Pending);
+        return;
+    }
     if (!d.transaction())
         throw DbError(d.lastError().text());
-    Registry &r = registry();
-    QMutexLocker lock(&r.mutex);
-    r.inTransaction.insert(name, true);
+    setTxState(name, TxState::Active);
 }
 
 bool Database::inTransaction(const QString &alias)
 {
+    return txState(qtConnectionName(alias)) != TxState::None;
+}
+
+bool Database::transactionBegun(const QString &alias)
+{
+    return txState(qtConnectionName(alias)) == TxState::Active;
+}
+
+void Database::beforeWrite(const QString &alias)
+{
     const QString name = qtConnectionName(alias);
-    Registry &r = registry();
-    QMutexLocker lock(&r.mutex);
-    return r.inTransaction.value(name, false);
+    if (txState(name) != TxState::Pending)
+        return;
+    QSqlDatabase d = connection(alias);
+    QSqlQuery q(d);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        const QSqlError e = q.lastError();
+        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+    }
+    setTxState(name, TxState::Active);
 }
 
 void Database::commit(const QString &alias)
 {
     const QString name = qtConnectionName(alias);
-    if (!inTransaction(alias))
+    const TxState state = txState(name);
+    if (state == TxState::None)
         return;
+    if (state == TxState::Pending) { // nothing was written
+        setTxState(name, TxState::None);
+        return;
+    }
     QSqlDatabase d = connection(alias);
     if (!d.commit())
         throw DbError(d.lastError().text());
-    Registry &r = registry();
-    QMutexLocker lock(&r.mutex);
-    r.inTransaction.insert(name, false);
+    setTxState(name, TxState::None);
 }
 
 void Database::rollback(const QString &alias)
 {
     const QString name = qtConnectionName(alias);
-    if (!inTransaction(alias))
+    const TxState state = txState(name);
+    if (state == TxState::None)
         return;
-    {
-        Registry &r = registry();
-        QMutexLocker lock(&r.mutex);
-        r.inTransaction.insert(name, false);
-    }
+    setTxState(name, TxState::None);
+    if (state == TxState::Pending)
+        return;
     QSqlDatabase d = connection(alias);
     if (!d.rollback())
         throw DbError(d.lastError().text());

@@ -29,10 +29,18 @@ public:
     static void prepare(QSqlDatabase &db); // runs the preparer of its driver, if any
 
     // Transactions on an alias's connection. start() opens one only if none is open.
+    // On SQLite the transaction reads committed data until its first write, which
+    // begins it for real (see Database.cpp); commit or rollback of a transaction
+    // that wrote nothing just ends it.
     static void startTransaction(const QString &alias);
     static bool inTransaction(const QString &alias);
     static void commit(const QString &alias);
     static void rollback(const QString &alias); // quiet when none is open
+    // True once the open transaction has begun in the database (at once on
+    // other drivers, at the first write on SQLite).
+    static bool transactionBegun(const QString &alias);
+    // Called by the statement runner before any statement that may write.
+    static void beforeWrite(const QString &alias);
 
     // Opens a new Qt connection with the same settings as the alias's one, in the
     // calling thread, prepared as the original was. Returns its Qt connection name.

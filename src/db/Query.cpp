@@ -1,5 +1,6 @@
 #include "Query.h"
 
+#include "DisplayFormat.h"
 #include "PesagemError.h"
 #include "SqlLexer.h"
 #include "StatementRunner.h"
@@ -15,6 +16,7 @@ QVariant Field::oldValue() const { return m_q->currentOldValue(m_index); }
 qint64 Field::asInteger() const { return qint64(asFloat()); }
 bool Field::modifiedMark() const { return m_q->currentModifiedMark(m_index); }
 void Field::setValue(const QVariant &v) const { m_q->setCurrentValue(m_index, v); }
+QString Field::displayText() const { return m_q->displayText(m_q->recNo(), m_index); }
 
 // ---- Query -------------------------------------------------------------------
 
@@ -317,6 +319,10 @@ void Query::insert()
     m_current = m_insertAt;
     m_eof = m_bof = false;
     notifyReset();
+    if (m_onNewRecord)
+        m_onNewRecord(*this);
+    if (m_afterInsert)
+        m_afterInsert(*this);
 }
 
 void Query::append()
@@ -333,6 +339,8 @@ void Query::post()
 {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    if (m_beforePost)
+        m_beforePost(*this);
     Row &row = m_rows[m_editRowIndex];
     const bool inserting = m_state == DataSetState::Insert;
     Row updated = m_editBuffer;
@@ -349,6 +357,8 @@ void Query::post()
     m_state = DataSetState::Browse;
     m_editRowIndex = -1;
     notifyRow(m_current);
+    if (m_afterPost)
+        m_afterPost(*this);
 }
 
 void Query::cancel()
@@ -380,9 +390,11 @@ void Query::remove()
     }
     if (m_state == DataSetState::Edit)
         cancel();
-    const int i = rowIndexOfVisible(m_current);
-    if (i < 0)
+    if (rowIndexOfVisible(m_current) < 0)
         throw DbError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (m_beforeDelete)
+        m_beforeDelete(*this);
+    const int i = rowIndexOfVisible(m_current);
     if (!m_cached) {
         applyRow(m_update.deleteSql, m_rows[i]);
         m_rows.removeAt(i);
@@ -396,6 +408,8 @@ void Query::remove()
     m_current = count == 0 ? -1 : qMin(m_current, count - 1);
     m_eof = count == 0;
     notifyReset();
+    if (m_afterDelete)
+        m_afterDelete(*this);
 }
 
 UpdateStatus Query::updateStatus() const
@@ -436,7 +450,10 @@ void Query::applyRow(const QString &statement, const Row &row)
         if (column < 0)
             continue; // bound as null, as an unknown field is
         const QVariant v = old ? row.original.value(column) : row.values.value(column);
-        const FieldType t = fieldType(column);
+        FieldType t = fieldType(column);
+        // A date written into the row binds as a date whatever the column's other values look like.
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+            t = FieldType::DateTime;
         param.setType(t == FieldType::Unknown && v.typeId() == QMetaType::Double ? FieldType::Float : t);
         param.setValue(v);
     }
@@ -494,6 +511,83 @@ void Query::cancelUpdates()
     m_current = count == 0 ? -1 : qBound(0, m_current, count - 1);
     m_eof = count == 0;
     notifyReset();
+}
+
+// ---- locate and display formats ------------------------------------------------
+
+namespace {
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (isNumber(a) || isNumber(b)) {
+        bool okA = true, okB = true;
+        const double x = isNumber(a) ? a.toDouble() : a.toString().trimmed().toDouble(&okA);
+        const double y = isNumber(b) ? b.toDouble() : b.toString().trimmed().toDouble(&okB);
+        return okA && okB && x == y;
+    }
+    return variantToText(a) == variantToText(b);
+}
+
+} // namespace
+
+bool Query::locate(const QString &column, const QVariant &value)
+{
+    const Field f = fieldByName(column);
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        post();
+    const int count = visibleCount();
+    for (int r = 0; r < count; ++r) {
+        if (sameValue(valueAt(r, f.index()), value)) {
+            moveTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Query::setDisplayFormat(const QString &column, const QString &format)
+{
+    if (format.isEmpty())
+        m_displayFormats.remove(column.toLower());
+    else
+        m_displayFormats.insert(column.toLower(), format);
+}
+
+QString Query::displayFormat(const QString &column) const
+{
+    return m_displayFormats.value(column.toLower());
+}
+
+QString Query::displayText(int recNo, int column) const
+{
+    const QVariant v = valueAt(recNo, column);
+    if (v.isNull())
+        return {};
+    const QString format = m_displayFormats.value(m_fieldNames.value(column).toLower());
+    if (!format.isEmpty()) {
+        bool ok = isNumber(v);
+        const double d = ok ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
+        if (ok)
+            return formatFloat(format, d);
+    }
+    return variantToText(v);
 }
 
 // ---- listeners -----------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "Param.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,7 @@ public:
     QVariant value() const;
     QVariant oldValue() const; // the value as read (or as last applied)
     bool isNull() const { return value().isNull(); }
+    QString displayText() const; // the value as the grid shows it (display format applied)
     QString asString() const { return variantToText(value()); }
     double asFloat() const { return variantToDouble(value()); }
     qint64 asInteger() const;
@@ -125,6 +127,31 @@ public:
     FieldType fieldType(int column) const;
     void setFieldType(int column, FieldType t); // declares a column as date, memo...
 
+    // Moves to the first row whose column holds value (numbers compare as
+    // numbers, anything else as text; null finds null). False, and the current
+    // row unchanged, when no row holds it.
+    bool locate(const QString &column, const QVariant &value);
+
+    // Display formats of number columns ("##,###,##0.0"), by column name; they
+    // stay set across reopenings. displayText() is what grids show.
+    void setDisplayFormat(const QString &column, const QString &format);
+    QString displayFormat(const QString &column) const;
+    QString displayText(int recNo, int column) const;
+
+    // Steps the dataset runs around editing, as the ERP's datasets do. A hook
+    // that throws stops the operation (before-post keeps the row in edit mode).
+    //  onNewRecord: right after insert()/append() made the new row (fill defaults);
+    //  afterInsert: after onNewRecord, the new row is current and editable;
+    //  beforePost / afterPost: around post() storing the row;
+    //  beforeDelete / afterDelete: around remove().
+    using Hook = std::function<void(Query &)>;
+    void setOnNewRecord(Hook h) { m_onNewRecord = std::move(h); }
+    void setAfterInsert(Hook h) { m_afterInsert = std::move(h); }
+    void setBeforePost(Hook h) { m_beforePost = std::move(h); }
+    void setAfterPost(Hook h) { m_afterPost = std::move(h); }
+    void setBeforeDelete(Hook h) { m_beforeDelete = std::move(h); }
+    void setAfterDelete(Hook h) { m_afterDelete = std::move(h); }
+
     // Editing.
     DataSetState state() const { return m_state; }
     void setCachedUpdates(bool on) { m_cached = on; }
@@ -193,6 +220,9 @@ private:
 
     bool m_cached = false;
     UpdateSql m_update;
+
+    QHash<QString, QString> m_displayFormats; // lower-case column name -> format
+    Hook m_onNewRecord, m_afterInsert, m_beforePost, m_afterPost, m_beforeDelete, m_afterDelete;
 
     int m_nextListener = 1;
     QList<QPair<int, Listener>> m_resetListeners;

@@ -37,7 +37,7 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
         return {};
     const QVariant v = m_query->valueAt(index.row(), index.column());
     if (role == Qt::DisplayRole)
-        return variantToText(v);
+        return m_query->displayText(index.row(), index.column());
     if (role == Qt::EditRole)
         return v;
     return {};

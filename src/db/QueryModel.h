@@ -8,7 +8,7 @@ namespace db {
 class Query;
 
 // An item model over a Query's rows, for grids and lookup combos. Column titles
-// default to the field names; display formats are the view's business.
+// default to the field names; cells show the query's display formats.
 class QueryModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -49,6 +49,12 @@ QList<SqlToken> lexSql(const QString &sql)
             while (i < n && sql[i].isSpace())
                 ++i;
             out.append({SqlToken::Space, sql.mid(start, i - start)});
+        } else if (c == QLatin1Char(':') && i + 2 < n && sql[i + 1] == QLatin1Char('"') &&
+                   !(i > 0 && sql[i - 1] == QLatin1Char(':')) && sql.indexOf(QLatin1Char('"'), i + 2) > i + 2) {
+            // A quoted name (:"Número Carcaça1") binds to a column whose alias is quoted.
+            const int close = int(sql.indexOf(QLatin1Char('"'), i + 2));
+            out.append({SqlToken::Param, sql.mid(i + 2, close - i - 2)});
+            i = close + 1;
         } else if (c == QLatin1Char(':') && i + 1 < n && (isWordChar(sql[i + 1])) &&
                    !(i > 0 && sql[i - 1] == QLatin1Char(':'))) {
             ++i;
@@ -71,11 +77,24 @@ QList<SqlToken> lexSql(const QString &sql)
     return out;
 }
 
+QString paramText(const QString &name)
+{
+    for (const QChar c : name)
+        if (!isWordChar(c))
+            return QStringLiteral(":\"%1\"").arg(name);
+    return QLatin1Char(':') + name;
+}
+
+QString tokenText(const SqlToken &t)
+{
+    return t.kind == SqlToken::Param ? paramText(t.text) : t.text;
+}
+
 QString joinTokens(const QList<SqlToken> &tokens)
 {
     QString s;
     for (const SqlToken &t : tokens)
-        s += t.kind == SqlToken::Param ? QLatin1Char(':') + t.text : t.text;
+        s += tokenText(t);
     return s;
 }
 

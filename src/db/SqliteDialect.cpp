@@ -98,7 +98,7 @@ QString SqliteDialect::rewriteExpressions(const QString &sql, const QSet<QString
             continue;
         }
         if (tok.kind != SqlToken::Word || isSym(t, i - 1, QLatin1Char('.'))) {
-            out += tok.kind == SqlToken::Param ? QLatin1Char(':') + tok.text : tok.text;
+            out += tokenText(tok);
             continue;
         }
         int end = i + 1;
@@ -180,14 +180,14 @@ static QString adaptSingle(const QString &stmt, const QSet<QString> &functions)
         if (parts.size() >= 2 && isSym(t, next, QLatin1Char(':')) && isSym(t, next + 1, QLatin1Char('='))) {
             QString expr;
             for (int k = next + 2; k < t.size(); ++k)
-                expr += t[k].kind == SqlToken::Param ? QLatin1Char(':') + t[k].text : t[k].text;
+                expr += tokenText(t[k]);
             text = QStringLiteral("SELECT HOSTDB_SET_PKGVAR('%1', %2)")
                        .arg(parts.join(QLatin1Char('.')).toUpper(), expr.trimmed());
         } else if (!keywords.contains(parts.value(0).toUpper()) &&
                    (parts.size() >= 2 || isSym(t, next, QLatin1Char('(')) || next >= t.size())) {
             QString rest;
             for (int k = next; k < t.size(); ++k)
-                rest += t[k].kind == SqlToken::Param ? QLatin1Char(':') + t[k].text : t[k].text;
+                rest += tokenText(t[k]);
             text = QStringLiteral("SELECT ") + SqliteDialect::functionName(parts.join(QLatin1Char('.'))) +
                    (rest.trimmed().isEmpty() ? QStringLiteral("()") : rest);
         }
@@ -215,7 +215,7 @@ QStringList SqliteDialect::adapt(const QString &sql, const QSet<QString> &functi
             current.clear();
             continue;
         }
-        current += tok.kind == SqlToken::Param ? QLatin1Char(':') + tok.text : tok.text;
+        current += tokenText(tok);
     }
     if (!trimmedStatement(current).isEmpty())
         statements << trimmedStatement(current);

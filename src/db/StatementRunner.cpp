@@ -90,6 +90,29 @@ QVariant bindValue(const Param &p, bool sqlite)
     }
 }
 
+// True for a statement that only reads: a SELECT (or WITH) without FOR UPDATE.
+// Anything else (DML, blocks, procedure calls, locks) may write.
+bool onlyReads(const QString &sql)
+{
+    const QList<SqlToken> tokens = lexSql(sql);
+    bool first = true;
+    QString previous;
+    for (const SqlToken &t : tokens) {
+        if (t.kind != SqlToken::Word)
+            continue;
+        const QString w = t.text.toUpper();
+        if (first) {
+            if (w != QLatin1String("SELECT") && w != QLatin1String("WITH"))
+                return false;
+            first = false;
+        } else if (previous == QLatin1String("FOR") && w == QLatin1String("UPDATE")) {
+            return false;
+        }
+        previous = w;
+    }
+    return !first;
+}
+
 QString errorText(const QSqlError &e)
 {
     QString t = e.databaseText().trimmed();
@@ -112,6 +135,9 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
         const bool sqlite = isSqlite(d);
         const QStringList statements = sqlite ? SqliteDialect::adapt(sql, sqliteFunctions(d)) : QStringList{sql};
         bool block = statements.size() > 1;
+        // The module's transaction begins in the database at its first write.
+        if (!onlyReads(sql))
+            Database::beforeWrite(alias);
         QSqlQuery q(d);
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);

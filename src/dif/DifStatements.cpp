@@ -3,10 +3,22 @@
 #include "db/Database.h"
 #include "db/PesagemError.h"
 
+#include <cmath>
+
 const QString DifStatements::kSqRegistroAbateDif = QStringLiteral("OKTRA_PEC.SQ_REGISTRO_ABATE_DIF");
 const QString DifStatements::kSqCarcacaPesagem = QStringLiteral("OKTRA_PEC.SQ_CARCACA_PESAGEM");
 const QString DifStatements::kSqRegistroAbateOcorrencia = QStringLiteral("OKTRA_PEC.SQ_REGISTRO_ABATE_OCORRENCIA");
 const QString DifStatements::kFormatoPeso = QStringLiteral("##,###,##0.0");
+
+namespace {
+
+void reabrir(db::Query &q)
+{
+    q.close();
+    q.open();
+}
+
+} // namespace
 
 DifStatements::DifStatements(const QString &database)
     : Q_SiglaTipificacao(database), Q_TipificacaoCarcaca(database), Q_QualidadeCarcaca(database),
@@ -17,38 +29,220 @@ DifStatements::DifStatements(const QString &database)
       Q_EnviaClassificacaoAbate(database), Q_EnviaPesoResgate(database), m_database(database),
       m_arredonda5(database), m_arredonda12(database), m_fatorPesagem(database)
 {
+    definirListas();
+    definirParametros();
+    definirRegistroAbate();
+    definirRegistroAbateDIF();
+    definirGravaPesagem();
+    definirGridPrincipal();
+    definirUltimoPeso();
+    definirOcorrenciaGrid();
+    definirClassificacao();
+    definirRastreabilidade();
+    Q_Transacao.setSql(QStringLiteral("SELECT 1 FROM DUAL"));
+    m_arredonda5.setSql(sqlArredondaPeso(5));
+    m_arredonda12.setSql(sqlArredondaPeso(1));
+    m_fatorPesagem.setSql(QStringLiteral("SELECT Tipo_Fator, Fator, K, fator_macho, fator_femea\n"
+                                         "  FROM OKTRA_PEC.PARAMETRO_PESAGEM"));
 }
 
 DifStatements::~DifStatements() = default;
 
-// First commit: the statements follow.
-void DifStatements::abreListas() {}
-void DifStatements::abreEndereco(double) {}
-void DifStatements::abreParametroCompraGado(double) {}
-void DifStatements::abreParametro(double) {}
-bool DifStatements::abreTaraGrupoEspecie(int, int) { return false; }
-bool DifStatements::abreTestaMetodo() { return false; }
-void DifStatements::abreRegistroAbate(const QString &, double, const QDate &, const QString &, const QString &, double) {}
-void DifStatements::abreRegistroAbateDIF(const QDate &) {}
-void DifStatements::abreGravaPesagem(double) {}
-void DifStatements::abreGridPrincipal(const QDate &, const QString &) {}
-void DifStatements::abreUltimoPeso(const QDate &, const QString &) {}
-void DifStatements::abreOcorrenciaGrid(double, const QString &) {}
-void DifStatements::abreClassifPeso(double, double, double) {}
-void DifStatements::abreTotalCarcaca(double) {}
-void DifStatements::abreTransacao() {}
-void DifStatements::abreEnviaClassificacaoAbate(int, bool, double, double) {}
-void DifStatements::abreEnviaPesoResgate(double, double) {}
-void DifStatements::iniciaTransacao() { db::Database::startTransaction(m_database); }
-bool DifStatements::emTransacao() const { return db::Database::inTransaction(m_database); }
-void DifStatements::confirmaTransacao() { db::Database::commit(m_database); }
-void DifStatements::desfazTransacao() { db::Database::rollback(m_database); }
-FatorPesagem DifStatements::lerFatorPesagem() { throw PesagemError(QStringLiteral("PARAMETRO_PESAGEM")); }
+// ---- open helpers ------------------------------------------------------------------------
+
+void DifStatements::abreListas()
+{
+    reabrir(Q_SiglaTipificacao);
+    reabrir(Q_TipificacaoCarcaca);
+    reabrir(Q_QualidadeCarcaca);
+    reabrir(Q_MotivoDIF);
+    reabrir(Q_Ocorrencia);
+}
+
+void DifStatements::abreEndereco(double codigoEmpresa)
+{
+    Q_Endereco.close();
+    Q_Endereco.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(qint64(codigoEmpresa));
+    Q_Endereco.open();
+}
+
+void DifStatements::abreParametroCompraGado(double codigoEmpresa)
+{
+    Q_ParametroCompraGado.close();
+    Q_ParametroCompraGado.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(qint64(codigoEmpresa));
+    Q_ParametroCompraGado.open();
+}
+
+void DifStatements::abreParametro(double codigoEmpresa)
+{
+    Q_Parametro.close();
+    Q_Parametro.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(qint64(codigoEmpresa));
+    Q_Parametro.open();
+}
+
+bool DifStatements::abreTaraGrupoEspecie(int idGrupo, int codigoEmpresa)
+{
+    qryTaraGrupoEspecie.close();
+    qryTaraGrupoEspecie.paramByName(QStringLiteral("id_grupo_especie")).setAsInteger(idGrupo);
+    qryTaraGrupoEspecie.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(codigoEmpresa);
+    qryTaraGrupoEspecie.open();
+    return !qryTaraGrupoEspecie.isEmpty();
+}
+
+bool DifStatements::abreTestaMetodo()
+{
+    reabrir(Q_TestaMetodo);
+    return !Q_TestaMetodo.isEmpty();
+}
+
+void DifStatements::abreRegistroAbate(const QString &banda, double codigoEmpresa, const QDate &dataAbate,
+                                      const QString &cracha, const QString &tipoLeitura, double idRegistroAbate)
+{
+    Q_RegistroAbate.close();
+    Q_RegistroAbate.paramByName(QStringLiteral("BANDA")).setAsString(banda);
+    Q_RegistroAbate.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(qint64(codigoEmpresa));
+    Q_RegistroAbate.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(dataAbate);
+    Q_RegistroAbate.paramByName(QStringLiteral("CRACHA")).setAsString(cracha);
+    Q_RegistroAbate.paramByName(QStringLiteral("TIPO_LEITURA")).setAsString(tipoLeitura);
+    Q_RegistroAbate.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(idRegistroAbate);
+    Q_RegistroAbate.open();
+}
+
+void DifStatements::abreRegistroAbateDIF(const QDate &dataAbate)
+{
+    Q_RegistroAbateDIF.close();
+    Q_RegistroAbateDIF.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(dataAbate);
+    Q_RegistroAbateDIF.open();
+}
+
+void DifStatements::abreGravaPesagem(double idCarcacaPesagem)
+{
+    Q_GravaPesagem.close();
+    Q_GravaPesagem.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idCarcacaPesagem);
+    Q_GravaPesagem.open();
+}
+
+void DifStatements::abreGridPrincipal(const QDate &dataAbate, const QString &nomeTerminal)
+{
+    Q_GridPrincipal.close();
+    Q_GridPrincipal.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(dataAbate);
+    Q_GridPrincipal.paramByName(QStringLiteral("NOME_TERMINAL")).setAsString(nomeTerminal);
+    Q_GridPrincipal.open();
+}
+
+void DifStatements::abreUltimoPeso(const QDate &dataAbate, const QString &nomeTerminal)
+{
+    Q_UltimoPeso.close();
+    Q_UltimoPeso.paramByName(QStringLiteral("data_abate")).setAsDate(dataAbate);
+    Q_UltimoPeso.paramByName(QStringLiteral("nome_terminal")).setAsString(nomeTerminal);
+    Q_UltimoPeso.open();
+}
+
+void DifStatements::abreOcorrenciaGrid(double idRegistroAbate, const QString &banda)
+{
+    Q_OcorrenciaGrid.close();
+    Q_OcorrenciaGrid.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(idRegistroAbate);
+    Q_OcorrenciaGrid.paramByName(QStringLiteral("BANDA")).setAsString(banda);
+    Q_OcorrenciaGrid.open();
+}
+
+void DifStatements::abreClassifPeso(double pesoTotal, double idEspecie, double codigoEmpresa)
+{
+    Q_ClassifPeso.close();
+    Q_ClassifPeso.paramByName(QStringLiteral("PESO_TOTAL")).setAsFloat(pesoTotal);
+    Q_ClassifPeso.paramByName(QStringLiteral("ID_ESPECIE_GADO")).setAsFloat(idEspecie);
+    Q_ClassifPeso.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(qint64(codigoEmpresa));
+    Q_ClassifPeso.open();
+}
+
+void DifStatements::abreTotalCarcaca(double idLote)
+{
+    Q_TotalCarcaca.close();
+    Q_TotalCarcaca.paramByName(QStringLiteral("id_lote_abate")).setAsFloat(idLote);
+    Q_TotalCarcaca.open();
+}
+
+void DifStatements::abreTransacao() { reabrir(Q_Transacao); }
+
+void DifStatements::abreEnviaClassificacaoAbate(int banda, bool dif, double idLoteAbate, double idRegistroAbate)
+{
+    db::Query &q = Q_EnviaClassificacaoAbate;
+    q.close();
+    q.paramByName(QStringLiteral("banda")).setAsInteger(banda);
+    q.paramByName(QStringLiteral("dif")).setAsInteger(dif ? 1 : 0);
+    q.paramByName(QStringLiteral("id_lote_abate_1")).setAsFloat(idLoteAbate);
+    q.paramByName(QStringLiteral("id_lote_abate_2")).setAsFloat(idLoteAbate);
+    q.paramByName(QStringLiteral("id_registro_abate")).setAsFloat(idRegistroAbate);
+    q.open();
+}
+
+void DifStatements::abreEnviaPesoResgate(double idLoteAbate, double idRegistroAbate)
+{
+    db::Query &q = Q_EnviaPesoResgate;
+    q.close();
+    q.paramByName(QStringLiteral("id_lote_abate")).setAsFloat(idLoteAbate);
+    q.paramByName(QStringLiteral("id_registro_abate")).setAsFloat(idRegistroAbate);
+    q.open();
+}
+
+// ---- transactions ----------------------------------------------------------------------------
+
+void DifStatements::iniciaTransacao() { db::Database::startTransaction(Q_Transacao.databaseName()); }
+bool DifStatements::emTransacao() const { return db::Database::inTransaction(Q_Transacao.databaseName()); }
+void DifStatements::confirmaTransacao() { db::Database::commit(Q_Transacao.databaseName()); }
+void DifStatements::desfazTransacao() { db::Database::rollback(Q_Transacao.databaseName()); }
+
+// ---- weighing factor and rounding ----------------------------------------------------------------
+
+FatorPesagem DifStatements::lerFatorPesagem()
+{
+    m_fatorPesagem.close();
+    m_fatorPesagem.open();
+    if (m_fatorPesagem.isEmpty())
+        throw PesagemError(QStringLiteral("PARAMETRO_PESAGEM sem registro"));
+    FatorPesagem f;
+    f.tipoFator = m_fatorPesagem.fieldByName(QStringLiteral("Tipo_Fator")).asString();
+    f.fator = int(std::nearbyint(m_fatorPesagem.fieldByName(QStringLiteral("Fator")).asFloat()));
+    f.k = m_fatorPesagem.fieldByName(QStringLiteral("K")).asFloat();
+    f.fatorMacho = m_fatorPesagem.fieldByName(QStringLiteral("fator_macho")).asFloat();
+    f.fatorFemea = m_fatorPesagem.fieldByName(QStringLiteral("fator_femea")).asFloat();
+    m_fatorPesagem.close();
+    return f;
+}
+
 bool DifStatements::arredondamentoAtivo(int decimais, int intervalo)
 {
     if (intervalo != 1 && intervalo != 2 && intervalo != 5)
         return false;
     return !(intervalo == 5 && (decimais < 1 || decimais > 3));
 }
-double DifStatements::arredondaPeso(int, int, double peso) { return peso; }
-QString DifStatements::sqlArredondaPeso(int) { return {}; }
+
+QString DifStatements::sqlArredondaPeso(int intervalo)
+{
+    QString s = QStringLiteral("select ") + QStringLiteral("case when mod(round(:peso,:decimais),:fator_intervalo) = 0 ") +
+                QStringLiteral("then round(:peso,:decimais) ");
+    if (intervalo == 5)
+        s += QStringLiteral("else decode( :decimais, 1, round(:peso) , round(:peso, (:decimais - 1) ))");
+    else
+        s += QStringLiteral("else round(:peso,:decimais) + mod(round(:peso,:decimais),:fator_intervalo)");
+    s += QStringLiteral(" end peso from dual");
+    return s;
+}
+
+double DifStatements::arredondaPeso(int decimais, int intervalo, double peso)
+{
+    if (!arredondamentoAtivo(decimais, intervalo))
+        return peso;
+    db::Query &q = intervalo == 5 ? m_arredonda5 : m_arredonda12;
+    q.close();
+    q.paramByName(QStringLiteral("peso")).setAsFloat(peso);
+    q.paramByName(QStringLiteral("decimais")).setAsInteger(decimais);
+    q.paramByName(QStringLiteral("fator_intervalo")).setAsFloat(intervalo / std::pow(10.0, decimais));
+    q.open();
+    const db::Field f = q.fieldByName(QStringLiteral("peso"));
+    if (q.isEmpty() || f.isNull())
+        throw DbError(QStringLiteral("Arredondamento do peso sem resultado"), q.sqlText());
+    const double r = f.asFloat();
+    q.close();
+    return r;
+}

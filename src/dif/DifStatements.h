@@ -29,7 +29,7 @@ struct FatorPesagem {
 // free for the session to install.
 //
 // Every helper closes the dataset, binds its parameters with their declared
-// types and opens it; database errors reach the caller as db::DbError.
+// types and opens it; database errors reach the caller as DbError.
 class DifStatements
 {
 public:

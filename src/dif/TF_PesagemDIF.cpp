@@ -1,10 +1,791 @@
 #include "TF_PesagemDIF.h"
 
+#include "DifStatements.h"
+#include "PesagemDifSession.h"
+#include "TDBLookupComboBox.h"
+#include "TF_PesagemDIFConfiguracao.h"
+#include "TRadioGroup.h"
+#include "devices/DataPacket.h"
+#include "devices/PortasSeriais.h"
+#include "framework/ErrorGuard.h"
+#include "framework/MessageService.h"
+#include "framework/TDBGrid.h"
+#include "framework/TMenuItem.h"
+#include "framework/TSpeedButton.h"
 #include "session/Idioma.h"
+#include "session/RotinasSessao.h"
 
-TF_PesagemDIF::TF_PesagemDIF(QWidget *parent) : QDialog(parent)
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QSoundEffect>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+void pintaFundo(QWidget *w, const QColor &cor)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, cor);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void pintaTexto(QWidget *w, const QColor &cor)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, cor);
+    w->setPalette(p);
+}
+
+QLabel *rotulo(const QString &nome, const QString &texto, QWidget *pai)
+{
+    auto *l = new QLabel(texto, pai);
+    l->setObjectName(nome);
+    return l;
+}
+
+QPushButton *botao(const QString &nome, const QString &texto, QWidget *pai)
+{
+    auto *b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QLabel *texto(const QString &nome, QWidget *pai)
+{
+    auto *l = new QLabel(pai);
+    l->setObjectName(nome);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setMinimumWidth(60);
+    return l;
+}
+
+const QString kIniciar = QStringLiteral("&Iniciar Pesagem");
+const QString kParar = QStringLiteral("&Parar Pesagem");
+
+} // namespace
+
+TF_PesagemDIF::TF_PesagemDIF(QWidget *parent)
+    : TF_DetailGrid5(parent), m_st(std::make_unique<DifStatements>())
 {
     setObjectName(QStringLiteral("F_PesagemDIF"));
-    setWindowTitle(Traduz(QStringLiteral("Pesagem DIF"), QStringLiteral("Pesaje DIF"), QStringLiteral("DIF Weighing")));
     resize(1024, 700);
+    m_sessao = std::make_unique<PesagemDifSession>(*m_st, *this);
+    criaControles();
+    ligaHandlers();
+    traduz();
+    FormCreate();
+}
+
+TF_PesagemDIF::~TF_PesagemDIF()
+{
+    if (m_avisoInstalado)
+        DefineAvisoPeriferico(std::move(m_avisoAnterior));
+    // The selectors and grids watch the statements' datasets: they go first.
+    qDeleteAll(ClientArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    m_sessao.reset();
+}
+
+void TF_PesagemDIF::criaControles()
+{
+    // --- toolbar: the screen's buttons join the base ones; the tags order them.
+    B_Novo->hide();
+    B_Grava->hide();
+    Novo1->setEnabled(false);
+    Grava1->setEnabled(false);
+
+    pnlIniciar = new QFrame(ToolBar1);
+    pnlIniciar->setObjectName(QStringLiteral("pnlIniciar"));
+    btnIniciarPesagem = new TSpeedButton(QStringLiteral("btnIniciarPesagem"), kIniciar, pnlIniciar);
+    btnIniciarPesagem->setFixedWidth(110);
+    auto *li = new QHBoxLayout(pnlIniciar);
+    li->setContentsMargins(1, 0, 1, 0);
+    li->addWidget(btnIniciarPesagem);
+    pnlIniciar->setFixedWidth(114);
+    pintaFundo(pnlIniciar, Qt::green);
+
+    btnEstornar = new TSpeedButton(QStringLiteral("btnEstornar"), QStringLiteral("&Estornar"));
+    SpeedButton3 = new TSpeedButton(QStringLiteral("SpeedButton3"), QStringLiteral("&Configurar Balança"));
+    SpeedButton1 = new TSpeedButton(QStringLiteral("SpeedButton1"), QStringLiteral("&Configurar &Leitor"));
+    auto *barra = qobject_cast<QHBoxLayout *>(ToolBar1->layout());
+    addToolButton(btnEstornar);
+    addToolButton(SpeedButton3);
+    addToolButton(SpeedButton1);
+    if (barra)
+        barra->insertWidget(barra->count() - 1, pnlIniciar);
+    SpeedButton3->hide();
+    SpeedButton1->hide();
+    separadorSair = nullptr;
+    for (QFrame *f : ToolBar1->findChildren<QFrame *>(Qt::FindDirectChildrenOnly))
+        if (f != pnlIniciar && f->frameShape() == QFrame::VLine)
+            separadorSair = f;
+    pnlIniciar->setProperty("Tag", 0);
+    B_Novo->setProperty("Tag", 1);
+    B_Grava->setProperty("Tag", 2);
+    btnEstornar->setProperty("Tag", 4);
+    if (separadorSair)
+        separadorSair->setProperty("Tag", 5);
+    B_Sair->setProperty("Tag", 6);
+    SpeedButton3->setProperty("Tag", 7);
+    SpeedButton1->setProperty("Tag", 8);
+
+    QWidget *area = ClientArea;
+    auto *raiz = new QVBoxLayout(area);
+    raiz->setContentsMargins(6, 6, 6, 6);
+
+    // --- badge and carcass header
+    auto *linhaEtiqueta = new QHBoxLayout;
+    lblEtiqueta = rotulo(QStringLiteral("lblEtiqueta"), QStringLiteral("Etiqueta Crachá"), area);
+    edtEtiqueta = new QLineEdit(area);
+    edtEtiqueta->setObjectName(QStringLiteral("edtEtiqueta"));
+    edtEtiqueta->setMinimumWidth(220);
+    ckbLeituraManual = new QCheckBox(QStringLiteral("F2 - Manual "), area);
+    ckbLeituraManual->setObjectName(QStringLiteral("ckbLeituraManual"));
+    ckbLeituraManual->setFocusPolicy(Qt::NoFocus);
+    linhaEtiqueta->addWidget(lblEtiqueta);
+    linhaEtiqueta->addWidget(edtEtiqueta);
+    linhaEtiqueta->addWidget(ckbLeituraManual);
+    linhaEtiqueta->addStretch();
+    raiz->addLayout(linhaEtiqueta);
+
+    auto *cabecalho = new QHBoxLayout;
+    txtLote = texto(QStringLiteral("txtLote"), area);
+    txtPecuarista = texto(QStringLiteral("txtPecuarista"), area);
+    txtSequenciaAbate = texto(QStringLiteral("txtSequenciaAbate"), area);
+    txtBanda = texto(QStringLiteral("txtBanda"), area);
+    txtEspecie = texto(QStringLiteral("txtEspecie"), area);
+    const QList<QPair<QString, QLabel *>> campos{{QStringLiteral("Lote"), txtLote},
+                                                {QStringLiteral("Pecuarista"), txtPecuarista},
+                                                {QStringLiteral("Seq. Abate"), txtSequenciaAbate},
+                                                {QStringLiteral("Banda"), txtBanda},
+                                                {QStringLiteral("Gênero"), txtEspecie}};
+    for (const auto &[titulo, campo] : campos) {
+        auto *l = rotulo(QStringLiteral("lbl_") + campo->objectName(), titulo, area);
+        cabecalho->addWidget(l);
+        cabecalho->addWidget(campo, campo == txtPecuarista ? 3 : 1);
+    }
+    raiz->addLayout(cabecalho);
+
+    // --- classification selectors, each beside its key button
+    auto *grade = new QGridLayout;
+    auto seletor = [&](int linha, const QString &nomeRotulo, const QString &titulo, const QString &nome,
+                       const QString &nomeBotao, const QString &tecla, QLabel *&lbl, TDBLookupComboBox *&combo,
+                       QPushButton *&btn) {
+        lbl = rotulo(nomeRotulo, titulo, area);
+        combo = new TDBLookupComboBox(nome, area);
+        combo->setMinimumWidth(260);
+        btn = botao(nomeBotao, tecla, area);
+        btn->setFixedWidth(40);
+        grade->addWidget(lbl, linha, 0);
+        grade->addWidget(combo, linha, 1);
+        grade->addWidget(btn, linha, 2);
+    };
+    seletor(0, QStringLiteral("lblDestino"), QStringLiteral("Destino"), QStringLiteral("dbcDestino"),
+            QStringLiteral("btnF6"), QStringLiteral("F6"), lblDestino, dbcDestino, btnF6);
+    seletor(1, QStringLiteral("lblTipificacao"), QStringLiteral("Tipificação"), QStringLiteral("dbcTipificacao"),
+            QStringLiteral("btnF7"), QStringLiteral("F7"), lblTipificacao, dbcTipificacao, btnF7);
+    seletor(2, QStringLiteral("lblQualidade"), QStringLiteral("Qualidade"), QStringLiteral("dbcQualidade"),
+            QStringLiteral("btnF8"), QStringLiteral("F8"), lblQualidade, dbcQualidade, btnF8);
+    seletor(3, QStringLiteral("lblMotivo"), QStringLiteral("Motivo"), QStringLiteral("dbcMotivoDIF"),
+            QStringLiteral("btnF4"), QStringLiteral("F4"), lblMotivo, dbcMotivoDIF, btnF4);
+    seletor(4, QStringLiteral("lblEndereco"), QStringLiteral("Endereço"), QStringLiteral("dbcEndereco"),
+            QStringLiteral("btnF9"), QStringLiteral("F9"), lblEndereco, dbcEndereco, btnF9);
+    dbcDestino->setListSource(&m_st->Q_SiglaTipificacao, QStringLiteral("ID_TIPIFICACAO_GADO"),
+                              QStringLiteral("DESCRICAO"));
+    dbcTipificacao->setListSource(&m_st->Q_TipificacaoCarcaca, QStringLiteral("ID_TIPIFICACAO_CARCACA"),
+                                  QStringLiteral("DESCRICAO"));
+    dbcQualidade->setListSource(&m_st->Q_QualidadeCarcaca, QStringLiteral("ID_QUALIDADE_CARCACA"),
+                                QStringLiteral("DESCRICAO"));
+    dbcMotivoDIF->setListSource(&m_st->Q_MotivoDIF, QStringLiteral("ID_MOTIVO_ENTRADA_DIF"),
+                                QStringLiteral("DESCRICAO_MOTIVO_ENTRADA_DIF"));
+    dbcEndereco->setListSource(&m_st->Q_Endereco, QStringLiteral("ID_ENDERECO_ALMOXARIFADO"),
+                               QStringLiteral("DESCRICAO"));
+
+    // --- occurrences of the half
+    auto *ocorrencias = new QVBoxLayout;
+    auto *linhaOc = new QHBoxLayout;
+    lblBanda = rotulo(QStringLiteral("lblBanda"), QStringLiteral("Banda"), area);
+    cmbBanda = new QComboBox(area);
+    cmbBanda->setObjectName(QStringLiteral("cmbBanda"));
+    cmbBanda->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("AB")});
+    cmbBanda->setCurrentIndex(0);
+    lblOcorrencia = rotulo(QStringLiteral("lblOcorrencia"), QStringLiteral("Ocorrência"), area);
+    cmbOcorrencia = new TDBLookupComboBox(QStringLiteral("cmbOcorrencia"), area);
+    cmbOcorrencia->setListSource(&m_st->Q_Ocorrencia, QStringLiteral("ID_OCORRENCIA_QUALIDADE"),
+                                 QStringLiteral("CODIGO"));
+    btnAdicionarOcorrencia = botao(QStringLiteral("btnAdicionarOcorrencia"), QStringLiteral("+"), area);
+    btnAdicionarOcorrencia->setFixedWidth(30);
+    btnF12 = botao(QStringLiteral("btnF12"), QStringLiteral("F12"), area);
+    btnAltF12 = botao(QStringLiteral("btnAltF12"), QStringLiteral("ALT+F12"), area);
+    for (QWidget *w : std::initializer_list<QWidget *>{lblBanda, cmbBanda, lblOcorrencia, cmbOcorrencia,
+                                                       btnAdicionarOcorrencia, btnF12, btnAltF12})
+        linhaOc->addWidget(w);
+    cxGridDBOcorrencia = new TDBGrid(QStringLiteral("cxGridDBOcorrencia"), area);
+    cxGridDBOcorrencia->setQuery(&m_st->Q_OcorrenciaGrid);
+    cxGridDBOcorrencia->setMaximumHeight(130);
+    ocorrencias->addLayout(linhaOc);
+    ocorrencias->addWidget(cxGridDBOcorrencia);
+
+    auto *meio = new QHBoxLayout;
+    meio->addLayout(grade, 3);
+    meio->addLayout(ocorrencias, 2);
+    raiz->addLayout(meio);
+
+    // --- weight panel, or the confirm-without-weight panel at the right
+    auto *pesos = new QHBoxLayout;
+    pnlPesagem = new QFrame(area);
+    pnlPesagem->setObjectName(QStringLiteral("pnlPesagem"));
+    pnlPesagem->setFrameShape(QFrame::StyledPanel);
+    auto *lp = new QGridLayout(pnlPesagem);
+    QFont grande = font();
+    grande.setPointSize(28);
+    grande.setBold(true);
+    lblPesoBruto = rotulo(QStringLiteral("lblPesoBruto"), QStringLiteral("0.0"), pnlPesagem);
+    lblTara = rotulo(QStringLiteral("lblTara"), QStringLiteral("0.0"), pnlPesagem);
+    Label22 = rotulo(QStringLiteral("Label22"), QStringLiteral("0.0"), pnlPesagem);
+    const QList<QPair<QString, QLabel *>> pesosRotulos{
+        {QStringLiteral("Bruto"), lblPesoBruto}, {QStringLiteral("Tara"), lblTara}, {QStringLiteral("Líquido"), Label22}};
+    int coluna = 0;
+    for (const auto &[titulo, valor] : pesosRotulos) {
+        lp->addWidget(rotulo(QStringLiteral("lbl_") + valor->objectName(), titulo, pnlPesagem), 0, coluna);
+        valor->setFont(grande);
+        valor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lp->addWidget(valor, 1, coluna++);
+    }
+    pintaFundo(pnlPesagem, Qt::black);
+    for (QLabel *l : pnlPesagem->findChildren<QLabel *>())
+        pintaTexto(l, Qt::white);
+
+    pnlConfirmaSemPeso = new QFrame(area);
+    pnlConfirmaSemPeso->setObjectName(QStringLiteral("pnlConfirmaSemPeso"));
+    pnlConfirmaSemPeso->setFrameShape(QFrame::StyledPanel);
+    auto *lc = new QHBoxLayout(pnlConfirmaSemPeso);
+    btnF5 = botao(QStringLiteral("btnF5"), QStringLiteral("F5"), pnlConfirmaSemPeso);
+    btnConfirma = botao(QStringLiteral("btnConfirma"), QStringLiteral("CONFIRMAR"), pnlConfirmaSemPeso);
+    btnConfirma->setMinimumHeight(60);
+    btnConfirma->setFont(grande);
+    lc->addWidget(btnF5);
+    lc->addWidget(btnConfirma);
+    pnlConfirmaSemPeso->hide();
+    pesos->addWidget(pnlPesagem, 1);
+    pesos->addWidget(pnlConfirmaSemPeso, 1, Qt::AlignRight);
+    raiz->addLayout(pesos);
+
+    // --- status line
+    pnlMensagem = new QFrame(area);
+    pnlMensagem->setObjectName(QStringLiteral("pnlMensagem"));
+    auto *lm = new QHBoxLayout(pnlMensagem);
+    lblMensagem = rotulo(QStringLiteral("lblMensagem"), QStringLiteral("Estabilizando Peso.."), pnlMensagem);
+    QFont media = font();
+    media.setPointSize(16);
+    media.setBold(true);
+    lblMensagem->setFont(media);
+    lm->addWidget(lblMensagem);
+    pintaFundo(pnlMensagem, Qt::black);
+    pintaTexto(lblMensagem, Qt::yellow);
+    raiz->addWidget(pnlMensagem);
+
+    // --- day grid
+    grdPrincipal = new TDBGrid(QStringLiteral("grdPrincipal"), area);
+    grdPrincipal->setQuery(&m_st->Q_GridPrincipal);
+    grdPrincipal->setReadOnly(true);
+    raiz->addWidget(grdPrincipal, 1);
+
+    // --- devices and sounds
+    ComPortBalanca = new QSerialPort(this);
+    ComPortBalanca->setObjectName(QStringLiteral("ComPortBalanca"));
+    ComDataPacketBalanca = new DataPacket(this);
+    ComDataPacketBalanca->setObjectName(QStringLiteral("ComDataPacketBalanca"));
+    ComPortLeitor = new QSerialPort(this);
+    ComPortLeitor->setObjectName(QStringLiteral("ComPortLeitor"));
+    ComDataPacketLeitor = new DataPacket(this);
+    ComDataPacketLeitor->setObjectName(QStringLiteral("ComDataPacketLeitor"));
+    PlayerErro = new QSoundEffect(this);
+    PlayerErro->setObjectName(QStringLiteral("PlayerErro"));
+    PlayerOK = new QSoundEffect(this);
+    PlayerOK->setObjectName(QStringLiteral("PlayerOK"));
+
+    setTabOrder(edtEtiqueta, dbcDestino);
+    setTabOrder(dbcDestino, dbcTipificacao);
+    setTabOrder(dbcTipificacao, dbcQualidade);
+    setTabOrder(dbcQualidade, dbcMotivoDIF);
+    setTabOrder(dbcMotivoDIF, dbcEndereco);
+}
+
+void TF_PesagemDIF::ligaHandlers()
+{
+    auto liga = [this](auto *emissor, auto sinal, auto handler) {
+        connect(emissor, sinal, this, ErrorGuard::slot(this, handler));
+    };
+    liga(btnIniciarPesagem, &QToolButton::clicked, [this] { btnIniciarPesagemClick(); });
+    liga(SpeedButton3, &QToolButton::clicked, [this] { SpeedButton3Click(); });
+    liga(btnF4, &QPushButton::clicked, [this] { btnF4Click(); });
+    liga(btnF5, &QPushButton::clicked, [this] { btnF5Click(); });
+    liga(btnF6, &QPushButton::clicked, [this] { btnF6Click(); });
+    liga(btnF7, &QPushButton::clicked, [this] { btnF7Click(); });
+    liga(btnF8, &QPushButton::clicked, [this] { btnF8Click(); });
+    liga(btnF9, &QPushButton::clicked, [this] { btnF9Click(); });
+    liga(btnConfirma, &QPushButton::clicked, [this] { btnConfirmaClick(); });
+    liga(dbcDestino, &TDBLookupComboBox::closeUp, [this] { dbcDestinoCloseUp(); });
+    liga(dbcDestino, &TDBLookupComboBox::focusLost, [this] { dbcDestinoExit(); });
+    liga(ckbLeituraManual, &QCheckBox::clicked, [this] { ckbLeituraManualClick(); });
+    liga(edtEtiqueta, &QLineEdit::textChanged, [this] { edtEtiquetaChange(); });
+    // The badge field is in capitals.
+    connect(edtEtiqueta, &QLineEdit::textEdited, this, [this](const QString &t) {
+        const QString maiusculas = t.toUpper();
+        if (maiusculas != t) {
+            const int cursor = edtEtiqueta->cursorPosition();
+            edtEtiqueta->setText(maiusculas);
+            edtEtiqueta->setModified(true);
+            edtEtiqueta->setCursorPosition(cursor);
+        }
+    });
+    // The badge field's focus-out reaches eventFilter through key preview's
+    // application-wide filter; a filter of its own would preview keys twice.
+    connect(ComDataPacketLeitor, &DataPacket::packet, this,
+            ErrorGuard::slot(this, [this](const QString &p) { ComDataPacketLeitorPacket(p); }));
+    connect(ComDataPacketBalanca, &DataPacket::packet, this,
+            ErrorGuard::slot(this, [this](const QString &q) { ComDataPacketBalancaPacket(q); }));
+}
+
+void TF_PesagemDIF::traduz()
+{
+    TF_DetailGrid5::traduz();
+    setWindowTitle(Traduz(QStringLiteral("Pesagem DIF"), QStringLiteral("Pesaje DIF"), QStringLiteral("DIF Weighing")));
+    btnEstornar->setText(Traduz(QStringLiteral("&Estornar"), QStringLiteral("&Revertir"), QStringLiteral("&Reverse")));
+    lblEtiqueta->setText(
+        Traduz(QStringLiteral("Etiqueta Crachá"), QStringLiteral("Etiqueta Gafete"), QStringLiteral("Badge Label")));
+    lblDestino->setText(Traduz(QStringLiteral("Destino"), QStringLiteral("Destino"), QStringLiteral("Destination")));
+    lblTipificacao->setText(
+        Traduz(QStringLiteral("Tipificação"), QStringLiteral("Tipificación"), QStringLiteral("Typification")));
+    lblQualidade->setText(Traduz(QStringLiteral("Qualidade"), QStringLiteral("Calidad"), QStringLiteral("Quality")));
+    lblMotivo->setText(Traduz(QStringLiteral("Motivo"), QStringLiteral("Motivo"), QStringLiteral("Reason")));
+    lblEndereco->setText(Traduz(QStringLiteral("Endereço"), QStringLiteral("Dirección"), QStringLiteral("Address")));
+    lblOcorrencia->setText(
+        Traduz(QStringLiteral("Ocorrência"), QStringLiteral("Ocurrencia"), QStringLiteral("Occurrence")));
+}
+
+// ---------------------------------------------------------------------------
+// Creation, showing, closing
+
+void TF_PesagemDIF::FormCreate()
+{
+    TF_DetailGrid5::FormCreate();
+    FirstTabField = edtEtiqueta;
+    F_PesagemDIFConfiguracao = new TF_PesagemDIFConfiguracao(this);
+    PesagemDifSession &s = *m_sessao;
+    s.defineEmpresa();
+    OrganizaBarraFerramentas(ToolBar1);
+    const bool temEndereco = s.abreListasCriacao();
+    dbcQualidade->setEnabled(s.modoQualidade() == 0);
+    if (!temEndereco) {
+        MessageService::error(PesagemDifSession::mensagemSemEndereco());
+        m_fecharAoExibir = true;
+    }
+    PlayerErro->setSource(QUrl::fromLocalFile(QStringLiteral("c:\\work\\erro.wav")));
+    PlayerOK->setSource(QUrl::fromLocalFile(QStringLiteral("c:\\work\\ok.wav")));
+
+    // The serial routines' warnings reach the operator while the screen lives.
+    m_avisoAnterior = DefineAvisoPeriferico([](const QString &titulo, const QString &texto) {
+        MessageService::warning(texto, titulo);
+    });
+    m_avisoInstalado = true;
+}
+
+void TF_PesagemDIF::showEvent(QShowEvent *e)
+{
+    TF_DetailGrid5::showEvent(e);
+    if (m_fecharAoExibir) {
+        m_fecharAoExibir = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
+void TF_PesagemDIF::FormShow()
+{
+    TF_DetailGrid5::FormShow();
+    PesagemDifSession &s = *m_sessao;
+    s.preparaExibicao();
+    F_PesagemDIFConfiguracao->rgPesagemAutomatica->setItemIndex(0);
+    lblTara->setText(QStringLiteral("0.0"));
+    s.abreRegistrosDIFDoDia();
+    ckbLeituraManual->setChecked(s.parametroPeriferico.TipoLeitor == QLatin1String("L"));
+    ckbLeituraManualClick();
+    AbreLeitorSerial();
+    s.completaExibicao();
+    configuraGradePrincipal();
+    s.AjustaPainelPesagem();
+}
+
+void TF_PesagemDIF::configuraGradePrincipal()
+{
+    const QStringList campos{QStringLiteral("NUMERO_LOTE"),  QStringLiteral("Rastreabilidade"),
+                             QStringLiteral("BANDA"),        QStringLiteral("Peso"),
+                             QStringLiteral("Espécie"),      QStringLiteral("Tipificação"),
+                             QStringLiteral("DESCRICAO_MOTIVO_ENTRADA_DIF"), QStringLiteral("QUANTIDADE_OCORRENCIA")};
+    const QStringList titulos{QStringLiteral("Lote"),  QStringLiteral("Sequência"), QStringLiteral("Banda"),
+                              QStringLiteral("Peso"),  QStringLiteral("Gênero"),    QStringLiteral("Destino"),
+                              QStringLiteral("Motivo"), QStringLiteral("Ocorrência")};
+    grdPrincipal->setTitles(campos, titulos);
+    db::Query &q = m_st->Q_GridPrincipal;
+    for (const QString &f : q.fieldNames())
+        if (!campos.contains(f, Qt::CaseInsensitive))
+            grdPrincipal->hideField(f);
+    QHeaderView *cab = grdPrincipal->horizontalHeader();
+    for (int i = 0; i < campos.size(); ++i) {
+        const int col = grdPrincipal->columnOf(campos[i]);
+        if (col >= 0)
+            cab->moveSection(cab->visualIndex(col), i);
+    }
+    cxGridDBOcorrencia->setTitles({QStringLiteral("BANDA"), QStringLiteral("DESCRICAO_TIPO"), QStringLiteral("CODIGO")},
+                                  {QStringLiteral("Banda"), QStringLiteral("Tipo"), QStringLiteral("Ocorrência")});
+}
+
+bool TF_PesagemDIF::FormClose()
+{
+    if (!TF_DetailGrid5::FormClose())
+        return false;
+    // A half accepted and never registered leaves no transaction behind.
+    m_sessao->encerra();
+    FechaPorta(ComPortBalanca);
+    FechaPorta(ComPortLeitor);
+    if (m_avisoInstalado) {
+        DefineAvisoPeriferico(std::move(m_avisoAnterior));
+        m_avisoAnterior = nullptr;
+        m_avisoInstalado = false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Keys and buttons
+
+bool TF_PesagemDIF::FormKeyPress(QKeyEvent *e, QWidget *focused)
+{
+    if ((e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        switch (e->key()) {
+        case Qt::Key_F2:
+            edtEtiqueta->setFocus();
+            return true;
+        case Qt::Key_F4:
+            btnF4Click();
+            return true;
+        case Qt::Key_F5:
+            m_sessao->teclaF5();
+            return true;
+        case Qt::Key_F6:
+            btnF6Click();
+            return true;
+        case Qt::Key_F7:
+            btnF7Click();
+            return true;
+        case Qt::Key_F8:
+            btnF8Click();
+            return true;
+        case Qt::Key_F9:
+            btnF9Click();
+            return true;
+        default:
+            break;
+        }
+    }
+    return TF_DetailGrid5::FormKeyPress(e, focused);
+}
+
+void TF_PesagemDIF::btnIniciarPesagemClick()
+{
+    m_sessao->btnIniciarPesagemClick();
+}
+
+void TF_PesagemDIF::btnF4Click()
+{
+    dbcMotivoDIF->setFocus();
+}
+
+void TF_PesagemDIF::btnF5Click()
+{
+    btnConfirma->click();
+}
+
+void TF_PesagemDIF::btnF6Click()
+{
+    dbcDestino->setFocus();
+}
+
+void TF_PesagemDIF::btnF7Click()
+{
+    dbcTipificacao->setFocus();
+}
+
+void TF_PesagemDIF::btnF8Click()
+{
+    dbcQualidade->setFocus();
+}
+
+void TF_PesagemDIF::btnF9Click()
+{
+    dbcEndereco->setFocus();
+}
+
+void TF_PesagemDIF::btnConfirmaClick()
+{
+    m_sessao->btnConfirmaClick();
+}
+
+void TF_PesagemDIF::dbcDestinoCloseUp()
+{
+    m_sessao->AjustaPainelPesagem();
+}
+
+void TF_PesagemDIF::dbcDestinoExit()
+{
+    m_sessao->AjustaPainelPesagem();
+}
+
+void TF_PesagemDIF::SpeedButton3Click()
+{
+    // The button is hidden; its settings would go to the file of the port.
+    GravaConfiguracaoPorta(ComPortBalanca, QString(), kArquivoPortas);
+}
+
+// ---------------------------------------------------------------------------
+// Badge
+
+void TF_PesagemDIF::ckbLeituraManualClick()
+{
+    const bool leitorSerial = m_sessao->parametroPeriferico.TipoLeitor == QLatin1String("S");
+    if (ckbLeituraManual->isChecked()) {
+        edtEtiqueta->setReadOnly(false);
+        edtEtiqueta->setBackgroundRole(QPalette::Base);
+        edtEtiqueta->setStyleSheet(QString());
+        edtEtiqueta->clear();
+        if (leitorSerial)
+            FechaPorta(ComPortLeitor);
+    } else {
+        edtEtiqueta->setReadOnly(true);
+        edtEtiqueta->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); }"));
+        if (leitorSerial)
+            AbrePortaLeitor(ComPortLeitor, ComDataPacketLeitor, m_sessao->parametroPeriferico);
+    }
+    if (edtEtiqueta->isEnabled())
+        edtEtiqueta->setFocus();
+}
+
+void TF_PesagemDIF::AbreLeitorSerial()
+{
+    if (m_sessao->parametroPeriferico.TipoLeitor == QLatin1String("S"))
+        AbrePortaLeitor(ComPortLeitor, ComDataPacketLeitor, m_sessao->parametroPeriferico);
+}
+
+void TF_PesagemDIF::SuspendeLeitor()
+{
+    if (m_sessao->parametroPeriferico.TipoLeitor == QLatin1String("S"))
+        m_descartaNul = true;
+}
+
+void TF_PesagemDIF::LiberaLeitor()
+{
+    if (m_sessao->parametroPeriferico.TipoLeitor != QLatin1String("S"))
+        return;
+    if (ComPortLeitor->isOpen())
+        ComPortLeitor->clear(QSerialPort::AllDirections);
+    ComDataPacketLeitor->clear();
+    m_descartaNul = false;
+}
+
+void TF_PesagemDIF::ComDataPacketLeitorPacket(const QString &pacote)
+{
+    QString texto = pacote;
+    if (m_descartaNul)
+        texto.remove(QChar(0));
+    if (texto.trimmed().isEmpty())
+        return;
+    SuspendeLeitor();
+    struct Libera {
+        TF_PesagemDIF *t;
+        ~Libera() { t->LiberaLeitor(); }
+    } libera{this};
+    m_sessao->leituraLeitor(texto);
+    // The lookup already ran: moving on must not run it again.
+    edtEtiqueta->setModified(false);
+    focusNextChild();
+}
+
+void TF_PesagemDIF::edtEtiquetaExit()
+{
+    m_sessao->edtEtiquetaExit();
+}
+
+void TF_PesagemDIF::edtEtiquetaChange()
+{
+    if (edtEtiqueta->text().trimmed().isEmpty())
+        cmbBanda->setEnabled(true);
+}
+
+bool TF_PesagemDIF::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == edtEtiqueta && e->type() == QEvent::FocusOut && edtEtiqueta && edtEtiqueta->isModified()) {
+        // A text typed (or changed) since the last lookup is looked up on leaving.
+        edtEtiqueta->setModified(false);
+        ErrorGuard::run(this, [this] { edtEtiquetaExit(); });
+    }
+    return TF_DetailGrid5::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------
+// Scale
+
+void TF_PesagemDIF::ComDataPacketBalancaPacket(const QString &quadro)
+{
+    m_sessao->ComDataPacketBalancaPacket(quadro);
+}
+
+void TF_PesagemDIF::ConfiguraPortaBalanca(bool abrir)
+{
+    const TParametrizacaoPeriferico &p = m_sessao->parametroPeriferico;
+    if (!abrir) {
+        FechaPorta(ComPortBalanca);
+        return;
+    }
+    // A scale port missing on this workstation is skipped without a message.
+    if (PortaExiste(p.PortaComunicacao)) {
+        ConfiguraSeparadorBalanca(ComDataPacketBalanca, ComPortBalanca, p);
+        AbrePortaBalanca(ComPortBalanca, p);
+    }
+    if (p.TipoRotinaBalanca == QLatin1String("G"))
+        m_sessao->SetConfiguracaoBalanca();
+}
+
+bool TF_PesagemDIF::portaBalancaAberta() const
+{
+    return ComPortBalanca->isOpen();
+}
+
+void TF_PesagemDIF::limpaBuffersBalanca()
+{
+    ComPortBalanca->clear(QSerialPort::AllDirections);
+}
+
+// ---------------------------------------------------------------------------
+// What the session shows
+
+void TF_PesagemDIF::mostraPesos(const QString &bruto, const QString &tara, const QString &liquido)
+{
+    lblPesoBruto->setText(bruto);
+    lblTara->setText(tara);
+    Label22->setText(liquido);
+}
+
+void TF_PesagemDIF::corLiquido(CorPeso cor)
+{
+    pintaTexto(Label22, cor == CorPeso::Vermelho ? QColor(Qt::red)
+                        : cor == CorPeso::Amarelo ? QColor(Qt::yellow)
+                                                  : QColor(Qt::green));
+}
+
+void TF_PesagemDIF::mostraTara(const QString &tara)
+{
+    lblTara->setText(tara);
+}
+
+void TF_PesagemDIF::mostrarMensagem(bool pErro, const QString &vMensagem)
+{
+    lblMensagem->setText(vMensagem);
+    pintaTexto(lblMensagem, pErro ? QColor(Qt::red) : QColor(Qt::yellow));
+    repinta();
+}
+
+void TF_PesagemDIF::TocaSomErro()
+{
+    try {
+        if (PlayerErroEnabled)
+            PlayerErro->play();
+        else
+            QApplication::beep();
+    } catch (...) {
+    }
+}
+
+void TF_PesagemDIF::TocaSomOK()
+{
+    try {
+        if (PlayerOKEnabled)
+            PlayerOK->play();
+        else
+            QApplication::beep();
+    } catch (...) {
+    }
+}
+
+void TF_PesagemDIF::mostraPesagemIniciada(bool iniciada)
+{
+    btnIniciarPesagem->setText(iniciada ? Traduz(kParar, QStringLiteral("&Parar Pesaje"), QStringLiteral("&Stop Weighing"))
+                                        : Traduz(kIniciar, QStringLiteral("&Iniciar Pesaje"),
+                                                 QStringLiteral("&Start Weighing")));
+    pintaFundo(pnlIniciar, iniciada ? Qt::red : Qt::green);
+}
+
+void TF_PesagemDIF::mostraPainelSemPeso(bool semPeso)
+{
+    pnlPesagem->setVisible(!semPeso);
+    pnlConfirmaSemPeso->setVisible(semPeso);
+}
+
+QString TF_PesagemDIF::textoEtiqueta() const
+{
+    return edtEtiqueta->text();
+}
+
+void TF_PesagemDIF::defineTextoEtiqueta(const QString &texto)
+{
+    edtEtiqueta->setText(texto);
+}
+
+void TF_PesagemDIF::focaEtiqueta()
+{
+    if (edtEtiqueta->isEnabled() && edtEtiqueta->isVisible())
+        edtEtiqueta->setFocus();
+}
+
+void TF_PesagemDIF::mostraBanda(const QString &banda)
+{
+    cmbBanda->setCurrentIndex(cmbBanda->findText(banda));
+    cmbBanda->setEnabled(false);
+}
+
+void TF_PesagemDIF::habilitaBanda()
+{
+    cmbBanda->setEnabled(true);
+}
+
+void TF_PesagemDIF::mostraCarcaca(const QString &lote, const QString &pecuarista, const QString &sequencia,
+                                  const QString &banda, const QString &especie)
+{
+    txtLote->setText(lote);
+    txtPecuarista->setText(pecuarista);
+    txtSequenciaAbate->setText(sequencia);
+    txtBanda->setText(banda);
+    txtEspecie->setText(especie);
+}
+
+void TF_PesagemDIF::selecionaQualidade(const QVariant &idQualidade)
+{
+    dbcQualidade->setKeyValue(idQualidade);
+}
+
+void TF_PesagemDIF::repinta()
+{
+    QCoreApplication::processEvents();
 }

@@ -1,12 +1,159 @@
 #pragma once
 
-#include <QDialog>
+#include "PesagemDifView.h"
+#include "devices/AvisoPeriferico.h"
+#include "framework/TF_DetailGrid5.h"
 
-// The DIF weighing screen. It opens with the station's session; its weighing
-// logic grows here.
-class TF_PesagemDIF : public QDialog
+#include <QString>
+#include <memory>
+
+class DataPacket;
+class DifStatements;
+class PesagemDifSession;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSerialPort;
+class QSoundEffect;
+class TDBGrid;
+class TDBLookupComboBox;
+class TF_PesagemDIFConfiguracao;
+class TSpeedButton;
+
+// The DIF weighing screen ("Pesagem DIF"). It shows what the weighing session
+// reports and forwards keys, buttons, badge packets and scale frames to it; the
+// session decides. The base screen's record editing is not used: "new" and
+// "save" are hidden and their keys do nothing, since they would save through a
+// transaction of their own and end the weighing's.
+class TF_PesagemDIF : public TF_DetailGrid5, public PesagemDifView
 {
     Q_OBJECT
 public:
     explicit TF_PesagemDIF(QWidget *parent = nullptr);
+    ~TF_PesagemDIF() override;
+
+    PesagemDifSession &sessao() { return *m_sessao; }
+    DifStatements &statements() { return *m_st; }
+
+    // --- controls (the ERP's names) ---
+    QFrame *pnlIniciar;
+    TSpeedButton *btnIniciarPesagem;
+    TSpeedButton *btnEstornar;
+    TSpeedButton *SpeedButton3; // "&Configurar Balança" (hidden)
+    TSpeedButton *SpeedButton1; // "&Configurar &Leitor" (hidden, no action)
+    QFrame *separadorSair;
+
+    QLabel *lblEtiqueta;
+    QLineEdit *edtEtiqueta = nullptr;
+    QCheckBox *ckbLeituraManual;
+
+    QLabel *lblDestino, *lblTipificacao, *lblQualidade, *lblMotivo, *lblEndereco;
+    TDBLookupComboBox *dbcDestino;
+    TDBLookupComboBox *dbcTipificacao;
+    TDBLookupComboBox *dbcQualidade;
+    TDBLookupComboBox *dbcMotivoDIF;
+    TDBLookupComboBox *dbcEndereco;
+    QPushButton *btnF6, *btnF7, *btnF8, *btnF4, *btnF9;
+
+    QLabel *lblBanda;
+    QComboBox *cmbBanda;
+    QLabel *lblOcorrencia;
+    TDBLookupComboBox *cmbOcorrencia;
+    QPushButton *btnAdicionarOcorrencia;
+    TDBGrid *cxGridDBOcorrencia;
+    QPushButton *btnF12, *btnAltF12;
+
+    QLabel *txtLote, *txtPecuarista, *txtSequenciaAbate, *txtBanda, *txtEspecie;
+
+    QFrame *pnlPesagem;
+    QLabel *lblPesoBruto, *lblTara, *Label22;
+    QFrame *pnlMensagem;
+    QLabel *lblMensagem;
+    QFrame *pnlConfirmaSemPeso;
+    QPushButton *btnF5;
+    QPushButton *btnConfirma;
+
+    TDBGrid *grdPrincipal;
+
+    QSerialPort *ComPortBalanca;
+    DataPacket *ComDataPacketBalanca;
+    QSerialPort *ComPortLeitor;
+    DataPacket *ComDataPacketLeitor;
+
+    TF_PesagemDIFConfiguracao *F_PesagemDIFConfiguracao;
+
+    // Players of "c:\work\erro.wav" and "c:\work\ok.wav"; disabled: the
+    // system's beeps sound instead.
+    QSoundEffect *PlayerErro;
+    QSoundEffect *PlayerOK;
+    bool PlayerErroEnabled = false;
+    bool PlayerOKEnabled = false;
+
+    // --- handlers ---
+    void FormCreate() override;
+    void FormShow() override;
+    void btnIniciarPesagemClick();
+    void btnF4Click();
+    void btnF5Click();
+    void btnF6Click();
+    void btnF7Click();
+    void btnF8Click();
+    void btnF9Click();
+    void btnConfirmaClick();
+    void dbcDestinoCloseUp();
+    void dbcDestinoExit();
+    void SpeedButton3Click();
+    void ckbLeituraManualClick();
+    void edtEtiquetaExit();
+    void edtEtiquetaChange();
+    void ComDataPacketLeitorPacket(const QString &pacote);
+    void ComDataPacketBalancaPacket(const QString &quadro);
+    void AbreLeitorSerial();
+    void SuspendeLeitor();
+    void LiberaLeitor();
+
+    // --- PesagemDifView ---
+    void mostraPesos(const QString &bruto, const QString &tara, const QString &liquido) override;
+    void corLiquido(CorPeso cor) override;
+    void mostraTara(const QString &tara) override;
+    void mostrarMensagem(bool pErro, const QString &vMensagem) override;
+    void TocaSomErro() override;
+    void TocaSomOK() override;
+    void mostraPesagemIniciada(bool iniciada) override;
+    void mostraPainelSemPeso(bool semPeso) override;
+    void ConfiguraPortaBalanca(bool abrir) override;
+    bool portaBalancaAberta() const override;
+    void limpaBuffersBalanca() override;
+    QString textoEtiqueta() const override;
+    void defineTextoEtiqueta(const QString &texto) override;
+    void focaEtiqueta() override;
+    void mostraBanda(const QString &banda) override;
+    void habilitaBanda() override;
+    void mostraCarcaca(const QString &lote, const QString &pecuarista, const QString &sequencia,
+                       const QString &banda, const QString &especie) override;
+    void selecionaQualidade(const QVariant &idQualidade) override;
+    void repinta() override;
+
+    void traduz() override;
+
+protected:
+    bool FormKeyPress(QKeyEvent *e, QWidget *focused) override;
+    bool FormClose() override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void criaControles();
+    void configuraGradePrincipal();
+    void ligaHandlers();
+
+    std::unique_ptr<DifStatements> m_st;
+    std::unique_ptr<PesagemDifSession> m_sessao;
+    AvisoPeriferico m_avisoAnterior;
+    bool m_avisoInstalado = false;
+    bool m_fecharAoExibir = false;
+    bool m_descartaNul = false;
 };

@@ -1,0 +1,652 @@
+#include "PesagemDifSession.h"
+
+#include "DifStatements.h"
+#include "db/PesagemError.h"
+#include "devices/ConversoesPeriferico.h"
+#include "framework/ErrorGuard.h"
+#include "framework/MessageService.h"
+#include "session/RotinasSessao.h"
+#include "trace/TFMXAutenticacao.h"
+#include "trace/TFMXEcoTrace.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+const QString kAguardandoPesagemAceite = QStringLiteral("Aguardando Pesagem .. ");
+const QString kAguardandoPesagem = QStringLiteral("Aguardando Pesagem..");
+const QString kEstabilizando = QStringLiteral("Estabilizando Peso..");
+const QString kConfirmando = QStringLiteral("Confirmando Pesagem..");
+
+// Frames that wait while one is handled. A scale sends about ten a second; a
+// registration that keeps the screen busy for long must not pile them up.
+constexpr int kMaxQuadrosPendentes = 64;
+
+// A number with at least `inteiros` integer digits and one decimal, halves
+// away from zero, as the ERP's display formats "0000.0" and "0.0" show it.
+QString formata(double valor, int inteiros)
+{
+    if (!std::isfinite(valor))
+        return QString::number(valor);
+    const double arredondado = std::round(std::fabs(valor) * 10.0) / 10.0;
+    QString texto = QString::number(arredondado, 'f', 1);
+    const int digitos = int(texto.indexOf(QLatin1Char('.')));
+    if (digitos < inteiros)
+        texto.prepend(QString(inteiros - digitos, QLatin1Char('0')));
+    if (valor < 0 && arredondado != 0.0)
+        texto.prepend(QLatin1Char('-'));
+    return texto;
+}
+
+double arredondaPar(double valor)
+{
+    return std::nearbyint(valor); // the default rounding mode: halves to even
+}
+
+double valorDe(db::Query &q, const QString &coluna)
+{
+    return q.fieldByName(coluna).asFloat();
+}
+
+} // namespace
+
+PesagemDifSession::PesagemDifSession(DifStatements &statements, PesagemDifView &view, QObject *parent)
+    : QObject(parent), m_st(statements), m_view(view)
+{
+}
+
+PesagemDifSession::~PesagemDifSession() = default;
+
+QString PesagemDifSession::formataPeso(double valor)
+{
+    return formata(valor, 4);
+}
+
+QString PesagemDifSession::formataTara(double valor)
+{
+    return formata(valor, 1);
+}
+
+QString PesagemDifSession::mensagemSemEndereco()
+{
+    return QStringLiteral("Não Existem Endereços cadastrados para câmaras de sequestro. Por favor acessar o "
+                          "cadastro de câmaras, definir pelo menos uma câmara com o tipo \"Carcaça Sequestro\" e "
+                          "incluir os respectivos endereços");
+}
+
+// ---------------------------------------------------------------------------
+// Creation and showing
+
+void PesagemDifSession::defineEmpresa()
+{
+    vCodigoEmpresa = EmpresaSessao(m_st.database()).toInt();
+}
+
+bool PesagemDifSession::abreListasCriacao()
+{
+    FDataAbate = DataServidor(m_st.database());
+    m_st.abreListas();
+    m_st.abreParametroCompraGado(vCodigoEmpresa);
+    // With the quality chosen by the operator the list starts on its first
+    // quality; otherwise the program selects it (the list is loaded either way).
+    if (modoQualidade() == 0)
+        m_st.Q_QualidadeCarcaca.first();
+    m_st.Q_TipificacaoCarcaca.first();
+    m_st.Q_Ocorrencia.first();
+    m_st.abreEndereco(vCodigoEmpresa);
+    m_st.Q_Endereco.first();
+    const bool temEndereco = !m_st.Q_Endereco.isEmpty();
+    VerificaTerminalDIF();
+    return temEndereco;
+}
+
+int PesagemDifSession::modoQualidade()
+{
+    db::Query &q = m_st.Q_ParametroCompraGado;
+    if (!q.isOpen() || q.isEmpty())
+        return 0;
+    return int(valorDe(q, QStringLiteral("UTILIZA_CLASS_AUTO_CARCACA")));
+}
+
+void PesagemDifSession::preparaExibicao()
+{
+    m_st.abreTransacao();
+    FMovimentacaoPesagem = QStringLiteral("S");
+    parametroPeriferico = CarregaParametrizacaoPeriferico(vCodigoEmpresa, NomeTerminal(), 0);
+    VerificaTerminalDIF();
+    m_st.abreParametro(vCodigoEmpresa);
+}
+
+void PesagemDifSession::abreRegistrosDIFDoDia()
+{
+    m_st.abreRegistroAbateDIF(FDataAbate.date());
+}
+
+void PesagemDifSession::completaExibicao()
+{
+    m_st.Q_MotivoDIF.first();
+    m_st.Q_SiglaTipificacao.first();
+    m_st.abreGridPrincipal(FDataAbate.date(), NomeTerminal());
+    m_st.abreOcorrenciaGrid(0, vBanda);
+}
+
+bool PesagemDifSession::VerificaTerminalDIF()
+{
+    FVerificaTerminalDIF = parametroPeriferico.terminalDIF == 1;
+    return FVerificaTerminalDIF;
+}
+
+// ---------------------------------------------------------------------------
+// Start/stop, destination, confirm without weight
+
+void PesagemDifSession::btnIniciarPesagemClick()
+{
+    m_view.mostrarMensagem(false, QString());
+    if (!m_iniciada) {
+        Nova_pesagem = true;
+        m_view.ConfiguraPortaBalanca(true);
+        m_iniciada = true;
+        m_view.mostraPesagemIniciada(true);
+        pausa_leitura = m_view.textoEtiqueta().trimmed().isEmpty();
+    } else {
+        Nova_pesagem = false;
+        pausa_leitura = true;
+        m_view.ConfiguraPortaBalanca(false);
+        m_iniciada = false;
+        m_view.mostraPesagemIniciada(false);
+    }
+}
+
+void PesagemDifSession::AjustaPainelPesagem()
+{
+    db::Query &destino = m_st.Q_SiglaTipificacao;
+    const bool semPeso = destino.isOpen() && !destino.isEmpty() &&
+                         valorDe(destino, QStringLiteral("PESAGEM_CARCACA_DIF")) != 0;
+    m_semPeso = semPeso;
+    m_view.mostraPainelSemPeso(semPeso);
+    if (semPeso && m_iniciada)
+        btnIniciarPesagemClick();
+}
+
+void PesagemDifSession::btnConfirmaClick()
+{
+    RegistraPesagemDIF(0);
+}
+
+void PesagemDifSession::teclaF5()
+{
+    if (m_semPeso)
+        btnConfirmaClick();
+}
+
+void PesagemDifSession::RegistraPesagemDIF(double peso)
+{
+    if (!m_registro || m_registrando)
+        return;
+    m_registrando = true;
+    m_crachaPendente.clear();
+    struct Fim {
+        bool &f;
+        ~Fim() { f = false; }
+    } fim{m_registrando};
+    m_registro(peso);
+    m_registrando = false;
+    const QString pendente = std::exchange(m_crachaPendente, QString());
+    if (!pendente.isEmpty())
+        leituraLeitor(pendente);
+}
+
+void PesagemDifSession::encerra()
+{
+    if (m_st.emTransacao())
+        m_st.desfazTransacao();
+}
+
+// ---------------------------------------------------------------------------
+// Badge
+
+bool PesagemDifSession::leituraLeitor(const QString &pacote)
+{
+    if (m_registrando) {
+        if (!pacote.trimmed().isEmpty())
+            m_crachaPendente = pacote.trimmed();
+        return false;
+    }
+    CodBarra = pacote.trimmed();
+    if (CodBarra.isEmpty())
+        return false;
+    ProcessaCodigoBarras();
+    return true;
+}
+
+void PesagemDifSession::ProcessaCodigoBarras()
+{
+    if (CodBarra.isEmpty())
+        return;
+    m_view.defineTextoEtiqueta(CodBarra.trimmed());
+    edtEtiquetaExit();
+}
+
+bool PesagemDifSession::temCarcaca()
+{
+    return m_st.Q_RegistroAbate.isOpen() && !m_st.Q_RegistroAbate.isEmpty();
+}
+
+void PesagemDifSession::mostraCarcacaAtual()
+{
+    if (!temCarcaca()) {
+        m_view.mostraCarcaca({}, {}, {}, {}, {});
+        return;
+    }
+    db::Query &q = m_st.Q_RegistroAbate;
+    auto texto = [&q](const char *coluna) { return q.fieldByName(QString::fromLatin1(coluna)).asString(); };
+    m_view.mostraCarcaca(texto("NUMERO_LOTE"), texto("PECUARISTAS"), texto("SEQUENCIA_ABATE"), texto("BANDA"),
+                         texto("DESCRICAO_ESPECIE"));
+}
+
+QString PesagemDifSession::mensagemNaoLocalizado(bool rastreabilidade) const
+{
+    const QChar aspas(QLatin1Char('"'));
+    return (rastreabilidade
+                ? QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para a Etiqueta Rastreabilidade (")
+                : QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para o Crachá (")) +
+           aspas + CodBarra + aspas + QStringLiteral(") e na Data Abate (") + aspas +
+           FDataAbate.date().toString(QStringLiteral("dd/MM/yyyy")) + aspas +
+           QStringLiteral(") . Por Favor verifique.");
+}
+
+void PesagemDifSession::reiniciaLeitura()
+{
+    CodBarra.clear();
+    if (m_iniciada)
+        btnIniciarPesagemClick();
+    m_view.defineTextoEtiqueta(QString());
+    m_view.focaEtiqueta();
+}
+
+void PesagemDifSession::edtEtiquetaExit()
+{
+    // A message box of the lookup takes the focus from the badge field, which
+    // would run the lookup again from inside itself.
+    if (m_consultando || m_registrando)
+        return;
+    const QString T = m_view.textoEtiqueta().trimmed();
+    if (T.isEmpty())
+        return;
+
+    // A traceability label: "R" then the record key (characters 2 to 14). Its
+    // number is read before anything changes, so a label that is not one
+    // leaves the session as it was.
+    const bool rastreabilidade = T.startsWith(QLatin1Char('R')) && T.mid(1, 1) != QLatin1String("A");
+    double idRegistro = 0;
+    if (rastreabilidade) {
+        const QString digitos = T.mid(1, 13);
+        bool ok = !digitos.isEmpty();
+        for (QChar c : digitos)
+            ok = ok && c.isDigit() && c.unicode() < 128;
+        if (!ok)
+            throw PesagemError(QStringLiteral("'") + digitos + QStringLiteral("' não é um número válido."));
+        idRegistro = digitos.toDouble();
+    }
+
+    m_consultando = true;
+    struct Fim {
+        bool &f;
+        ~Fim() { f = false; }
+    } fim{m_consultando};
+
+    db::Query &ra = m_st.Q_RegistroAbate;
+    CodBarra = T;
+    ra.close();
+
+    // The half: character 13 of the label, or the first half not yet weighed.
+    const QString c13 = T.mid(12, 1);
+    if (c13 == QLatin1String("A") || c13 == QLatin1String("B")) {
+        vBanda = c13;
+    } else {
+        vBanda = QStringLiteral("AB");
+        m_st.abreRegistroAbate(vBanda, vCodigoEmpresa, FDataAbate.date(), CodBarra.left(4).trimmed(),
+                               QStringLiteral("C"), 0);
+        if (ra.isEmpty() || ra.fieldByName(QStringLiteral("DATA_PESAGEM_BANDA_A")).isNull())
+            vBanda = QStringLiteral("A");
+        else
+            vBanda = QStringLiteral("B");
+    }
+    m_view.mostraBanda(vBanda);
+
+    ra.close();
+    if (rastreabilidade)
+        m_st.abreRegistroAbate(vBanda, vCodigoEmpresa, FDataAbate.date(), QStringLiteral("0000"), QStringLiteral("R"),
+                               idRegistro);
+    else
+        m_st.abreRegistroAbate(vBanda, vCodigoEmpresa, FDataAbate.date(), CodBarra.left(4).trimmed(),
+                               QStringLiteral("C"), 0);
+    ra.first();
+    mostraCarcacaAtual();
+
+    if (ra.isEmpty()) {
+        MessageService::warning(mensagemNaoLocalizado(rastreabilidade));
+        reiniciaLeitura();
+        return;
+    }
+
+    const bool a = vBanda == QLatin1String("A");
+    const bool b = vBanda == QLatin1String("B");
+    auto um = [&ra](const char *coluna) { return valorDe(ra, QString::fromLatin1(coluna)) == 1; };
+    auto semClassificacaoAuto = [&ra](const char *coluna) {
+        const db::Field f = ra.fieldByName(QString::fromLatin1(coluna));
+        return f.isNull() || f.asFloat() == 0;
+    };
+    const int modo = modoQualidade();
+    QString recusa;
+    if (um("CLASSIFICADO") && a)
+        recusa = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada.");
+    else if (um("CLASSIFICADO_DIF") && a)
+        recusa = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada no DIF.");
+    else if (um("CLASSIFICADO_DIF_BANDA_B") && b)
+        recusa = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada no DIF para Banda B.");
+    else if (um("CLASSIFICADO_BANDA_B") && b)
+        recusa = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada para Banda B.");
+    else if (modo == 1 && semClassificacaoAuto("ID_CLASSIFICACAO_AUTO") && a)
+        recusa = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Classificação automática da banda A não informada . Por "
+                                "favor verifique.");
+    else if (modo == 1 && semClassificacaoAuto("ID_CLASSIFICACAO_AUTO_B") && b)
+        recusa = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Classificação automática da banda B não informada . Por "
+                                "favor verifique.");
+    if (!recusa.isEmpty()) {
+        MessageService::error(recusa);
+        reiniciaLeitura();
+        return;
+    }
+
+    // Accepted.
+    bool continua = true;
+    AplicaClassificacaoAutomatica(&continua);
+    if (!continua)
+        return;
+    CarregaFatoresPesagem();
+    m_view.mostrarMensagem(false, kAguardandoPesagemAceite);
+    m_st.iniciaTransacao();
+    m_st.abreRegistroAbateDIF(FDataAbate.date());
+    pausa_leitura = false;
+    m_view.mostraTara(formataTara(vTara));
+}
+
+void PesagemDifSession::AplicaClassificacaoAutomatica(bool *continua)
+{
+    *continua = true;
+    const int modo = modoQualidade();
+    if (modo == 2) {
+        vSequencia = m_view.textoEtiqueta().trimmed().left(4);
+        const int banda = vBanda == QLatin1String("A") ? 1 : 2;
+        *continua = BuscaQualidadeAutomatica(vSequencia, banda, FDataAbate.date());
+        m_view.repinta();
+    } else if (modo == 1) {
+        db::Query &ra = m_st.Q_RegistroAbate;
+        QString coluna;
+        if (valorDe(ra, QStringLiteral("ID_CLASSIFICACAO_AUTO")) != 0 && vBanda == QLatin1String("A"))
+            coluna = QStringLiteral("ID_QUALIDADE");
+        else if (valorDe(ra, QStringLiteral("ID_CLASSIFICACAO_AUTO_B")) != 0 && vBanda == QLatin1String("B"))
+            coluna = QStringLiteral("ID_QUALIDADE_B");
+        if (!coluna.isEmpty()) {
+            const QVariant qualidade = ra.fieldByName(coluna).value();
+            db::Query &lista = m_st.Q_QualidadeCarcaca;
+            const int col = lista.fieldNames().indexOf(QStringLiteral("ID_QUALIDADE_CARCACA"));
+            for (int i = 0; col >= 0 && !qualidade.isNull() && i < lista.recordCount(); ++i)
+                if (db::variantToDouble(lista.valueAt(i, col)) == db::variantToDouble(qualidade)) {
+                    lista.moveTo(i);
+                    m_view.selecionaQualidade(lista.valueAt(i, col));
+                    break;
+                }
+        }
+        m_view.repinta();
+    }
+}
+
+bool PesagemDifSession::BuscaQualidadeAutomatica(const QString &sequencia, int banda, const QDate &dataAbate)
+{
+    db::Query &pcg = m_st.Q_ParametroCompraGado;
+    const db::Field idApiCampo = pcg.fieldByName(QStringLiteral("ID_API_CLASS_AUTO_CARCACA"));
+    if (idApiCampo.isNull() || idApiCampo.asFloat() == 0) {
+        MessageService::error(QStringLiteral(
+            "Atenção! Api Classificação Automatizada 2.0 não informada nos Parâmetros de Matéria-Prima - Aba Abate "
+            "- Rastreabilidade - Ponto de Controle"));
+        return true;
+    }
+    const int idApi = int(idApiCampo.asFloat());
+    const QString descricaoApi = pcg.fieldByName(QStringLiteral("DESC_API_CLASS_AUTO_CARCACA")).asString();
+    try {
+        const QString base = m_st.database();
+        TFMXAutenticacao autenticacao(base, vCodigoEmpresa, QStringLiteral("ECOTRACE"), idApi);
+        bool portaOk = false;
+        int porta = autenticacao.PORTA().toInt(&portaOk);
+        if (!portaOk)
+            porta = 0;
+        TFMXEcoTrace cliente(autenticacao.HOST(), porta, m_nam);
+        cliente.setIdApiIntegracao(idApi);
+        cliente.setCodigoEmpresaAutenticacao(vCodigoEmpresa);
+        cliente.setDataBaseNameLog(base);
+        cliente.setIdentificador(QStringLiteral("Data Abate %1 - Sequêncial %2 - Banda %3")
+                                     .arg(dataAbate.toString(QStringLiteral("dd/MM/yyyy")), sequencia,
+                                          QString::number(banda)));
+        QString retorno;
+        cliente.ConsultaSequencialMETODO_IA(QDateTime(dataAbate, QTime(0, 0)), sequencia, banda, retorno);
+
+        const QString P = QStringLiteral("Atenção! Falha ao obter a Qualidade Automática! Verifique a integração ") +
+                          QString::number(idApi) + QStringLiteral(" - ") + descricaoApi;
+        if (retorno.isEmpty())
+            throw PesagemError(P + QStringLiteral("Erro: Retorno vazio."));
+        QJsonParseError erro{};
+        const QJsonDocument doc = QJsonDocument::fromJson(retorno.toUtf8(), &erro);
+        if (erro.error != QJsonParseError::NoError || !doc.isObject())
+            throw PesagemError(P + QStringLiteral("Erro: ") +
+                               (erro.error != QJsonParseError::NoError ? erro.errorString()
+                                                                       : QStringLiteral("JSON object expected")));
+        const QJsonObject resposta = doc.object();
+        if (resposta.value(QStringLiteral("code")).toBool())
+            throw PesagemError(P + QStringLiteral("Erro: ") +
+                               resposta.value(QStringLiteral("message")).toVariant().toString());
+        if (!resposta.contains(QStringLiteral("data")))
+            throw PesagemError(P + QStringLiteral("Erro: Bloco Data não encontrado."));
+        const QJsonObject data = resposta.value(QStringLiteral("data")).toObject();
+        const QJsonValue gradingId = data.value(QStringLiteral("gradingId"));
+        const QString gradingName = data.value(QStringLiteral("gradingName")).toVariant().toString();
+        const double id = gradingId.toDouble();
+
+        db::Query &lista = m_st.Q_QualidadeCarcaca;
+        const int colClass = lista.fieldNames().indexOf(QStringLiteral("ID_CLASSIFICACAO"));
+        const int colId = lista.fieldNames().indexOf(QStringLiteral("ID_QUALIDADE_CARCACA"));
+        int linha = -1;
+        for (int i = 0; colClass >= 0 && gradingId.isDouble() && i < lista.recordCount(); ++i) {
+            const QVariant v = lista.valueAt(i, colClass);
+            if (!v.isNull() && db::variantToDouble(v) == id) {
+                linha = i;
+                break;
+            }
+        }
+        if (linha < 0)
+            throw PesagemError(QStringLiteral("Atenção! Qualidade da carcaça não localizada! ") +
+                               gradingId.toVariant().toString() + QStringLiteral(" - ") + gradingName);
+        lista.moveTo(linha);
+        m_view.selecionaQualidade(lista.valueAt(linha, colId));
+        return true;
+    } catch (...) {
+        MessageService::error(ErrorGuard::messageOf(std::current_exception()));
+        m_view.selecionaQualidade(QVariant());
+        return false;
+    }
+}
+
+void PesagemDifSession::CarregaFatoresPesagem()
+{
+    try {
+        const FatorPesagem f = m_st.lerFatorPesagem();
+        tipo_fator = f.tipoFator;
+        fator = f.fator;
+        k = f.k;
+        fator_macho = f.fatorMacho;
+        fator_femea = f.fatorFemea;
+
+        db::Query &ra = m_st.Q_RegistroAbate;
+        PesoMinimo = arredondaPar(valorDe(ra, QStringLiteral("PESO_MINIMO")));
+
+        const int grupo = int(valorDe(ra, QStringLiteral("ID_GRUPO_ESPECIE")));
+        if (m_st.abreTaraGrupoEspecie(grupo, vCodigoEmpresa))
+            vTara = m_st.qryTaraGrupoEspecie.fieldByName(QStringLiteral("TARA")).asFloat();
+        else
+            vTara = m_st.Q_Parametro.fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat();
+    } catch (...) {
+        // No discount; the minimum weight and the tare keep what they were.
+        const FatorPesagem semDesconto;
+        tipo_fator = semDesconto.tipoFator;
+        fator = semDesconto.fator;
+        k = semDesconto.k;
+        fator_macho = semDesconto.fatorMacho;
+        fator_femea = semDesconto.fatorFemea;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Scale
+
+void PesagemDifSession::SetConfiguracaoBalanca()
+{
+    const TParametrizacaoPeriferico &p = parametroPeriferico;
+    if (p.TipoRotinaBalanca != QLatin1String("G"))
+        return;
+    objBalanca.setPosicaoCaracterEstabilizacao(qint16(p.PosicoesInicioEstab));
+    objBalanca.setCaracterPesoEstavel(p.CaracterEstab);
+    objBalanca.setPosicaoInicioPeso(qint16(p.PosicoesInicioPeso));
+    objBalanca.setTamanhoPeso(qint16(p.TamanhoString));
+    objBalanca.setCasasDecimaisPeso(qint16(p.NumeroDecimais));
+    objBalanca.setUtilizaEstabilizacaoBalanca(qint16(p.UtilizaEstabilizacaoBalanca));
+    objBalanca.setQuantidadeVerificacoesPeso(qint16(p.QuantidadeVerificacaoPeso));
+    objBalanca.setFormaEnvioPeso(qint16(p.FormaEnvioPeso));
+    objBalanca.setPosicaoInicioIndicadorPesagem(qint16(p.PosicaoInicioIndicadorPesagem));
+    objBalanca.setTamanhoIndicadorPesagem(qint16(p.TamanhoIndicadorPesagem));
+}
+
+void PesagemDifSession::ComDataPacketBalancaPacket(const QString &quadro)
+{
+    if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
+        LeituraGenerica(quadro);
+}
+
+double PesagemDifSession::ArredondaPeso(int decimais, int intervalo, double peso)
+{
+    if (!DifStatements::arredondamentoAtivo(decimais, intervalo))
+        return peso;
+    return m_st.arredondaPeso(decimais, intervalo, peso);
+}
+
+double PesagemDifSession::descontaEArredonda(double w)
+{
+    if (w <= 0)
+        return w;
+    if (tipo_fator == QLatin1String("K")) {
+        if (3.0 * fator < w)
+            w -= fator;
+    } else if (tipo_fator == QLatin1String("P")) {
+        if ((fator / 100.0) * w * 3.0 < w)
+            w -= (fator * k / 100.0) * w;
+    } else if (tipo_fator == QLatin1String("A")) {
+        if ((fator / 100.0) * w * 3.0 < w) {
+            db::Query &ra = m_st.Q_RegistroAbate;
+            const bool macho =
+                temCarcaca() && ra.fieldByName(QStringLiteral("SEXO")).asString() == QLatin1String("M");
+            const double x = macho ? fator_macho : fator_femea;
+            // The discount is taken in whole hundredths of a kilogram.
+            const double d = arredondaPar(x / 100.0 * w * 100.0);
+            w -= d / 100.0;
+        }
+    }
+    return ArredondaPeso(parametroPeriferico.NumeroDecimais, parametroPeriferico.IntervaloPeso, w);
+}
+
+void PesagemDifSession::LeituraGenerica(const QString &quadro)
+{
+    // One frame at a time, in order: a frame that arrives while another is
+    // handled (the screen repaints inside the handling) waits for its turn.
+    if (m_lendoQuadro) {
+        if (m_quadrosPendentes.size() >= kMaxQuadrosPendentes)
+            m_quadrosPendentes.removeFirst();
+        m_quadrosPendentes.append(quadro);
+        return;
+    }
+    m_lendoQuadro = true;
+    struct Fim {
+        bool &f;
+        ~Fim() { f = false; }
+    } fim{m_lendoQuadro};
+    processaQuadro(quadro);
+    while (!m_quadrosPendentes.isEmpty())
+        processaQuadro(m_quadrosPendentes.takeFirst());
+}
+
+void PesagemDifSession::processaQuadro(const QString &quadro)
+{
+    const QString tara = QStringLiteral("-") + formataTara(vTara);
+    if (pausa_leitura) {
+        m_view.mostraPesos(formataPeso(0), tara, formataPeso(0 - vTara));
+        m_view.repinta();
+        return;
+    }
+    try {
+        if (parametroPeriferico.TempoEspera > 0)
+            QThread::msleep(ulong(parametroPeriferico.TempoEspera));
+        objBalanca.processarString(quadro);
+        if (!objBalanca.StringProcessada())
+            return;
+        const double w = objBalanca.Peso();
+        const bool estavel = objBalanca.PesoEstavel();
+        double p = w;
+        double q = w;
+
+        p = descontaEArredonda(p);
+        m_view.mostraPesos(formataPeso(p), tara, q - vTara < 0 ? formataPeso(p) : formataPeso(p - vTara));
+        m_view.repinta();
+
+        if (p >= PesoMinimo) {
+            if (estavel) {
+                m_view.corLiquido(PesagemDifView::CorPeso::Verde);
+            } else {
+                m_view.corLiquido(PesagemDifView::CorPeso::Amarelo);
+                m_view.mostrarMensagem(false, kEstabilizando);
+            }
+        } else {
+            m_view.corLiquido(PesagemDifView::CorPeso::Vermelho);
+            m_view.mostrarMensagem(false, kAguardandoPesagem);
+            Nova_pesagem = true;
+            if (m_view.portaBalancaAberta())
+                m_view.limpaBuffersBalanca();
+        }
+        m_view.repinta();
+
+        if (!estavel)
+            return;
+
+        Peso_Gravar = 0;
+        if (q > 0) {
+            q = descontaEArredonda(q);
+            const double liquido = q - vTara;
+            if (Nova_pesagem && liquido > 0)
+                Peso_Gravar = std::round(liquido * 10000.0) / 10000.0;
+        }
+
+        if (Peso_Gravar > PesoMinimo && Nova_pesagem) {
+            Nova_pesagem = false;
+            m_view.mostraPesos(formataPeso(q), tara, formataPeso(Peso_Gravar));
+            m_view.mostrarMensagem(false, kConfirmando);
+            RegistraPesagemDIF(Peso_Gravar);
+            m_view.repinta();
+        }
+    } catch (...) {
+        MessageService::error(QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") +
+                              ErrorGuard::messageOf(std::current_exception()));
+    }
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "PesagemDifView.h"
+#include "devices/TBalanca.h"
+#include "devices/TParametrizacaoPeriferico.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class DifStatements;
+class QNetworkAccessManager;
+
+// The DIF station's weighing session: which half is on the hook, whether scale
+// readings are processed and whether a stable weight may be registered. Plain
+// logic driven by calls (a frame, a badge text, a button, a key) and reporting
+// through PesagemDifView; message boxes go through MessageService.
+//
+// States, as the operator sees them:
+//   stopped        iniciada() false; the scale port is closed
+//   waiting        running, pausa_leitura: readings refresh a neutral display
+//   armed          running, readings processed, Nova_pesagem: a stable weight
+//                  above the minimum registers
+//   disarmed       running, readings processed, not Nova_pesagem: nothing
+//                  registers until the scale shows less than the minimum
+//   without weight semPeso(): the destination is recorded without weighing;
+//                  F5 or "CONFIRMAR" registers with weight 0
+//
+// Everything runs on the user-interface thread. Repainting lets pending events
+// run inside a handler: a frame that arrives while another is being handled
+// waits its turn (frames are handled one at a time, in order), and Nova_pesagem
+// is cleared before a registration starts.
+class PesagemDifSession : public QObject
+{
+    Q_OBJECT
+public:
+    PesagemDifSession(DifStatements &statements, PesagemDifView &view, QObject *parent = nullptr);
+    ~PesagemDifSession() override;
+
+    // --- weighing state (the ERP's names) ---
+    bool pausa_leitura = true;
+    bool Nova_pesagem = false;
+    double Peso_Gravar = 0;
+    QString vBanda;
+    QString CodBarra;
+    QString vSequencia;
+    double vTara = 0;
+    double PesoMinimo = 0;
+    QString tipo_fator;
+    int fator = 0;
+    double k = 0;
+    double fator_macho = 0;
+    double fator_femea = 0;
+    QDateTime FDataAbate;
+    int vCodigoEmpresa = 0;
+    bool FVerificaTerminalDIF = false;
+    QString FMovimentacaoPesagem;
+    double idCarcacaPesagem = 0;
+    TParametrizacaoPeriferico parametroPeriferico;
+    TBalanca objBalanca;
+
+    bool iniciada() const { return m_iniciada; }
+    // A weight is being handed over to registration right now.
+    bool registrando() const { return m_registrando; }
+    bool semPeso() const { return m_semPeso; }
+    DifStatements &statements() { return m_st; }
+    PesagemDifView &view() { return m_view; }
+
+    // --- screen creation and showing (the data side of each step) ---
+    // vCodigoEmpresa from the session's company.
+    void defineEmpresa();
+    // The slaughter date, the lists and the company's quality mode. Returns
+    // false when the company has no storage address for its seizure chambers.
+    bool abreListasCriacao();
+    // The company's quality mode (UTILIZA_CLASS_AUTO_CARCACA): 0 the operator
+    // chooses, 1 from the carcass record, 2 from the grading service.
+    int modoQualidade();
+    // Transaction handle, movement "S", station parameters, company parameters.
+    void preparaExibicao();
+    void abreRegistrosDIFDoDia();
+    // First reason and destination, the day grid, an empty occurrence list.
+    void completaExibicao();
+    bool VerificaTerminalDIF();
+    // The message shown when the company has no seizure-chamber address.
+    static QString mensagemSemEndereco();
+
+    // --- start/stop, destination, confirm without weight ---
+    void btnIniciarPesagemClick();
+    void AjustaPainelPesagem();
+    void btnConfirmaClick();
+    // F5 acts only while the confirm-without-weight panel is shown.
+    void teclaF5();
+
+    // --- badge ---
+    // The reader's packet: trims it into CodBarra and processes it when not empty.
+    // Returns true when a badge was processed.
+    bool leituraLeitor(const QString &pacote);
+    void ProcessaCodigoBarras();
+    // The lookup of the badge field's text (also when the field loses the focus).
+    void edtEtiquetaExit();
+    void AplicaClassificacaoAutomatica(bool *continua);
+    bool BuscaQualidadeAutomatica(const QString &sequencia, int banda, const QDate &dataAbate);
+    void CarregaFatoresPesagem();
+
+    // --- scale ---
+    void SetConfiguracaoBalanca();
+    // A frame from the scale's packet splitter.
+    void ComDataPacketBalancaPacket(const QString &quadro);
+    void LeituraGenerica(const QString &quadro);
+    double ArredondaPeso(int decimais, int intervalo, double peso);
+    // Discount of the company's factor, then rounding to the scale's division.
+    double descontaEArredonda(double peso);
+
+    // The hand-over of a weight to registration: called once per armed stable
+    // weight (and with 0 by "CONFIRMAR"). Registration itself (database writes,
+    // occurrences, sends, label) is the hook below. While it runs, a badge read
+    // waits (the last one read is processed when it ends) and a badge typed is
+    // not looked up: the registration works on the half accepted before.
+    virtual void RegistraPesagemDIF(double peso);
+    using RegistroPesagem = std::function<void(double peso)>;
+    void setRegistroPesagem(RegistroPesagem r) { m_registro = std::move(r); }
+
+    // The grading service's network manager (tests give a local one).
+    void setNetworkAccessManager(QNetworkAccessManager *nam) { m_nam = nam; }
+
+    // Ends a transaction left open by an accepted half that was never registered.
+    void encerra();
+
+    // Formats of the weight labels.
+    static QString formataPeso(double valor);  // "0000.0"
+    static QString formataTara(double valor);  // "0.0"
+
+private:
+    void processaQuadro(const QString &quadro);
+    void reiniciaLeitura();
+    void mostraCarcacaAtual();
+    bool temCarcaca();
+    QString mensagemNaoLocalizado(bool rastreabilidade) const;
+
+    DifStatements &m_st;
+    PesagemDifView &m_view;
+    RegistroPesagem m_registro;
+    QNetworkAccessManager *m_nam = nullptr;
+    bool m_iniciada = false;
+    bool m_semPeso = false;
+    bool m_lendoQuadro = false;
+    bool m_consultando = false;
+    bool m_registrando = false;
+    QString m_crachaPendente;
+    QList<QString> m_quadrosPendentes;
+};

@@ -1,0 +1,741 @@
+// The DIF weighing session driven frame by frame and badge by badge on a real
+// host database (demo plant: carcasses 1001..1040, badges 0001..0040, species
+// minimum weight 40 kg, tare 2.5 kg for their group), with the scale parser fed
+// the frames the station's scale sends.
+#include "DifStatements.h"
+#include "HostDbFixture.h"
+#include "PesagemDifSession.h"
+#include "db/PesagemError.h"
+#include "framework/MessageService.h"
+
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// What the session showed.
+class ViewRegistro : public PesagemDifView
+{
+public:
+    QString bruto, tara, liquido, taraAceite;
+    QList<CorPeso> cores;
+    QStringList mensagens;
+    QList<bool> errosMensagem;
+    int somErro = 0, somOK = 0;
+    bool iniciada = false, semPeso = false, portaAberta = false;
+    int buffersLimpos = 0;
+    QString etiqueta, banda;
+    bool focoEtiqueta = false;
+    QVariant qualidade;
+    QString lote;
+    std::function<void()> aoRepintar;
+
+    void mostraPesos(const QString &b, const QString &t, const QString &l) override
+    {
+        bruto = b;
+        tara = t;
+        liquido = l;
+    }
+    void corLiquido(CorPeso c) override { cores << c; }
+    void mostraTara(const QString &t) override { taraAceite = t; }
+    void mostrarMensagem(bool erro, const QString &m) override
+    {
+        mensagens << m;
+        errosMensagem << erro;
+    }
+    void TocaSomErro() override { ++somErro; }
+    void TocaSomOK() override { ++somOK; }
+    void mostraPesagemIniciada(bool i) override { iniciada = i; }
+    void mostraPainelSemPeso(bool s) override { semPeso = s; }
+    void ConfiguraPortaBalanca(bool abrir) override { portaAberta = abrir; }
+    bool portaBalancaAberta() const override { return portaAberta; }
+    void limpaBuffersBalanca() override { ++buffersLimpos; }
+    QString textoEtiqueta() const override { return etiqueta; }
+    void defineTextoEtiqueta(const QString &t) override { etiqueta = t; }
+    void focaEtiqueta() override { focoEtiqueta = true; }
+    void mostraBanda(const QString &b) override { banda = b; }
+    void mostraCarcaca(const QString &l, const QString &, const QString &, const QString &,
+                       const QString &) override
+    {
+        lote = l;
+    }
+    void selecionaQualidade(const QVariant &id) override { qualidade = id; }
+    void repinta() override
+    {
+        if (aoRepintar)
+            aoRepintar();
+    }
+};
+
+// Counts the hand-overs to registration through the registration hook; a
+// test may act inside one.
+class SessaoTeste : public PesagemDifSession
+{
+public:
+    SessaoTeste(DifStatements &st, PesagemDifView &view) : PesagemDifSession(st, view)
+    {
+        setRegistroPesagem([this](double peso) {
+            registros << peso;
+            if (duranteRegistro)
+                duranteRegistro();
+        });
+    }
+    QList<double> registros;
+    std::function<void()> duranteRegistro;
+};
+
+// A generic frame as the station's scale sends it: STX, status, six digits
+// with one implied decimal, ETX.
+QString quadro(double kg, bool estavel = true)
+{
+    return QStringLiteral("\x02") + (estavel ? QLatin1Char('S') : QLatin1Char('M')) +
+           QString::number(qRound64(kg * 10)).rightJustified(6, QLatin1Char('0')) + QStringLiteral("\x03");
+}
+
+const QString kRecusaA = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada.");
+const QString kRecusaDifA = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada no DIF.");
+const QString kRecusaDifB = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada no DIF para Banda B.");
+const QString kRecusaB = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada para Banda B.");
+const QString kAutoA = QStringLiteral(
+    "OPERAÇÃO NÃO PERMITIDA! Classificação automática da banda A não informada . Por favor verifique.");
+const QString kAutoB = QStringLiteral(
+    "OPERAÇÃO NÃO PERMITIDA! Classificação automática da banda B não informada . Por favor verifique.");
+
+} // namespace
+
+class tst_PesagemDifSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void inicioSemCrachaMostraSoNeutro();
+    void instavelNuncaRegistra();
+    void mesmoPesoEstavelRegistraUmaVez();
+    void desarmadoRegistraSoDepoisDeAbaixoDoMinimo();
+    void cracheAceiteComPesagemParadaLeAoIniciar();
+    void recusaParaPesagem();
+    void destinoSemPesagemParaEF5EntregaZero();
+    void f5SemPainelNaoFazNada();
+    void cracha_data();
+    void cracha();
+    void etiquetaInvalidaNaoMudaNada_data();
+    void etiquetaInvalidaNaoMudaNada();
+    void descontos_data();
+    void descontos();
+    void fatoresCarregadosEFallback();
+    void quadrosRuinsNuncaEntregam_data();
+    void quadrosRuinsNuncaEntregam();
+    void quadroDuranteRegistroNaoRegistraDeNovo();
+    void quadroDuranteRepinturaEsperaSuaVez();
+    void crachaDuranteRegistroEsperaOFim();
+    void falhaNoArredondamentoMostraMensagem();
+
+private:
+    // A session of the demo company, screen created and shown, the scale parser
+    // set for the generic frame above.
+    void novaSessao();
+    // Reads a badge as the reader would.
+    void le(const QString &texto);
+    // Accepts badge 0001 half A (BOI, minimum 40, tare 2.5) and starts weighing.
+    void aceitaEInicia();
+    void frames(const QList<QString> &qs)
+    {
+        for (const QString &q : qs)
+            m_sessao->LeituraGenerica(q);
+    }
+
+    std::unique_ptr<HostDbFixture> m_db;
+    std::unique_ptr<DifStatements> m_st;
+    std::unique_ptr<ViewRegistro> m_view;
+    std::unique_ptr<SessaoTeste> m_sessao;
+};
+
+void tst_PesagemDifSession::init()
+{
+    qputenv("ClientName", "ESTACAO-DEMO");
+    m_db = std::make_unique<HostDbFixture>();
+    MessageService::clearRecords();
+    MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {
+        return MessageService::ResultOk;
+    });
+    novaSessao();
+}
+
+void tst_PesagemDifSession::cleanup()
+{
+    if (m_sessao)
+        m_sessao->encerra();
+    m_sessao.reset();
+    m_view.reset();
+    m_st.reset();
+    m_db.reset();
+    MessageService::clearResponder();
+}
+
+void tst_PesagemDifSession::novaSessao()
+{
+    if (m_sessao)
+        m_sessao->encerra();
+    m_sessao.reset();
+    m_st = std::make_unique<DifStatements>();
+    m_view = std::make_unique<ViewRegistro>();
+    m_sessao = std::make_unique<SessaoTeste>(*m_st, *m_view);
+    SessaoTeste &s = *m_sessao;
+    s.defineEmpresa();
+    QVERIFY(s.abreListasCriacao());
+    s.preparaExibicao();
+    s.abreRegistrosDIFDoDia();
+    s.completaExibicao();
+    s.AjustaPainelPesagem();
+    TParametrizacaoPeriferico &p = s.parametroPeriferico;
+    p.TipoRotinaBalanca = QStringLiteral("G");
+    p.PosicoesInicioEstab = 2;
+    p.CaracterEstab = QStringLiteral("S");
+    p.PosicoesInicioPeso = 3;
+    p.TamanhoString = 6;
+    p.NumeroDecimais = 1;
+    p.UtilizaEstabilizacaoBalanca = 1;
+    p.IntervaloPeso = 1;
+    p.TempoEspera = 0;
+    s.SetConfiguracaoBalanca();
+}
+
+void tst_PesagemDifSession::le(const QString &texto)
+{
+    m_sessao->leituraLeitor(texto);
+}
+
+void tst_PesagemDifSession::aceitaEInicia()
+{
+    le(QStringLiteral("0001.015.001A"));
+    QVERIFY(MessageService::records().isEmpty());
+    QCOMPARE(m_sessao->vBanda, QStringLiteral("A"));
+    QCOMPARE(m_sessao->pausa_leitura, false);
+    m_sessao->btnIniciarPesagemClick();
+    QVERIFY(m_sessao->iniciada());
+    QCOMPARE(m_sessao->Nova_pesagem, true);
+    QCOMPARE(m_sessao->pausa_leitura, false);
+}
+
+void tst_PesagemDifSession::inicioSemCrachaMostraSoNeutro()
+{
+    SessaoTeste &s = *m_sessao;
+    s.btnIniciarPesagemClick();
+    QVERIFY(s.iniciada());
+    QVERIFY(m_view->iniciada);
+    QVERIFY(m_view->portaAberta);
+    QCOMPARE(s.pausa_leitura, true);
+    QCOMPARE(s.Nova_pesagem, true);
+    frames({quadro(120), quadro(120), quadro(130, false)});
+    QCOMPARE(m_view->bruto, QStringLiteral("0000.0"));
+    QCOMPARE(m_view->tara, QStringLiteral("-0.0"));
+    QCOMPARE(m_view->liquido, QStringLiteral("0000.0"));
+    QVERIFY(m_view->cores.isEmpty());
+    QVERIFY(s.registros.isEmpty());
+
+    // Stop: closed port, green caption again, nothing armed.
+    s.btnIniciarPesagemClick();
+    QVERIFY(!s.iniciada());
+    QVERIFY(!m_view->portaAberta);
+    QCOMPARE(s.Nova_pesagem, false);
+    QCOMPARE(s.pausa_leitura, true);
+}
+
+void tst_PesagemDifSession::instavelNuncaRegistra()
+{
+    aceitaEInicia();
+    QCOMPARE(m_view->taraAceite, QStringLiteral("2.5"));
+    frames({quadro(120, false), quadro(120, false), quadro(120, false), quadro(121, false)});
+    QVERIFY(m_sessao->registros.isEmpty());
+    QCOMPARE(m_view->cores.last(), PesagemDifView::CorPeso::Amarelo);
+    QCOMPARE(m_view->mensagens.last(), QStringLiteral("Estabilizando Peso.."));
+    QCOMPARE(m_view->bruto, QStringLiteral("0121.0"));
+    QCOMPARE(m_view->tara, QStringLiteral("-2.5"));
+    QCOMPARE(m_view->liquido, QStringLiteral("0118.5"));
+}
+
+void tst_PesagemDifSession::mesmoPesoEstavelRegistraUmaVez()
+{
+    aceitaEInicia();
+    frames({quadro(120.3, false), quadro(120.3), quadro(120.3), quadro(120.3), quadro(120.3)});
+    QCOMPARE(m_sessao->registros, QList<double>{117.8});
+    QCOMPARE(m_sessao->Nova_pesagem, false);
+    QCOMPARE(m_view->cores.last(), PesagemDifView::CorPeso::Verde);
+    QVERIFY(m_view->mensagens.contains(QStringLiteral("Confirmando Pesagem..")));
+    QCOMPARE(m_view->bruto, QStringLiteral("0120.3"));
+    QCOMPARE(m_view->liquido, QStringLiteral("0117.8"));
+}
+
+void tst_PesagemDifSession::desarmadoRegistraSoDepoisDeAbaixoDoMinimo()
+{
+    aceitaEInicia();
+    frames({quadro(120)});
+    QCOMPARE(m_sessao->registros.size(), 1);
+    // Disarmed: another stable weight on the hook registers nothing.
+    frames({quadro(95), quadro(95), quadro(95)});
+    QCOMPARE(m_sessao->registros.size(), 1);
+    // The hook is emptied below the species' minimum (40): red, armed again,
+    // the scale's buffers emptied.
+    frames({quadro(39.9)});
+    QCOMPARE(m_view->cores.last(), PesagemDifView::CorPeso::Vermelho);
+    QCOMPARE(m_view->mensagens.last(), QStringLiteral("Aguardando Pesagem.."));
+    QCOMPARE(m_sessao->Nova_pesagem, true);
+    QCOMPARE(m_view->buffersLimpos, 1);
+    QCOMPARE(m_sessao->registros.size(), 1);
+    frames({quadro(88.4, false), quadro(88.4)});
+    QCOMPARE(m_sessao->registros, (QList<double>{117.5, 85.9}));
+}
+
+void tst_PesagemDifSession::cracheAceiteComPesagemParadaLeAoIniciar()
+{
+    SessaoTeste &s = *m_sessao;
+    le(QStringLiteral("0002.015.002A"));
+    QVERIFY(!s.iniciada());
+    QCOMPARE(s.pausa_leitura, false);
+    QCOMPARE(m_view->mensagens.last(), QStringLiteral("Aguardando Pesagem .. "));
+    QVERIFY(m_st->emTransacao());
+    s.btnIniciarPesagemClick();
+    QCOMPARE(s.pausa_leitura, false);
+    frames({quadro(101)});
+    QCOMPARE(s.registros, QList<double>{98.5});
+}
+
+void tst_PesagemDifSession::recusaParaPesagem()
+{
+    aceitaEInicia();
+    m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = 1005"));
+    le(QStringLiteral("0005.015.005A"));
+    QCOMPARE(MessageService::records().size(), 1);
+    QCOMPARE(MessageService::records().at(0).kind, MessageService::Error);
+    QCOMPARE(MessageService::records().at(0).text, kRecusaA);
+    QVERIFY(!m_sessao->iniciada());
+    QVERIFY(!m_view->iniciada);
+    QVERIFY(!m_view->portaAberta);
+    QCOMPARE(m_sessao->pausa_leitura, true);
+    QCOMPARE(m_sessao->Nova_pesagem, false);
+    QCOMPARE(m_view->etiqueta, QString());
+    QVERIFY(m_view->focoEtiqueta);
+    QCOMPARE(m_sessao->CodBarra, QString());
+    frames({quadro(120)});
+    QVERIFY(m_sessao->registros.isEmpty());
+}
+
+void tst_PesagemDifSession::destinoSemPesagemParaEF5EntregaZero()
+{
+    aceitaEInicia();
+    db::Query &destinos = m_st->Q_SiglaTipificacao;
+    bool achou = false;
+    for (destinos.first(); !destinos.eof(); destinos.next())
+        if (destinos.fieldByName(QStringLiteral("PESAGEM_CARCACA_DIF")).asFloat() != 0) {
+            achou = true;
+            break;
+        }
+    QVERIFY2(achou, "the demo plant has a destination recorded without weighing");
+    m_sessao->AjustaPainelPesagem();
+    QVERIFY(m_sessao->semPeso());
+    QVERIFY(m_view->semPeso);
+    QVERIFY(!m_sessao->iniciada());
+    QVERIFY(!m_view->portaAberta);
+    frames({quadro(120)});
+    QVERIFY(m_sessao->registros.isEmpty());
+
+    m_sessao->teclaF5();
+    QCOMPARE(m_sessao->registros, QList<double>{0.0});
+
+    // Another destination: the weight panel is back, still stopped.
+    destinos.first();
+    m_sessao->AjustaPainelPesagem();
+    QVERIFY(!m_view->semPeso);
+    QVERIFY(!m_sessao->iniciada());
+    m_sessao->teclaF5();
+    QCOMPARE(m_sessao->registros.size(), 1);
+}
+
+void tst_PesagemDifSession::f5SemPainelNaoFazNada()
+{
+    aceitaEInicia();
+    QVERIFY(!m_sessao->semPeso());
+    m_sessao->teclaF5();
+    QVERIFY(m_sessao->registros.isEmpty());
+    QVERIFY(m_sessao->iniciada());
+    // The button itself confirms without the visibility test.
+    m_sessao->btnConfirmaClick();
+    QCOMPARE(m_sessao->registros, QList<double>{0.0});
+}
+
+void tst_PesagemDifSession::cracha_data()
+{
+    QTest::addColumn<QString>("preparo"); // SQL run on the host before reading
+    QTest::addColumn<int>("modo");        // quality mode of the company
+    QTest::addColumn<QString>("etiqueta");
+    QTest::addColumn<QString>("banda");
+    QTest::addColumn<int>("caixa");       // -1: accepted, else the box's kind
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<double>("registro"); // the carcass found (0: none)
+
+    const QString upd = QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET %1 WHERE ID_REGISTRO_ABATE = 1007");
+    const int E = MessageService::Error, W = MessageService::Warning;
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+
+    QTest::newRow("letter A at 13") << QString() << 0 << "0007.015.007A" << "A" << -1 << QString() << 1007.0;
+    QTest::newRow("letter B at 13") << QString() << 0 << "0007.015.007B" << "B" << -1 << QString() << 1007.0;
+    QTest::newRow("no letter, nothing weighed: A") << QString() << 0 << "0007" << "A" << -1 << QString() << 1007.0;
+    QTest::newRow("no letter, half A weighed: B")
+        << upd.arg(QStringLiteral("DATA_PESAGEM_BANDA_A = DATA_ABATE")) << 0 << "0007.015.007" << "B" << -1
+        << QString() << 1007.0;
+    QTest::newRow("blank badge around the text") << QString() << 0 << "  0007.015.007B  " << "B" << -1 << QString()
+                                                 << 1007.0;
+    QTest::newRow("classified, half A") << upd.arg(QStringLiteral("CLASSIFICADO = 1")) << 0 << "0007.015.007A"
+                                        << "A" << E << kRecusaA << 1007.0;
+    QTest::newRow("classified at the DIF, half A") << upd.arg(QStringLiteral("CLASSIFICADO_DIF = 1")) << 0
+                                                   << "0007.015.007A" << "A" << E << kRecusaDifA << 1007.0;
+    QTest::newRow("both A flags: classified comes first")
+        << upd.arg(QStringLiteral("CLASSIFICADO = 1, CLASSIFICADO_DIF = 1")) << 0 << "0007.015.007A" << "A" << E
+        << kRecusaA << 1007.0;
+    QTest::newRow("classified, reading half B: accepted") << upd.arg(QStringLiteral("CLASSIFICADO = 1")) << 0
+                                                          << "0007.015.007B" << "B" << -1 << QString() << 1007.0;
+    QTest::newRow("B at the DIF") << upd.arg(QStringLiteral("CLASSIFICADO_DIF_BANDA_B = 1")) << 0
+                                  << "0007.015.007B" << "B" << E << kRecusaDifB << 1007.0;
+    QTest::newRow("B classified") << upd.arg(QStringLiteral("CLASSIFICADO_BANDA_B = 1")) << 0 << "0007.015.007B"
+                                  << "B" << E << kRecusaB << 1007.0;
+    QTest::newRow("both B flags: the DIF comes first")
+        << upd.arg(QStringLiteral("CLASSIFICADO_BANDA_B = 1, CLASSIFICADO_DIF_BANDA_B = 1")) << 0
+        << "0007.015.007B" << "B" << E << kRecusaDifB << 1007.0;
+    QTest::newRow("mode 1 without automatic class A") << QString() << 1 << "0007.015.007A" << "A" << E << kAutoA
+                                                      << 1007.0;
+    QTest::newRow("mode 1 automatic class 0 on B") << upd.arg(QStringLiteral("ID_CLASSIFICACAO_AUTO_B = 0")) << 1
+                                                   << "0007.015.007B" << "B" << E << kAutoB << 1007.0;
+    QTest::newRow("mode 1: the B flag check comes before the class")
+        << upd.arg(QStringLiteral("CLASSIFICADO_BANDA_B = 1")) << 1 << "0007.015.007B" << "B" << E << kRecusaB
+        << 1007.0;
+    QTest::newRow("mode 1 with automatic class A: accepted")
+        << upd.arg(QStringLiteral("ID_CLASSIFICACAO_AUTO = 9, ID_QUALIDADE = 4")) << 1 << "0007.015.007A" << "A"
+        << -1 << QString() << 1007.0;
+    QTest::newRow("unknown badge")
+        << QString() << 0 << "9999.015.007A" << "A" << W
+        << QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para o Crachá (\"9999.015.007A\") e na Data "
+                          "Abate (\"%1\") . Por Favor verifique.")
+               .arg(hoje)
+        << 0.0;
+    QTest::newRow("too short: half by lookup, badge unknown")
+        << QString() << 0 << "12" << "A" << W
+        << QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para o Crachá (\"12\") e na Data Abate "
+                          "(\"%1\") . Por Favor verifique.")
+               .arg(hoje)
+        << 0.0;
+    QTest::newRow("traceability label") << QString() << 0 << "R0000000001007" << "A" << -1 << QString() << 1007.0;
+    QTest::newRow("traceability label: the half is A even when A is weighed")
+        << upd.arg(QStringLiteral("DATA_PESAGEM_BANDA_A = DATA_ABATE")) << 0 << "R0000000001007" << "A" << -1
+        << QString() << 1007.0;
+    QTest::newRow("traceability label of no record")
+        << QString() << 0 << "R0000000009999" << "A" << W
+        << QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para a Etiqueta Rastreabilidade "
+                          "(\"R0000000009999\") e na Data Abate (\"%1\") . Por Favor verifique.")
+               .arg(hoje)
+        << 0.0;
+    QTest::newRow("RA is a badge label")
+        << QString() << 0 << "RA07.015.007A" << "A" << W
+        << QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para o Crachá (\"RA07.015.007A\") e na "
+                          "Data Abate (\"%1\") . Por Favor verifique.")
+               .arg(hoje)
+        << 0.0;
+}
+
+void tst_PesagemDifSession::cracha()
+{
+    QFETCH(QString, preparo);
+    QFETCH(int, modo);
+    QFETCH(QString, etiqueta);
+    QFETCH(QString, banda);
+    QFETCH(int, caixa);
+    QFETCH(QString, mensagem);
+    QFETCH(double, registro);
+
+    if (!preparo.isEmpty())
+        m_db->exec(preparo);
+    if (modo != 0) {
+        m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET UTILIZA_CLASS_AUTO_CARCACA = %1").arg(modo));
+        novaSessao();
+    }
+    m_sessao->btnIniciarPesagemClick(); // a refusal must stop a running weighing
+    QVERIFY(m_sessao->leituraLeitor(etiqueta));
+
+    QCOMPARE(m_sessao->vBanda, banda);
+    QCOMPARE(m_view->banda, banda);
+    db::Query &ra = m_st->Q_RegistroAbate;
+    if (registro != 0)
+        QCOMPARE(ra.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), registro);
+    else
+        QVERIFY(ra.isEmpty());
+
+    if (caixa < 0) {
+        QVERIFY2(MessageService::records().isEmpty(),
+                 qPrintable(MessageService::records().value(0).text));
+        QCOMPARE(m_sessao->CodBarra, etiqueta.trimmed());
+        QCOMPARE(m_view->etiqueta, etiqueta.trimmed());
+        QCOMPARE(m_sessao->pausa_leitura, false);
+        QVERIFY(m_sessao->iniciada());
+        QVERIFY(m_st->emTransacao());
+        QCOMPARE(m_view->mensagens.last(), QStringLiteral("Aguardando Pesagem .. "));
+        QCOMPARE(m_sessao->PesoMinimo, 40.0);
+        QCOMPARE(m_sessao->vTara, 2.5);
+        if (modo == 1) {
+            // The carcass record's quality is the list's current row.
+            QCOMPARE(m_st->Q_QualidadeCarcaca.fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).asFloat(), 4.0);
+            QCOMPARE(m_view->qualidade.toDouble(), 4.0);
+        }
+    } else {
+        QCOMPARE(MessageService::records().size(), 1);
+        QCOMPARE(int(MessageService::records().at(0).kind), caixa);
+        QCOMPARE(MessageService::records().at(0).buttons, MessageService::Ok);
+        QCOMPARE(MessageService::records().at(0).text, mensagem);
+        QCOMPARE(m_sessao->CodBarra, QString());
+        QCOMPARE(m_view->etiqueta, QString());
+        QVERIFY(m_view->focoEtiqueta);
+        QVERIFY(!m_sessao->iniciada());
+        QVERIFY(!m_view->portaAberta);
+        QVERIFY(!m_st->emTransacao());
+    }
+}
+
+void tst_PesagemDifSession::etiquetaInvalidaNaoMudaNada_data()
+{
+    QTest::addColumn<QString>("etiqueta");
+    QTest::addColumn<bool>("erro"); // the general error handling gets an error
+
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("blanks") << QStringLiteral("   ") << false;
+    QTest::newRow("traceability label with a letter") << QStringLiteral("R00000000010X7") << true;
+    QTest::newRow("traceability label with a blank") << QStringLiteral("R000000 001007") << true;
+    QTest::newRow("R alone") << QStringLiteral("R") << true;
+    QTest::newRow("traceability label with a sign") << QStringLiteral("R-000000001007") << true;
+}
+
+void tst_PesagemDifSession::etiquetaInvalidaNaoMudaNada()
+{
+    QFETCH(QString, etiqueta);
+    QFETCH(bool, erro);
+
+    // A half already accepted and weighing: the bad text must not disturb it.
+    aceitaEInicia();
+    const int mensagens = int(m_view->mensagens.size());
+    m_view->etiqueta = etiqueta;
+    bool lancou = false;
+    try {
+        m_sessao->edtEtiquetaExit();
+    } catch (const PesagemError &e) {
+        lancou = true;
+        QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("número")));
+    }
+    QCOMPARE(lancou, erro);
+    QVERIFY(MessageService::records().isEmpty());
+    QCOMPARE(m_sessao->vBanda, QStringLiteral("A"));
+    QCOMPARE(m_sessao->CodBarra, QStringLiteral("0001.015.001A"));
+    QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1001.0);
+    QVERIFY(m_sessao->iniciada());
+    QCOMPARE(m_sessao->pausa_leitura, false);
+    QCOMPARE(m_view->mensagens.size(), mensagens);
+    frames({quadro(120)});
+    QCOMPARE(m_sessao->registros, QList<double>{117.5});
+}
+
+void tst_PesagemDifSession::descontos_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<int>("fator");
+    QTest::addColumn<double>("k");
+    QTest::addColumn<double>("macho");
+    QTest::addColumn<double>("femea");
+    QTest::addColumn<QString>("etiqueta"); // 0001 is a male (BOI), 0003 a female (VACA)
+    QTest::addColumn<double>("peso");
+    QTest::addColumn<double>("esperado");
+
+    QTest::newRow("K 2: 120 loses 2") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << 120.0 << 118.0;
+    QTest::newRow("K 2: 5 is not above 6") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << 5.0 << 5.0;
+    QTest::newRow("K 2: 6 is not above 6") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << 6.0 << 6.0;
+    QTest::newRow("P 2 k 1: 100 loses 2%") << "P" << 2 << 1.0 << 0.0 << 0.0 << "0001" << 100.0 << 98.0;
+    QTest::newRow("P 2 k 1.5: 100 loses 3%") << "P" << 2 << 1.5 << 0.0 << 0.0 << "0001" << 100.0 << 97.0;
+    QTest::newRow("P 40: 3 x 40% is not below 100%") << "P" << 40 << 1.0 << 0.0 << 0.0 << "0001" << 100.0 << 100.0;
+    QTest::newRow("A male 1.5") << "A" << 1 << 0.0 << 1.5 << 2.0 << "0001" << 100.0 << 98.5;
+    QTest::newRow("A female 2.0") << "A" << 1 << 0.0 << 1.5 << 2.0 << "0003" << 100.0 << 98.0;
+    QTest::newRow("A: the discount in whole hundredths") << "A" << 1 << 0.0 << 1.234 << 0.0 << "0001" << 100.0
+                                                         << 98.8; // 1.234 -> 1.23, 98.77 -> 98.8
+    QTest::newRow("A with fator 40: none") << "A" << 40 << 0.0 << 1.5 << 2.0 << "0001" << 100.0 << 100.0;
+    QTest::newRow("other type: none") << "X" << 2 << 1.0 << 1.0 << 1.0 << "0001" << 100.0 << 100.0;
+    QTest::newRow("zero weight: untouched") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << 0.0 << 0.0;
+    QTest::newRow("negative weight: untouched") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << -3.04 << -3.04;
+    QTest::newRow("rounded to the division after the discount")
+        << "P" << 2 << 1.0 << 0.0 << 0.0 << "0001" << 100.3 << 98.3; // 98.294 -> 98.3
+}
+
+void tst_PesagemDifSession::descontos()
+{
+    QFETCH(QString, tipo);
+    QFETCH(int, fator);
+    QFETCH(double, k);
+    QFETCH(double, macho);
+    QFETCH(double, femea);
+    QFETCH(QString, etiqueta);
+    QFETCH(double, peso);
+    QFETCH(double, esperado);
+
+    m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETRO_PESAGEM SET TIPO_FATOR = '%1', FATOR = %2, K = %3, "
+                              "FATOR_MACHO = %4, FATOR_FEMEA = %5")
+                   .arg(tipo)
+                   .arg(fator)
+                   .arg(k)
+                   .arg(macho)
+                   .arg(femea));
+    le(etiqueta);
+    QVERIFY(MessageService::records().isEmpty());
+    QCOMPARE(m_sessao->tipo_fator, tipo);
+    QCOMPARE(m_sessao->fator, fator);
+    QCOMPARE(m_sessao->descontaEArredonda(peso), esperado);
+
+    // The same weight through a stable frame: the discounted, rounded weight
+    // less the tare is what is handed over.
+    if (peso > 40) {
+        m_sessao->btnIniciarPesagemClick();
+        frames({quadro(peso)});
+        QCOMPARE(m_sessao->registros, QList<double>{esperado - 2.5});
+        QCOMPARE(m_view->bruto, PesagemDifSession::formataPeso(esperado));
+    }
+}
+
+void tst_PesagemDifSession::fatoresCarregadosEFallback()
+{
+    SessaoTeste &s = *m_sessao;
+    m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETRO_PESAGEM SET TIPO_FATOR = 'K', FATOR = 2.5"));
+    le(QStringLiteral("0005")); // NOVILHA: minimum 35
+    QCOMPARE(s.fator, 2); // 2.5 to the even neighbour
+    QCOMPARE(s.PesoMinimo, 35.0);
+    QCOMPARE(s.vTara, 2.5);
+
+    // No tare for the species group: the company's default tare.
+    m_db->exec(QStringLiteral("DELETE FROM OKTRA_PEC.TARA_GRUPO_ESPECIE"));
+    const double taraPadrao =
+        m_db->scalar(QStringLiteral("SELECT TARA_PESAGEM_CARCACA FROM OKTRA_PEC.PARAMETROS WHERE CODIGO_EMPRESA = 1"))
+            .toDouble();
+    le(QStringLiteral("0001"));
+    QCOMPARE(s.PesoMinimo, 40.0);
+    QCOMPARE(s.vTara, taraPadrao);
+
+    // No factor row: no discount, silently; minimum and tare stay those of the
+    // previous carcass.
+    m_db->exec(QStringLiteral("DELETE FROM OKTRA_PEC.PARAMETRO_PESAGEM"));
+    s.vTara = 7;
+    le(QStringLiteral("0005"));
+    QVERIFY(MessageService::records().isEmpty());
+    QCOMPARE(s.tipo_fator, QStringLiteral("K"));
+    QCOMPARE(s.fator, 0);
+    QCOMPARE(s.k, 0.0);
+    QCOMPARE(s.PesoMinimo, 40.0);
+    QCOMPARE(s.vTara, 7.0);
+    QCOMPARE(s.pausa_leitura, false);
+}
+
+void tst_PesagemDifSession::quadrosRuinsNuncaEntregam_data()
+{
+    QTest::addColumn<QStringList>("quadros");
+
+    QTest::newRow("empty frames") << QStringList(5, QString());
+    QTest::newRow("garbage") << QStringList{QStringLiteral("\x7f\xff\x01zz"), QStringLiteral("@@@@@@@@@@"),
+                                            QStringLiteral("\x02S12x4.5\x03"), QStringLiteral("\x02SABCDEF\x03")};
+    QTest::newRow("partial frames") << QStringList{QStringLiteral("\x02S00"), QStringLiteral("\x02S0012"),
+                                                   QStringLiteral("\x02S"), QStringLiteral("\x02")};
+    QTest::newRow("noisy moving weights") << QStringList{quadro(120.1, false), quadro(119.8, false),
+                                                         quadro(120.4, false), quadro(119.9, false)};
+    QTest::newRow("a sign in the field") << QStringList(4, QStringLiteral("\x02S-01200\x03"));
+}
+
+void tst_PesagemDifSession::quadrosRuinsNuncaEntregam()
+{
+    QFETCH(QStringList, quadros);
+    aceitaEInicia();
+    frames(quadros);
+    frames(quadros);
+    QVERIFY(m_sessao->registros.isEmpty());
+    QVERIFY(MessageService::records().isEmpty());
+    QCOMPARE(m_sessao->Nova_pesagem, true);
+}
+
+void tst_PesagemDifSession::quadroDuranteRegistroNaoRegistraDeNovo()
+{
+    aceitaEInicia();
+    int reentradas = 0;
+    m_sessao->duranteRegistro = [&] {
+        // The registration repaints: further stable frames arrive meanwhile.
+        ++reentradas;
+        frames({quadro(120), quadro(120), quadro(121)});
+    };
+    frames({quadro(120)});
+    QCOMPARE(reentradas, 1);
+    QCOMPARE(m_sessao->registros, QList<double>{117.5});
+    // The frames that waited were handled afterwards, in order.
+    QCOMPARE(m_view->bruto, QStringLiteral("0121.0"));
+}
+
+void tst_PesagemDifSession::quadroDuranteRepinturaEsperaSuaVez()
+{
+    aceitaEInicia();
+    // Every repaint lets one more stable frame in, as processing pending events
+    // does while a scale keeps sending.
+    int entregues = 0;
+    m_view->aoRepintar = [&] {
+        if (entregues < 6) {
+            ++entregues;
+            m_sessao->LeituraGenerica(quadro(120));
+        }
+    };
+    frames({quadro(120)});
+    m_view->aoRepintar = nullptr;
+    QCOMPARE(entregues, 6);
+    QCOMPARE(m_sessao->registros, QList<double>{117.5});
+}
+
+void tst_PesagemDifSession::crachaDuranteRegistroEsperaOFim()
+{
+    aceitaEInicia();
+    m_sessao->duranteRegistro = [&] {
+        QVERIFY(m_sessao->registrando());
+        // A typed badge and two reads arrive while the half is being registered.
+        m_view->etiqueta = QStringLiteral("0009");
+        m_sessao->edtEtiquetaExit();
+        QCOMPARE(m_sessao->leituraLeitor(QStringLiteral("0002.015.002A")), false);
+        QCOMPARE(m_sessao->leituraLeitor(QStringLiteral("0003.015.003B")), false);
+        QCOMPARE(m_sessao->vBanda, QStringLiteral("A"));
+        QCOMPARE(m_sessao->CodBarra, QStringLiteral("0001.015.001A"));
+        QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1001.0);
+    };
+    frames({quadro(120)});
+    QCOMPARE(m_sessao->registros, QList<double>{117.5});
+    QVERIFY(!m_sessao->registrando());
+    // The last badge read is processed once the registration ended.
+    QCOMPARE(m_sessao->CodBarra, QStringLiteral("0003.015.003B"));
+    QCOMPARE(m_sessao->vBanda, QStringLiteral("B"));
+    QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1003.0);
+}
+
+void tst_PesagemDifSession::falhaNoArredondamentoMostraMensagem()
+{
+    aceitaEInicia();
+    // The rounding statement reads DUAL: without it the statement fails.
+    m_db->exec(QStringLiteral("DROP VIEW temp.DUAL"));
+    frames({quadro(120)});
+    QVERIFY(m_sessao->registros.isEmpty());
+    QCOMPARE(MessageService::records().size(), 1);
+    QCOMPARE(MessageService::records().at(0).kind, MessageService::Error);
+    QVERIFY2(MessageService::records().at(0).text.startsWith(QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:")),
+             qPrintable(MessageService::records().at(0).text));
+    QVERIFY(MessageService::records().at(0).text.size() >
+            QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:").size());
+    QCOMPARE(m_sessao->Nova_pesagem, true);
+}
+
+QTEST_MAIN(tst_PesagemDifSession)
+#include "tst_PesagemDifSession.moc"

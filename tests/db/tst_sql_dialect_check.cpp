@@ -11,23 +11,78 @@ class TstSqlDialectCheck : public QObject
 {
     Q_OBJECT
 private slots:
+    void doubleQuotedLiteral_data();
+    void doubleQuotedLiteral();
     void noSqliteOnlySyntax();
 };
+
+// A double-quoted text where a value is expected (after an operator, a comma,
+// an opening parenthesis or a keyword) is a string literal only SQLite takes.
+// After an expression it is a column alias ("Número Carcaça1"), which Oracle
+// takes; as a parameter (:"Número Carcaça1") it never reaches here.
+static bool aliasPosition(const QList<db::SqlToken> &tokens, int i)
+{
+    int p = i - 1;
+    while (p >= 0 && (tokens[p].kind == db::SqlToken::Space || tokens[p].kind == db::SqlToken::Comment))
+        --p;
+    if (p < 0)
+        return false;
+    const db::SqlToken &t = tokens[p];
+    switch (t.kind) {
+    case db::SqlToken::String:
+    case db::SqlToken::QuotedIdent:
+    case db::SqlToken::Param:
+        return true;
+    case db::SqlToken::Symbol:
+        return t.text == QLatin1String(")") || t.text.front().isDigit();
+    case db::SqlToken::Word: {
+        static const QStringList valueKeywords = {
+            "SELECT", "WHERE", "AND", "OR", "ON", "SET", "THEN", "ELSE", "WHEN", "NOT", "IN", "BY",
+            "VALUES", "DISTINCT", "HAVING", "CASE", "LIKE", "IS", "RETURN", "FROM", "JOIN", "INTO", "BETWEEN"};
+        return !valueKeywords.contains(t.text.toUpper());
+    }
+    default:
+        return false;
+    }
+}
 
 static QString withoutLiterals(const QString &sql)
 {
     QString s;
-    for (const db::SqlToken &t : db::lexSql(sql)) {
+    const QList<db::SqlToken> tokens = db::lexSql(sql);
+    for (int i = 0; i < tokens.size(); ++i) {
+        const db::SqlToken &t = tokens[i];
         if (t.kind == db::SqlToken::String)
             s += QStringLiteral("''");
         else if (t.kind == db::SqlToken::Comment)
             s += QLatin1Char(' ');
         else if (t.kind == db::SqlToken::QuotedIdent)
-            s += t.text.contains(QLatin1Char(' ')) ? QStringLiteral("\"<literal?>\"") : t.text;
+            s += t.text.contains(QLatin1Char(' ')) && !aliasPosition(tokens, i) ? QStringLiteral("\"<literal?>\"") : t.text;
         else
-            s += t.kind == db::SqlToken::Param ? QLatin1Char(':') + t.text : t.text;
+            s += db::tokenText(t);
     }
     return s;
+}
+
+void TstSqlDialectCheck::doubleQuotedLiteral_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("literal");
+    QTest::newRow("compared") << "select 1 from dual where NOME = \"ECO TRACE\"" << true;
+    QTest::newRow("in a call") << "select NVL(X, \"sem nome\") from T" << true;
+    QTest::newRow("in a list") << "select A, \"um texto\" from T" << true;
+    QTest::newRow("column alias") << "select C.CARCACA1 \"Número Carcaça1\" from T C" << false;
+    QTest::newRow("alias after a call") << "select NVL(X, 0) \"Peso Total\" from T" << false;
+    QTest::newRow("alias after AS") << "select X AS \"Peso Total\" from T" << false;
+    QTest::newRow("alias after CASE END") << "select case when X = 1 then 2 end \"Dois X\" from T" << false;
+    QTest::newRow("quoted parameter") << "update T set A = :\"Número Carcaça1\"" << false;
+}
+
+void TstSqlDialectCheck::doubleQuotedLiteral()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, literal);
+    QCOMPARE(withoutLiterals(sql).contains(QLatin1String("\"<literal?>\"")), literal);
 }
 
 void TstSqlDialectCheck::noSqliteOnlySyntax()

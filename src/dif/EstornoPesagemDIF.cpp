@@ -1,0 +1,209 @@
+#include "EstornoPesagemDIF.h"
+
+#include "DifStatements.h"
+#include "PesagemDifSession.h"
+#include "db/PesagemError.h"
+#include "db/Query.h"
+#include "framework/ErrorGuard.h"
+#include "framework/MessageService.h"
+#include "session/RotinasSessao.h"
+
+namespace {
+
+const QString kPergunta = QStringLiteral("Deseja estornar a ultima pesagem?");
+const QString kSemPesagem = QStringLiteral(
+    "Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada "
+    "nenhuma pesagem.");
+const QString kSemDif =
+    QStringLiteral("ATENÇÃO! Não foi encontrado nenhum Registro Abate D.I.F. para estorno. Por favor verifique.");
+const QString kEstornada = QStringLiteral("Pesagem Estornada ..");
+
+QString col(const char *nome)
+{
+    return QString::fromLatin1(nome);
+}
+
+// One statement of the reversal, run on the module's connection.
+void executa(const QString &base, const QString &sql, const char *parametro, double valor)
+{
+    db::Query q(base);
+    q.setSql(sql);
+    q.paramByName(col(parametro)).setAsFloat(valor);
+    q.execSql();
+}
+
+QString sqlLimpaBanda(const QString &banda)
+{
+    if (banda == QLatin1String("B"))
+        return QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE\n"
+                              "   SET DATA_PESAGEM_BANDA_B = NULL, CLASSIFICADO_BANDA_B = 0,\n"
+                              "       USUARIO_CLASS_BANDA_B = NULL, DATA_CLASS_BANDA_B = NULL,\n"
+                              "       ID_TIPIFICACAO_B = NULL, CLASSIFICADO_DIF_BANDA_B = NULL\n"
+                              " WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM");
+    return QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE\n"
+                          "   SET DATA_PESAGEM_BANDA_A = NULL, CLASSIFICADO = 0, CLASSIFICADO_DIF = NULL,\n"
+                          "       USUARIO_CLASSIFICACAO = NULL, ID_TIPIFICACAO = NULL\n"
+                          " WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM");
+}
+
+} // namespace
+
+EstornoPesagemDIF::EstornoPesagemDIF(PesagemDifSession &sessao) : m_s(sessao) {}
+
+void EstornoPesagemDIF::btnEstornarClick()
+{
+    DifStatements &st = m_s.statements();
+    struct Sempre {
+        EstornoPesagemDIF &e;
+        ~Sempre()
+        {
+            // 8: on every path.
+            try {
+                e.m_s.statements().abreGridPrincipal(e.m_s.FDataAbate.date(), NomeTerminal());
+            } catch (...) {
+            }
+            e.m_s.pausa_leitura = false;
+        }
+    } sempre{*this};
+
+    if (MessageService::confirm(kPergunta) != MessageService::ResultYes) // 1
+        return;
+    m_s.pausa_leitura = true; // 2
+    if (m_s.iniciada())
+        m_s.btnIniciarPesagemClick();
+
+    try {
+        estorna();
+    } catch (...) {
+        const QString mensagem = ErrorGuard::messageOf(std::current_exception());
+        try {
+            st.desfazTransacao();
+        } catch (...) {
+        }
+        try {
+            st.Q_OcorrenciaGrid.cancelUpdates();
+            st.abreOcorrenciaGrid(0, m_s.vBanda);
+            st.abreRegistroAbateDIF(m_s.FDataAbate.date());
+        } catch (...) {
+        }
+        MessageService::error(mensagem);
+    }
+}
+
+void EstornoPesagemDIF::estorna()
+{
+    DifStatements &st = m_s.statements();
+    const QString base = st.database();
+
+    // 3
+    db::Query &up = st.Q_UltimoPeso;
+    st.abreUltimoPeso(m_s.FDataAbate.date(), NomeTerminal());
+    up.first();
+    if (up.isEmpty()) {
+        MessageService::error(kSemPesagem);
+        return;
+    }
+    const QString banda = up.fieldByName(col("BANDA")).asString();
+    const double idCarcacaPesagem = up.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat();
+    const double peso = up.fieldByName(col("PESO")).asFloat();
+    const double pesoTotal = up.fieldByName(col("PESO_TOTAL")).asFloat();
+    const double idEspecie = up.fieldByName(col("ID_ESPECIE_GADO")).asFloat();
+    const double idRegistro = up.fieldByName(col("ID_REGISTRO_ABATE")).asFloat();
+    const double duasBandas = up.fieldByName(col("POSSUI_DUAS_BANDAS")).asFloat();
+
+    // 4
+    db::Query &dif = st.Q_RegistroAbateDIF;
+    st.abreRegistroAbateDIF(m_s.FDataAbate.date());
+    const int c = int(dif.fieldNames().indexOf(col("ID_REGISTRO_ABATE")));
+    int linha = -1;
+    for (int i = 0; c >= 0 && i < dif.recordCount(); ++i)
+        if (db::variantToDouble(dif.valueAt(i, c)) == idRegistro) {
+            linha = i;
+            break;
+        }
+    if (linha < 0) {
+        MessageService::warning(kSemDif);
+        return;
+    }
+    dif.moveTo(linha);
+    const double idDif = dif.fieldByName(col("ID_REGISTRO_ABATE_DIF")).asFloat();
+    const double difDuasBandas = dif.fieldByName(col("POSSUI_DUAS_BANDAS")).asFloat();
+
+    // Steps 4 to 6 are one transaction, committed at the end of the block.
+    st.iniciaTransacao();
+    if (difDuasBandas == 0)
+        executa(base,
+                QStringLiteral("DELETE FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE_DIF = "
+                               ":ID_REGISTRO_ABATE_DIF"),
+                "ID_REGISTRO_ABATE_DIF", idDif);
+    else if (difDuasBandas == 2)
+        executa(base,
+                banda == QLatin1String("A")
+                    ? QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE_DIF SET PESO_BANDA1_SAIDA = NULL WHERE "
+                                     "ID_REGISTRO_ABATE_DIF = :ID_REGISTRO_ABATE_DIF")
+                    : QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE_DIF SET PESO_BANDA2_SAIDA = NULL WHERE "
+                                     "ID_REGISTRO_ABATE_DIF = :ID_REGISTRO_ABATE_DIF"),
+                "ID_REGISTRO_ABATE_DIF", idDif);
+
+    // 5: the half's occurrences, each deletion written at once.
+    db::Query &oc = st.Q_OcorrenciaGrid;
+    oc.cancelUpdates();
+    st.abreOcorrenciaGrid(idRegistro, banda);
+    oc.first();
+    while (!oc.isEmpty()) {
+        oc.remove();
+        oc.applyUpdates();
+        oc.commitUpdates();
+    }
+
+    // 6
+    reverteBloco(banda, duasBandas, idCarcacaPesagem, peso, pesoTotal, idEspecie);
+    st.confirmaTransacao();
+
+    // 7
+    m_s.view().mostrarMensagem(false, kEstornada);
+
+    // A half accepted meanwhile holds the carcass as it was read; a reverted
+    // half of that carcass must not come back with its next registration.
+    db::Query &ra = st.Q_RegistroAbate;
+    if (ra.isOpen()) {
+        ra.cancelUpdates();
+        ra.close();
+        ra.open();
+    }
+    st.abreRegistroAbateDIF(m_s.FDataAbate.date());
+    st.abreOcorrenciaGrid(0, m_s.vBanda);
+}
+
+void EstornoPesagemDIF::reverteBloco(const QString &banda, double possuiDuasBandas, double idCarcacaPesagem,
+                                     double peso, double pesoTotal, double idEspecie)
+{
+    DifStatements &st = m_s.statements();
+    const QString base = st.database();
+    if (possuiDuasBandas == 2) {
+        // Reclassify by the remaining half's weight.
+        db::Query &cp = st.Q_ClassifPeso;
+        st.abreClassifPeso(pesoTotal - peso, idEspecie, m_s.vCodigoEmpresa);
+        cp.first();
+        const double classe = cp.isEmpty() ? 0 : cp.fieldByName(col("ID_CLASSIFICACAO_PESAGEM")).asFloat();
+        db::Query q(base);
+        q.setSql(banda == QLatin1String("B")
+                     ? QStringLiteral("UPDATE OKTRA_PEC.CARCACA_PESAGEM\n"
+                                      "   SET PESO2 = 0, SEQUENCIAL_CONTA_CORRENTE2 = NULL,\n"
+                                      "       ID_CLASSIFICACAO_PESAGEM = :ID_CLASSIFICACAO_PESAGEM\n"
+                                      " WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM")
+                     : QStringLiteral("UPDATE OKTRA_PEC.CARCACA_PESAGEM\n"
+                                      "   SET PESO1 = 0, SEQUENCIAL_CONTA_CORRENTE1 = NULL,\n"
+                                      "       ID_CLASSIFICACAO_PESAGEM = :ID_CLASSIFICACAO_PESAGEM\n"
+                                      " WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM"));
+        q.paramByName(col("ID_CLASSIFICACAO_PESAGEM")).setAsFloat(classe);
+        q.paramByName(col("ID_CARCACA_PESAGEM")).setAsFloat(idCarcacaPesagem);
+        q.execSql();
+        executa(base, sqlLimpaBanda(banda), "ID_CARCACA_PESAGEM", idCarcacaPesagem);
+    } else {
+        executa(base, sqlLimpaBanda(banda), "ID_CARCACA_PESAGEM", idCarcacaPesagem);
+        executa(base,
+                QStringLiteral("DELETE FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM"),
+                "ID_CARCACA_PESAGEM", idCarcacaPesagem);
+    }
+}

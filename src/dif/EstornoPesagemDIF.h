@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class PesagemDifSession;
+
+// Reversal of the last DIF weighing made at this workstation on the slaughter
+// date: the half's exit weight leaves the carcass's DIF row (the row goes when
+// no other half of the carcass is weighed), its occurrences are deleted, its
+// classification leaves the slaughter record and its weight the weighing
+// record (deleted when it was the carcass's only weighed half, otherwise
+// reclassified by the remaining half's weight).
+//
+// All of it is one transaction that ends with its own commit. A failure on the
+// way rolls it back, so nothing of a half-done reversal survives for a later
+// commit to make permanent.
+class EstornoPesagemDIF
+{
+public:
+    explicit EstornoPesagemDIF(PesagemDifSession &sessao);
+
+    void btnEstornarClick();
+
+private:
+    void estorna();
+    void reverteBloco(const QString &banda, double possuiDuasBandas, double idCarcacaPesagem, double peso,
+                      double pesoTotal, double idEspecie);
+
+    PesagemDifSession &m_s;
+};

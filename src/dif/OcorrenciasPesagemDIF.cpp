@@ -1,0 +1,116 @@
+#include "OcorrenciasPesagemDIF.h"
+
+#include "DifStatements.h"
+#include "PesagemDifSession.h"
+#include "db/PesagemError.h"
+#include "db/Query.h"
+#include "framework/ErrorGuard.h"
+#include "framework/MessageService.h"
+#include "session/RotinasSessao.h"
+
+namespace {
+
+const QString kJaInformada = QStringLiteral("Ocorrência já informada para essa banda!");
+const QString kExcluir = QStringLiteral("Deseja Excluir a Ocorrência?");
+
+QString col(const char *nome)
+{
+    return QString::fromLatin1(nome);
+}
+
+} // namespace
+
+OcorrenciasPesagemDIF::OcorrenciasPesagemDIF(PesagemDifSession &sessao) : m_s(sessao) {}
+
+void OcorrenciasPesagemDIF::btnAdicionarOcorrenciaClick(const QString &textoCmbBanda)
+{
+    DifStatements &st = m_s.statements();
+    db::Query &oc = st.Q_OcorrenciaGrid;
+    db::Query &codigos = st.Q_Ocorrencia;
+    try {
+        const QString b = m_s.view().textoEtiqueta().trimmed().isEmpty() ? textoCmbBanda : m_s.vBanda;
+        if (!codigos.isOpen() || codigos.isEmpty())
+            return;
+        const double codigo = codigos.fieldByName(col("ID_OCORRENCIA_QUALIDADE")).asFloat();
+        if (!oc.isOpen())
+            st.abreOcorrenciaGrid(0, m_s.vBanda);
+        const int cCodigo = int(oc.fieldNames().indexOf(col("ID_OCORRENCIA_QUALIDADE")));
+        const int cBanda = int(oc.fieldNames().indexOf(col("BANDA")));
+        for (int i = 0; i < oc.recordCount(); ++i)
+            if (db::variantToDouble(oc.valueAt(i, cCodigo)) == codigo &&
+                db::variantToText(oc.valueAt(i, cBanda)) == b)
+                throw PesagemError(kJaInformada);
+        try {
+            oc.append();
+            Q_OcorrenciaGridAfterInsert();
+            oc.fieldByName(col("ID_OCORRENCIA_QUALIDADE")).setValue(codigo);
+            oc.fieldByName(col("BANDA")).setValue(b);
+            Q_OcorrenciaGridBeforePost();
+            oc.post();
+        } catch (...) {
+            oc.cancel();
+            throw;
+        }
+    } catch (...) {
+        MessageService::error(ErrorGuard::messageOf(std::current_exception()));
+    }
+}
+
+void OcorrenciasPesagemDIF::Q_OcorrenciaGridAfterInsert()
+{
+    DifStatements &st = m_s.statements();
+    db::Query &oc = st.Q_OcorrenciaGrid;
+    db::Query &ra = st.Q_RegistroAbate;
+    QVariant carcaca;
+    if (!m_s.view().textoEtiqueta().trimmed().isEmpty() && ra.isOpen() && !ra.isEmpty())
+        carcaca = ra.fieldByName(col("ID_REGISTRO_ABATE")).value();
+    oc.fieldByName(col("ID_REGISTRO_ABATE")).setValue(carcaca);
+    oc.fieldByName(col("ID_REGISTRO_ABATE_OCORRENCIA"))
+        .setValue(ProximoSequencial(DifStatements::kSqRegistroAbateOcorrencia, st.database()));
+}
+
+void OcorrenciasPesagemDIF::Q_OcorrenciaGridBeforePost()
+{
+    DifStatements &st = m_s.statements();
+    db::Query &oc = st.Q_OcorrenciaGrid;
+    if (auto f = oc.findField(col("CODIGO")))
+        f->setValue(st.Q_Ocorrencia.fieldByName(col("CODIGO")).value());
+    const QVariant tipo = BuscaDescricao(
+        QStringLiteral("OKTRA_PEC.TIPO_OCORRENCIA_QUALIDADE TOQ , OKTRA_PEC.OCORRENCIA_QUALIDADE OQ"),
+        QStringLiteral("TOQ.DESCRICAO"), QStringLiteral("OQ.ID_OCORRENCIA_QUALIDADE"),
+        oc.fieldByName(col("ID_OCORRENCIA_QUALIDADE")).value(),
+        QStringLiteral("TOQ.ID_TIPO_OCORRENCIA_QUALIDADE = OQ.ID_TIPO_OCORRENCIA_QUALIDADE"), st.database());
+    if (auto f = oc.findField(col("DESCRICAO_TIPO")))
+        f->setValue(db::variantToText(tipo));
+}
+
+void OcorrenciasPesagemDIF::cxGridDBOcorrenciaCellDblClick()
+{
+    db::Query &oc = m_s.statements().Q_OcorrenciaGrid;
+    if (!oc.isOpen() || oc.isEmpty())
+        return;
+    if (MessageService::confirm(kExcluir) != MessageService::ResultYes)
+        return;
+    oc.remove();
+    Q_OcorrenciaGridAfterDelete();
+}
+
+void OcorrenciasPesagemDIF::Q_OcorrenciaGridAfterDelete()
+{
+    // The list's changes are written at once only when that writes them whole:
+    // a note without its carcass written now would stay without it, and a
+    // write inside the accepted half's transaction is undone if that
+    // registration fails while the list would believe it done. Otherwise the
+    // changes wait for the registration, which writes them all in its
+    // transaction. A deleted note that was never written simply leaves the list.
+    DifStatements &st = m_s.statements();
+    db::Query &oc = st.Q_OcorrenciaGrid;
+    if (!oc.updatesPending() || st.emTransacao())
+        return;
+    const int c = int(oc.fieldNames().indexOf(col("ID_REGISTRO_ABATE")));
+    for (int i = 0; i < oc.recordCount(); ++i)
+        if (db::variantToDouble(oc.valueAt(i, c)) == 0)
+            return;
+    oc.applyUpdates();
+    oc.commitUpdates();
+}

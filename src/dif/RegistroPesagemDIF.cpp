@@ -1,0 +1,479 @@
+#include "RegistroPesagemDIF.h"
+
+#include "DifStatements.h"
+#include "PesagemDifSession.h"
+#include "db/PesagemError.h"
+#include "db/Query.h"
+#include "framework/ErrorGuard.h"
+#include "framework/MessageService.h"
+#include "labels/TEtiqueta.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+#include "session/RotinasSessao.h"
+
+#include <QThread>
+
+namespace {
+
+const QString kInformeEtiqueta = QStringLiteral("Informe a Etiqueta.");
+const QString kTerminalDif =
+    QStringLiteral("É Necessário informar o terminal do DIF nos parâmetros de produção.");
+const QString kSemClassificacao =
+    QStringLiteral("Classificação Pesagem não cadastrada para a empresa selecionada.");
+const QString kPesoMinimo = QStringLiteral("Peso miníno inválido para está espécie!");
+const QString kAguardandoCracha = QStringLiteral("Aguardando Leitura Crachá.. ");
+const QString kErroRegistrar = QStringLiteral("Erro ao Registrar Pesagem");
+
+QString col(const char *nome)
+{
+    return QString::fromUtf8(nome);
+}
+
+// The value of a column of the list's current row; null when the list has no row.
+QVariant selecionado(db::Query &lista, const char *coluna)
+{
+    if (!lista.isOpen() || lista.isEmpty() || lista.recNo() < 0)
+        return {};
+    return lista.fieldByName(col(coluna)).value();
+}
+
+void define(db::Query &q, const char *coluna, const QVariant &valor)
+{
+    q.fieldByName(col(coluna)).setValue(valor);
+}
+
+// Sets a column that some datasets carry twice (the weight under its alias and
+// its own name): the one that exists is set, both when both do.
+void defineSeExistir(db::Query &q, const char *coluna, const QVariant &valor)
+{
+    if (auto f = q.findField(col(coluna)))
+        f->setValue(valor);
+}
+
+bool vazioOuZero(const db::Field &f)
+{
+    return f.isNull() || f.asFloat() == 0;
+}
+
+} // namespace
+
+// What the session held when the registration began: put back when the
+// registration fails before its commit, since the half stays accepted.
+struct RegistroPesagemDIF::Entrada {
+    QString etiqueta;
+    QString codBarra;
+    bool pausaLeitura = true;
+    double idCarcacaPesagem = 0;
+};
+
+RegistroPesagemDIF::RegistroPesagemDIF(PesagemDifSession &sessao) : m_s(sessao), m_envio(sessao)
+{
+    m_s.setRegistroPesagem([this](double peso) { RegistraPesagemDIF(peso); });
+}
+
+RegistroPesagemDIF::~RegistroPesagemDIF()
+{
+    m_s.setRegistroPesagem({});
+}
+
+void RegistroPesagemDIF::habilitaBanda()
+{
+    if (m_habilitaBanda)
+        m_habilitaBanda();
+}
+
+void RegistroPesagemDIF::RegistraPesagemDIF(double w)
+{
+    // The reading routine disarms before calling, so a second call can only
+    // come from an event handled inside this one.
+    if (m_emAndamento)
+        return;
+    m_emAndamento = true;
+    struct Fim {
+        bool &f;
+        ~Fim() { f = false; }
+    } fim{m_emAndamento};
+
+    PesagemDifView &v = m_s.view();
+    DifStatements &st = m_s.statements();
+    Entrada entrada;
+    entrada.etiqueta = v.textoEtiqueta();
+    entrada.codBarra = m_s.CodBarra;
+    entrada.pausaLeitura = m_s.pausa_leitura;
+    entrada.idCarcacaPesagem = m_s.idCarcacaPesagem;
+    bool confirmado = false;
+    try {
+        registra(w, entrada, confirmado);
+    } catch (...) {
+        const QString mensagem = ErrorGuard::messageOf(std::current_exception());
+        if (!confirmado) {
+            try {
+                st.desfazTransacao();
+            } catch (...) {
+            }
+            descartaDatasets();
+            // The half stays accepted and the weighing disarmed.
+            v.defineTextoEtiqueta(entrada.etiqueta);
+            m_s.CodBarra = entrada.codBarra;
+            m_s.pausa_leitura = entrada.pausaLeitura;
+            m_s.idCarcacaPesagem = entrada.idCarcacaPesagem;
+        }
+        MessageService::error(mensagem);
+        v.mostrarMensagem(true, kErroRegistrar);
+        v.TocaSomErro();
+        try {
+            st.abreGridPrincipal(m_s.FDataAbate.date(), NomeTerminal());
+        } catch (...) {
+        }
+        habilitaBanda();
+    }
+}
+
+void RegistroPesagemDIF::registra(double w, Entrada &entrada, bool &confirmado)
+{
+    PesagemDifView &v = m_s.view();
+    DifStatements &st = m_s.statements();
+    db::Query &ra = st.Q_RegistroAbate;
+
+    st.iniciaTransacao(); // 1
+    if (v.textoEtiqueta().trimmed().isEmpty())
+        throw PesagemError(kInformeEtiqueta); // 2
+    if (m_s.parametroPeriferico.terminalDIF == 0)
+        throw PesagemError(kTerminalDif); // 3
+
+    QString banda;
+    double idRegistro = 0;
+    double idLote = 0;
+    const bool temCarcaca = ra.isOpen() && !ra.isEmpty(); // 4
+    if (temCarcaca) {
+        banda = ra.fieldByName(col("BANDA")).asString();
+        idRegistro = ra.fieldByName(col("ID_REGISTRO_ABATE")).asFloat();
+        idLote = ra.fieldByName(col("ID_LOTE_ABATE")).asFloat();
+
+        gravaRegistroDIF(w, banda); // 5, 6
+        v.defineTextoEtiqueta(QString()); // 7
+        m_s.CodBarra.clear();
+        gravaPesagem(w, banda);      // 8 to 16
+        gravaRegistroAbate(banda);   // 17
+        gravaOcorrencias(banda);     // 18
+
+        if (m_esperaMs > 0) // 19
+            QThread::msleep(ulong(m_esperaMs));
+        m_s.pausa_leitura = true;
+        v.mostrarMensagem(false, kAguardandoCracha);
+        v.TocaSomOK();
+    }
+
+    if (st.emTransacao()) // 20
+        st.confirmaTransacao();
+    confirmado = true;
+    confirmaDatasets();
+    // The occurrence list starts empty for the next half. Reopened only now: a
+    // failed commit must still find the half's occurrences pending.
+    if (temCarcaca)
+        st.abreOcorrenciaGrid(0, m_s.vBanda);
+    entrada = Entrada{};
+
+    if (temCarcaca && st.abreTestaMetodo()) { // 21
+        m_envio.EnviaClassificacaoEcoTrace(banda);
+        m_envio.EnviaPesoResgateEcoTrace(idRegistro, idLote);
+    }
+
+    st.abreGridPrincipal(m_s.FDataAbate.date(), NomeTerminal()); // 22
+    v.defineTextoEtiqueta(QString());
+    v.focaEtiqueta();
+    habilitaBanda();
+
+    if (temCarcaca) // 23
+        ImprimeEtiquetaBanda(banda, m_s.idCarcacaPesagem);
+}
+
+void RegistroPesagemDIF::gravaRegistroDIF(double w, const QString &banda)
+{
+    DifStatements &st = m_s.statements();
+    db::Query &dif = st.Q_RegistroAbateDIF;
+    const QVariant idRegistro = st.Q_RegistroAbate.fieldByName(col("ID_REGISTRO_ABATE")).value();
+
+    if (!dif.isOpen())
+        st.abreRegistroAbateDIF(m_s.FDataAbate.date());
+    bool achou = false;
+    const int c = int(dif.fieldNames().indexOf(col("ID_REGISTRO_ABATE")));
+    for (int i = 0; c >= 0 && i < dif.recordCount(); ++i)
+        if (db::variantToDouble(dif.valueAt(i, c)) == db::variantToDouble(idRegistro)) {
+            dif.moveTo(i);
+            achou = true;
+            break;
+        }
+    if (achou) {
+        dif.edit();
+    } else {
+        dif.append();
+        define(dif, "ID_REGISTRO_ABATE_DIF", ProximoSequencial(DifStatements::kSqRegistroAbateDif, st.database()));
+        define(dif, "ID_REGISTRO_ABATE", idRegistro);
+    }
+    define(dif, "ID_TIPIFICACAO", selecionado(st.Q_SiglaTipificacao, "ID_TIPIFICACAO_GADO"));
+    define(dif, "ID_MOTIVO_ENTRADA_DIF", selecionado(st.Q_MotivoDIF, "ID_MOTIVO_ENTRADA_DIF"));
+    define(dif, "MUTILACAO", 0.0);
+    define(dif, "CONTUSAO", 0.0);
+    define(dif, "ID_GRAU_MUTILACAO", QVariant());
+    define(dif, "ID_QUARTO_MUTILACAO", QVariant());
+    define(dif, "ID_GRAU_CONTUSAO", QVariant());
+    define(dif, "ID_QUARTO_CONTUSAO", QVariant());
+    if (banda == QLatin1String("A"))
+        define(dif, "PESO_BANDA1_SAIDA", w);
+    else
+        define(dif, "PESO_BANDA2_SAIDA", w);
+    dif.post();
+    dif.applyUpdates();
+}
+
+void RegistroPesagemDIF::Q_GravaPesagemAfterInsert()
+{
+    DifStatements &st = m_s.statements();
+    db::Query &gp = st.Q_GravaPesagem;
+    db::Query &ra = st.Q_RegistroAbate;
+    const double id = ProximoSequencial(DifStatements::kSqCarcacaPesagem, st.database());
+    m_s.idCarcacaPesagem = id;
+    define(gp, "ID_CARCACA_PESAGEM", id);
+    define(gp, "ID_LOTE_ABATE", ra.fieldByName(col("ID_LOTE_ABATE")).value());
+    define(gp, "ID_ESPECIE_GADO", ra.fieldByName(col("ID_ESPECIE_GADO")).value());
+    define(gp, "ID_IDADE", ra.fieldByName(col("ID_IDADE")).value());
+    define(gp, "IMPRESSO", 0.0);
+    define(gp, "NOME_TERMINAL", NomeTerminal());
+    define(gp, "TARA", m_s.vTara);
+    define(gp, "ID_TIPIFICACAO_CARCACA", selecionado(st.Q_TipificacaoCarcaca, "ID_TIPIFICACAO_CARCACA"));
+    define(gp, "LOCAL_PESAGEM_DIF", QStringLiteral("D"));
+    define(gp, "Número Carcaça1", 0.0);
+    define(gp, "Número Carcaça2", 0.0);
+    define(gp, "Peso", 0.0);
+    defineSeExistir(gp, "PESO1", 0.0);
+    define(gp, "PESO2", 0.0);
+    define(gp, "SEQUENCIA1", 0.0);
+    define(gp, "SEQUENCIA2", 0.0);
+}
+
+void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
+{
+    DifStatements &st = m_s.statements();
+    db::Query &gp = st.Q_GravaPesagem;
+    db::Query &ra = st.Q_RegistroAbate;
+
+    // 8
+    st.abreGravaPesagem(ra.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat());
+    m_pesagemNova = gp.isEmpty();
+    if (m_pesagemNova) {
+        gp.append();
+        Q_GravaPesagemAfterInsert();
+    } else {
+        gp.first();
+        gp.edit();
+    }
+
+    // 9: the halves of the lot already weighed, this one not counted.
+    st.abreTotalCarcaca(ra.fieldByName(col("ID_LOTE_ABATE")).asFloat());
+    const double n = st.Q_TotalCarcaca.isEmpty() ? 0 : st.Q_TotalCarcaca.fieldByName(col("QTDE")).asFloat();
+
+    // 10
+    const QVariant qualidade = selecionado(st.Q_QualidadeCarcaca, "ID_QUALIDADE_CARCACA");
+    const QVariant destino = selecionado(st.Q_SiglaTipificacao, "ID_TIPIFICACAO_GADO");
+    const QVariant endereco = selecionado(st.Q_Endereco, "ID_ENDERECO_ALMOXARIFADO");
+    if (banda == QLatin1String("A")) {
+        define(gp, "Peso", w);
+        defineSeExistir(gp, "PESO1", w);
+        define(gp, "SEQUENCIA1", double(m_s.fator));
+        define(gp, "ID_QUALIDADE_CARCACA", qualidade);
+        define(gp, "ID_TIPIFICACAO_GADO", destino);
+        define(gp, "ID_ENDERECO_ALMOXARIFADO", endereco);
+        define(gp, "Número Carcaça1", n + 1);
+    } else {
+        define(gp, "PESO2", w);
+        define(gp, "SEQUENCIA2", double(m_s.fator));
+        define(gp, "ID_QUALIDADE_CARCACA_B", qualidade);
+        define(gp, "ID_TIPIFICACAO_GADO_B", destino);
+        define(gp, "ID_ENDERECO_ALMOXARIFADO_B", endereco);
+        define(gp, "Número Carcaça2", n + 1);
+    }
+
+    // 11
+    m_s.pausa_leitura = true;
+    m_s.idCarcacaPesagem = gp.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat();
+
+    // 12: the total as read plus this half.
+    const double total = gp.fieldByName(col("Total")).asFloat() + w;
+    define(gp, "Total", total);
+
+    // 13
+    db::Query &par = st.Q_Parametro;
+    const double perc = selecionado(par, "PERC_DESCONTO_ACERTO_PRECO").toDouble();
+    const QVariant pesagemDif = selecionado(st.Q_SiglaTipificacao, "PESAGEM_CARCACA_DIF");
+    const double semPesagem = db::variantToDouble(pesagemDif);
+    db::Query &cp = st.Q_ClassifPeso;
+    if (total > 0 || semPesagem == 1) {
+        double d = 0;
+        if (db::variantToDouble(selecionado(par, "UTILIZA_DESCONTO_DEFAULT_PRECO")) == 1 && perc > 0 &&
+            semPesagem == 0)
+            d = total * perc / 100.0;
+        st.abreClassifPeso(total - d, ra.fieldByName(col("ID_ESPECIE_GADO")).asFloat(), m_s.vCodigoEmpresa);
+        if (cp.isEmpty())
+            throw PesagemError(kSemClassificacao);
+    }
+    // 14: without a lookup the class of the previous one stands.
+    define(gp, "ID_CLASSIFICACAO_PESAGEM", selecionado(cp, "ID_CLASSIFICACAO_PESAGEM"));
+    define(gp, "PERCENTUAL_DESCONTO_PESO", selecionado(par, "PERC_DESCONTO_ACERTO_PRECO"));
+
+    // 15
+    if (w > 0 && w <= m_s.PesoMinimo) {
+        m_s.view().TocaSomErro();
+        throw PesagemError(kPesoMinimo);
+    }
+
+    // 16
+    gp.post();
+    gp.applyUpdates();
+}
+
+void RegistroPesagemDIF::gravaRegistroAbate(const QString &banda)
+{
+    DifStatements &st = m_s.statements();
+    db::Query &ra = st.Q_RegistroAbate;
+    const QString base = st.database();
+    const QVariant destino = selecionado(st.Q_SiglaTipificacao, "ID_TIPIFICACAO_GADO");
+    const QVariant qualidade = selecionado(st.Q_QualidadeCarcaca, "ID_QUALIDADE_CARCACA");
+    const QVariant endereco = selecionado(st.Q_Endereco, "ID_ENDERECO_ALMOXARIFADO");
+
+    ra.edit();
+    define(ra, "ID_TIPIFICACAO_CARCACA", selecionado(st.Q_TipificacaoCarcaca, "ID_TIPIFICACAO_CARCACA"));
+    if (banda == QLatin1String("A")) {
+        define(ra, "CLASSIFICADO", 1.0);
+        define(ra, "CLASSIFICADO_DIF", 1.0);
+        define(ra, "DATA_CLASSIFICACAO", DataServidor(base));
+        define(ra, "DATA_PESAGEM_BANDA_A", DataServidor(base));
+        define(ra, "USUARIO_CLASSIFICACAO", UsuarioBanco(base));
+        define(ra, "ID_TIPIFICACAO", destino);
+        define(ra, "ID_QUALIDADE", qualidade);
+        define(ra, "ID_ENDERECO_ALMOXARIFADO", endereco);
+    } else {
+        define(ra, "CLASSIFICADO_BANDA_B", 1.0);
+        define(ra, "CLASSIFICADO_DIF_BANDA_B", 1.0);
+        define(ra, "DATA_CLASS_BANDA_B", DataServidor(base));
+        define(ra, "DATA_PESAGEM_BANDA_B", DataServidor(base));
+        define(ra, "USUARIO_CLASS_BANDA_B", UsuarioBanco(base));
+        define(ra, "ID_TIPIFICACAO_B", destino);
+        define(ra, "ID_QUALIDADE_B", qualidade);
+        define(ra, "ID_ENDERECO_ALMOXARIFADO_B", endereco);
+    }
+    define(ra, "ULTIMO_PONTO_ATUALIZADO", QStringLiteral("DIF"));
+    define(ra, "ULTIMA_BANDA_CLASSIFICADA", banda);
+    // The carcass points at its weighing record. A record started anew (the
+    // one it pointed at was deleted by a reversal) takes the link over, or the
+    // new weighing would belong to no carcass.
+    if (vazioOuZero(ra.fieldByName(col("ID_CARCACA_PESAGEM"))) || m_pesagemNova)
+        define(ra, "ID_CARCACA_PESAGEM", m_s.idCarcacaPesagem);
+    ra.post();
+    ra.applyUpdates();
+}
+
+void RegistroPesagemDIF::gravaOcorrencias(const QString &banda)
+{
+    DifStatements &st = m_s.statements();
+    db::Query &oc = st.Q_OcorrenciaGrid;
+    if (!oc.isOpen())
+        return;
+    const QVariant idRegistro = st.Q_RegistroAbate.fieldByName(col("ID_REGISTRO_ABATE")).value();
+    for (int i = 0; i < oc.recordCount(); ++i) {
+        oc.moveTo(i);
+        if (!vazioOuZero(oc.fieldByName(col("ID_REGISTRO_ABATE"))))
+            continue;
+        if (oc.updateStatus() == db::UpdateStatus::Inserted) {
+            oc.edit();
+            define(oc, "ID_REGISTRO_ABATE", idRegistro);
+            define(oc, "BANDA", banda);
+            oc.post();
+            continue;
+        }
+        // A note already stored without its carcass: the list has no modify
+        // statement, so it is completed by its key (the list is read again
+        // after the commit).
+        db::Query upd(st.database());
+        upd.setSql(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA\n"
+                                  "   SET ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE, BANDA = :BANDA\n"
+                                  " WHERE ID_REGISTRO_ABATE_OCORRENCIA = :ID_REGISTRO_ABATE_OCORRENCIA"));
+        upd.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(db::variantToDouble(idRegistro));
+        upd.paramByName(QStringLiteral("BANDA")).setAsString(banda);
+        upd.paramByName(QStringLiteral("ID_REGISTRO_ABATE_OCORRENCIA"))
+            .setAsFloat(oc.fieldByName(col("ID_REGISTRO_ABATE_OCORRENCIA")).asFloat());
+        upd.execSql();
+    }
+    oc.applyUpdates();
+}
+
+void RegistroPesagemDIF::confirmaDatasets()
+{
+    DifStatements &st = m_s.statements();
+    for (db::Query *q : {&st.Q_RegistroAbateDIF, &st.Q_GravaPesagem, &st.Q_RegistroAbate, &st.Q_OcorrenciaGrid})
+        if (q->isOpen())
+            q->commitUpdates();
+}
+
+void RegistroPesagemDIF::descartaDatasets()
+{
+    // The transaction is gone: nothing the datasets applied exists any more.
+    // Rows they hold as inserted are dropped, edited rows go back to their
+    // values as read, and the sets whose rows the transaction changed are read
+    // again. The occurrences noted for the half stay pending for the retry.
+    DifStatements &st = m_s.statements();
+    auto tenta = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (...) {
+        }
+    };
+    tenta([&] {
+        st.Q_RegistroAbate.cancelUpdates();
+        if (st.Q_RegistroAbate.isOpen()) {
+            const int linha = st.Q_RegistroAbate.recNo();
+            st.Q_RegistroAbate.close();
+            st.Q_RegistroAbate.open();
+            if (linha > 0 && linha < st.Q_RegistroAbate.recordCount())
+                st.Q_RegistroAbate.moveTo(linha);
+        }
+    });
+    tenta([&] {
+        st.Q_RegistroAbateDIF.cancelUpdates();
+        st.abreRegistroAbateDIF(m_s.FDataAbate.date());
+    });
+    tenta([&] {
+        st.Q_GravaPesagem.cancelUpdates();
+        st.Q_GravaPesagem.close();
+    });
+    tenta([&] { st.Q_OcorrenciaGrid.cancel(); });
+}
+
+bool RegistroPesagemDIF::UsaEtiquetaRastreabilidade()
+{
+    return db::variantToDouble(
+               selecionado(m_s.statements().Q_ParametroCompraGado, "LOCAL_IMP_ETQ_RASTREABILIDADE")) == 1;
+}
+
+void RegistroPesagemDIF::ImprimeEtiquetaBanda(const QString &banda, double idCarcacaPesagem)
+{
+    if (!(idCarcacaPesagem > 0) || !UsaEtiquetaRastreabilidade())
+        return;
+    db::Query &pcg = m_s.statements().Q_ParametroCompraGado;
+    TEtiqueta etq;
+    etq.geraLoteEntrada = false;
+    etq.validaTesteira = false;
+    etq.atualizaPrateleira = false;
+    etq.usaSpoolImpressora = false;
+    etq.imprimeTesteira = true;
+    etq.qtdEtiquetas = 1;
+    etq.numeroCaixa = QStringLiteral("ISENTO");
+    etq.idCarcacaPesagem = idCarcacaPesagem;
+    etq.dataAbate = m_s.FDataAbate;
+    etq.idLayoutImpressao = db::variantToDouble(selecionado(pcg, "ID_LAYOUT_ETQ_ABATE"));
+    etq.portaImpressora = db::variantToText(selecionado(pcg, "PORTA_IMPRESSAO_ETQ_ABATE"));
+    etq.banda = banda == QLatin1String("A") ? 1 : 2;
+    if (m_iniciaEtiqueta)
+        m_iniciaEtiqueta(etq);
+    else
+        TGeraEtiquetaTesteira::CriarEtq(etq, false);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "EnvioRastreabilidadeDIF.h"
+
+#include <QString>
+#include <functional>
+
+class PesagemDifSession;
+class QNetworkAccessManager;
+struct TEtiqueta;
+
+// Registration of the weighed half: its exit weight on the carcass's DIF row,
+// its weight and classification on the carcass's weighing record, the half's
+// flags and moments on the slaughter record, the occurrences noted for it;
+// then the commit, the traceability sends, the refreshed day grid and the
+// half's label.
+//
+// Everything up to the commit runs in the transaction opened when the half was
+// accepted. The datasets keep what they applied as pending until the commit
+// succeeds; a failure before it rolls the transaction back and puts every
+// dataset back as the database has it (rows never stored are dropped, the
+// carcass and the day's DIF rows are read again), so a retry of the same half
+// writes everything again from scratch. A failure after the commit leaves the
+// weighing as it was committed.
+//
+// Plugs into the session through its registration hook; the session's reading
+// routine and "CONFIRMAR" reach RegistraPesagemDIF with no further wiring.
+class RegistroPesagemDIF
+{
+public:
+    explicit RegistroPesagemDIF(PesagemDifSession &sessao);
+    ~RegistroPesagemDIF();
+    RegistroPesagemDIF(const RegistroPesagemDIF &) = delete;
+    RegistroPesagemDIF &operator=(const RegistroPesagemDIF &) = delete;
+
+    // Records the half with the weight w (kilograms; 0 for a destination
+    // recorded without weighing). Success and failure show in the status line,
+    // the sound, the message box and the refreshed day grid.
+    void RegistraPesagemDIF(double w);
+    // True while a registration runs (events handled inside it must wait).
+    bool emAndamento() const { return m_emAndamento; }
+
+    // The pause after the writes, before the commit (300 ms at a station; a
+    // scripted run or a benchmark sets 0).
+    void setEsperaMs(int ms) { m_esperaMs = ms; }
+    int esperaMs() const { return m_esperaMs; }
+
+    // Fills a new weighing record.
+    void Q_GravaPesagemAfterInsert();
+    // True when the company prints the half's traceability label at the DIF.
+    bool UsaEtiquetaRastreabilidade();
+    // Hands the half's label request to a new label job, without waiting for it.
+    void ImprimeEtiquetaBanda(const QString &banda, double idCarcacaPesagem);
+
+    // How a label request is started: by default a new label job
+    // (TGeraEtiquetaTesteira::CriarEtq with etqInterna false).
+    using IniciaEtiqueta = std::function<void(const TEtiqueta &)>;
+    void setIniciaEtiqueta(IniciaEtiqueta f) { m_iniciaEtiqueta = std::move(f); }
+    // Enables the occurrence band selector again (after success and failure).
+    void setHabilitaBanda(std::function<void()> f) { m_habilitaBanda = std::move(f); }
+    // The network manager of the traceability sends (tests give a local one).
+    void setNetworkAccessManager(QNetworkAccessManager *nam) { m_envio.setNetworkAccessManager(nam); }
+    EnvioRastreabilidadeDIF &envio() { return m_envio; }
+
+private:
+    struct Entrada;
+    void registra(double w, Entrada &entrada, bool &confirmado);
+    void gravaRegistroDIF(double w, const QString &banda);
+    void gravaPesagem(double w, const QString &banda);
+    void gravaRegistroAbate(const QString &banda);
+    void gravaOcorrencias(const QString &banda);
+    void confirmaDatasets();
+    void descartaDatasets();
+    void habilitaBanda();
+
+    PesagemDifSession &m_s;
+    EnvioRastreabilidadeDIF m_envio;
+    IniciaEtiqueta m_iniciaEtiqueta;
+    std::function<void()> m_habilitaBanda;
+    int m_esperaMs = 300;
+    bool m_emAndamento = false;
+    bool m_pesagemNova = false;
+};

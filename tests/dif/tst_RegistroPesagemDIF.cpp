@@ -1,0 +1,398 @@
+// Registration of a weighed half on a real host database, frame by frame:
+// the records written for the first and the second half, weight 0, the default
+// price discount, every refusal, the label request, and the database refusing
+// each row write of a registration in turn (nothing half written; the same half
+// registers completely right after).
+#include "RegistroDifFixture.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace regdif;
+
+namespace {
+
+const QString kAguardandoCracha = QStringLiteral("Aguardando Leitura Crachá.. ");
+const QString kErroRegistrar = QStringLiteral("Erro ao Registrar Pesagem");
+
+} // namespace
+
+class tst_RegistroPesagemDIF : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void primeiraESegundaBanda();
+    void pesoZeroSemPesagem();
+    void descontoPadraoClassificaPeloDescontado();
+    void falhas_data();
+    void falhas();
+    void etiquetaSoComRastreabilidadeNaEstacao_data();
+    void etiquetaSoComRastreabilidadeNaEstacao();
+    void etiquetaChegaAoArquivoDaImpressora();
+    void nadaPelaMetade_data();
+    void nadaPelaMetade();
+
+private:
+    std::unique_ptr<Estacao> m_e;
+};
+
+void tst_RegistroPesagemDIF::init()
+{
+    m_e = std::make_unique<Estacao>();
+}
+
+void tst_RegistroPesagemDIF::cleanup()
+{
+    m_e.reset();
+}
+
+void tst_RegistroPesagemDIF::primeiraESegundaBanda()
+{
+    Estacao &e = *m_e;
+    // Two halves of the lot already weighed elsewhere (carcass 1040, both halves).
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET DATA_PESAGEM_BANDA_A = '2026-01-01 08:00:00', "
+                             "DATA_PESAGEM_BANDA_B = '2026-01-01 08:00:00' WHERE ID_REGISTRO_ABATE = 1040"));
+
+    // Half A of carcass 1001: 120 kg gross, 117.5 net.
+    e.pesa(cracha(1, QStringLiteral("A")), 120);
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QCOMPARE(e.view->mensagens.last(), kAguardandoCracha);
+    QCOMPARE(e.view->somOK, 1);
+    QCOMPARE(e.view->somErro, 0);
+    QCOMPARE(e.view->etiqueta, QString());
+    QCOMPARE(e.sessao->pausa_leitura, true);
+    QVERIFY(!e.st->emTransacao());
+
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 1001")), 1);
+    QCOMPARE(e.valor(QStringLiteral("SELECT PESO_BANDA1_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE "
+                                    "ID_REGISTRO_ABATE = 1001")).toDouble(), 117.5);
+    QVERIFY(e.valor(QStringLiteral("SELECT PESO_BANDA2_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE "
+                                   "ID_REGISTRO_ABATE = 1001")).isNull());
+    QVERIFY(e.valor(QStringLiteral("SELECT COALESCE(PESO_BANDA1_ENTRADA, PESO_BANDA2_ENTRADA) FROM "
+                                   "OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 1001")).isNull());
+    const double idPesagem = e.valor(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM OKTRA_PEC.REGISTRO_ABATE WHERE "
+                                                    "ID_REGISTRO_ABATE = 1001")).toDouble();
+    QVERIFY(idPesagem > 0);
+    QCOMPARE(e.sessao->idCarcacaPesagem, idPesagem);
+    const QString cp = QStringLiteral("SELECT %1 FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = %2");
+    auto pesagem = [&](const char *coluna) {
+        return e.valor(cp.arg(QString::fromLatin1(coluna)).arg(idPesagem));
+    };
+    QCOMPARE(pesagem("PESO1").toDouble(), 117.5);
+    QCOMPARE(pesagem("PESO2").toDouble(), 0.0);
+    QCOMPARE(pesagem("CARCACA1").toDouble(), 3.0); // two halves of the lot before it
+    QCOMPARE(pesagem("CARCACA2").toDouble(), 0.0);
+    QCOMPARE(pesagem("LOCAL_PESAGEM_DIF").toString(), QStringLiteral("D"));
+    QCOMPARE(pesagem("NOME_TERMINAL").toString(), QStringLiteral("ESTACAO-DEMO"));
+    QCOMPARE(pesagem("TARA").toDouble(), 2.5);
+    QCOMPARE(pesagem("IMPRESSO").toDouble(), 0.0);
+    QCOMPARE(pesagem("ID_LOTE_ABATE").toDouble(), 401.0);
+    QCOMPARE(pesagem("ID_CLASSIFICACAO_PESAGEM").toDouble(), 11.0); // up to 180 kg, species 1
+    const QString ra = QStringLiteral("SELECT %1 FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001");
+    auto abate = [&](const char *coluna) { return e.valor(ra.arg(QString::fromLatin1(coluna))); };
+    QCOMPARE(abate("CLASSIFICADO").toDouble(), 1.0);
+    QCOMPARE(abate("CLASSIFICADO_DIF").toDouble(), 1.0);
+    QVERIFY(!abate("DATA_PESAGEM_BANDA_A").isNull());
+    QVERIFY(!abate("DATA_CLASSIFICACAO").isNull());
+    QVERIFY(!abate("USUARIO_CLASSIFICACAO").toString().isEmpty());
+    QVERIFY(abate("DATA_PESAGEM_BANDA_B").isNull());
+    QCOMPARE(abate("ULTIMO_PONTO_ATUALIZADO").toString(), QStringLiteral("DIF"));
+    QCOMPARE(abate("ULTIMA_BANDA_CLASSIFICADA").toString(), QStringLiteral("A"));
+
+    // Half B of the same carcass: 100 kg gross, 97.5 net; the same records.
+    e.pesa(cracha(1, QStringLiteral("B")), 100);
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 1001")), 1);
+    QCOMPARE(e.valor(QStringLiteral("SELECT PESO_BANDA1_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE "
+                                    "ID_REGISTRO_ABATE = 1001")).toDouble(), 117.5);
+    QCOMPARE(e.valor(QStringLiteral("SELECT PESO_BANDA2_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE "
+                                    "ID_REGISTRO_ABATE = 1001")).toDouble(), 97.5);
+    QCOMPARE(e.valor(ra.arg(QStringLiteral("ID_CARCACA_PESAGEM"))).toDouble(), idPesagem);
+    QCOMPARE(pesagem("PESO1").toDouble(), 117.5);
+    QCOMPARE(pesagem("PESO2").toDouble(), 97.5);
+    QCOMPARE(pesagem("CARCACA1").toDouble(), 3.0);
+    QCOMPARE(pesagem("CARCACA2").toDouble(), 4.0); // 1040 A and B, 1001 A
+    QCOMPARE(pesagem("ID_CLASSIFICACAO_PESAGEM").toDouble(), 12.0); // 215 kg: 180 to 240
+    QCOMPARE(abate("CLASSIFICADO_BANDA_B").toDouble(), 1.0);
+    QCOMPARE(abate("CLASSIFICADO_DIF_BANDA_B").toDouble(), 1.0);
+    QVERIFY(!abate("DATA_PESAGEM_BANDA_B").isNull());
+    QCOMPARE(abate("CLASSIFICADO").toDouble(), 1.0);
+    QCOMPARE(abate("ULTIMA_BANDA_CLASSIFICADA").toString(), QStringLiteral("B"));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")), 1);
+    QCOMPARE(e.view->somOK, 2);
+    QVERIFY(e.bandaHabilitada >= 2);
+}
+
+void tst_RegistroPesagemDIF::pesoZeroSemPesagem()
+{
+    Estacao &e = *m_e;
+    // GRAXARIA is recorded without weighing.
+    QVERIFY(Estacao::seleciona(e.st->Q_SiglaTipificacao, QStringLiteral("ID_TIPIFICACAO_GADO"), 5));
+    e.sessao->AjustaPainelPesagem();
+    QVERIFY(e.sessao->semPeso());
+    e.le(cracha(2, QStringLiteral("A")));
+    e.sessao->btnConfirmaClick();
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QCOMPARE(e.valor(QStringLiteral("SELECT PESO_BANDA1_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE "
+                                    "ID_REGISTRO_ABATE = 1002")).toDouble(), 0.0);
+    QCOMPARE(e.valor(QStringLiteral("SELECT ID_TIPIFICACAO FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE "
+                                    "ID_REGISTRO_ABATE = 1002")).toDouble(), 5.0);
+    QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || CP.ID_CLASSIFICACAO_PESAGEM FROM "
+                                    "OKTRA_PEC.CARCACA_PESAGEM CP JOIN OKTRA_PEC.REGISTRO_ABATE R ON "
+                                    "R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 1002"))
+                 .toString(),
+             QStringLiteral("0/11")); // the class that holds 0.1 kg
+    QCOMPARE(e.valor(QStringLiteral("SELECT ID_TIPIFICACAO FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = "
+                                    "1002")).toDouble(), 5.0);
+}
+
+void tst_RegistroPesagemDIF::descontoPadraoClassificaPeloDescontado()
+{
+    Estacao &e = *m_e;
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET UTILIZA_DESCONTO_DEFAULT_PRECO = 1, "
+                             "PERC_DESCONTO_ACERTO_PRECO = 10 WHERE CODIGO_EMPRESA = 1"));
+    e.abre();
+    // 202.5 gross, 200 net: 10% off looks up the class of 180 kg.
+    e.pesa(cracha(3, QStringLiteral("A")), 202.5);
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || CP.ID_CLASSIFICACAO_PESAGEM || '/' || "
+                                    "CP.PERCENTUAL_DESCONTO_PESO FROM OKTRA_PEC.CARCACA_PESAGEM CP JOIN "
+                                    "OKTRA_PEC.REGISTRO_ABATE R ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM "
+                                    "WHERE R.ID_REGISTRO_ABATE = 1003"))
+                 .toString(),
+             QStringLiteral("200/21/10")); // species 2 (VACA): class 21 holds up to 180 kg
+}
+
+void tst_RegistroPesagemDIF::falhas_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<int>("sonsErro");
+    QTest::newRow("etiqueta esvaziada") << "etiqueta" << "Informe a Etiqueta." << 1;
+    QTest::newRow("estação não é terminal DIF")
+        << "terminal" << "É Necessário informar o terminal do DIF nos parâmetros de produção." << 1;
+    QTest::newRow("sem classe de peso")
+        << "classe" << "Classificação Pesagem não cadastrada para a empresa selecionada." << 1;
+    QTest::newRow("peso no mínimo da espécie") << "minimo" << "Peso miníno inválido para está espécie!" << 2;
+}
+
+void tst_RegistroPesagemDIF::falhas()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, mensagem);
+    QFETCH(int, sonsErro);
+    Estacao &e = *m_e;
+    const QString antes = e.estado();
+    const QString badge = cracha(4, QStringLiteral("A"));
+    e.le(badge);
+    e.sessao->btnIniciarPesagemClick();
+    double bruto = 120;
+    if (caso == QLatin1String("etiqueta"))
+        e.view->etiqueta.clear();
+    else if (caso == QLatin1String("terminal"))
+        e.sessao->parametroPeriferico.terminalDIF = 0;
+    else if (caso == QLatin1String("classe"))
+        e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.CLASSIFICACAO_PESAGEM SET ATIVO = 0 WHERE ID_ESPECIE_GADO = 1"));
+    if (caso == QLatin1String("minimo")) // the reading routine never hands over such a weight
+        e.registro->RegistraPesagemDIF(40);
+    else
+        e.quadros({quadro(0), quadro(bruto)});
+
+    QCOMPARE(textosMensagens(), QStringList{mensagem});
+    QCOMPARE(MessageService::records().first().kind, MessageService::Error);
+    QCOMPARE(e.view->mensagens.last(), kErroRegistrar);
+    QCOMPARE(e.view->errosMensagem.last(), true);
+    QCOMPARE(e.view->somErro, sonsErro);
+    QCOMPARE(e.view->somOK, 0);
+    QVERIFY(!e.st->emTransacao());
+    QCOMPARE(e.estado(), antes);
+    QVERIFY(e.bandaHabilitada >= 1);
+    QVERIFY(e.etiquetas.isEmpty());
+
+    // The cause removed, the same half registers completely.
+    MessageService::clearRecords();
+    if (caso == QLatin1String("etiqueta"))
+        e.le(badge);
+    else if (caso == QLatin1String("terminal"))
+        e.sessao->parametroPeriferico.terminalDIF = 1;
+    else if (caso == QLatin1String("classe"))
+        e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.CLASSIFICACAO_PESAGEM SET ATIVO = 1"));
+    QCOMPARE(e.view->etiqueta, badge);
+    e.quadros({quadro(0), quadro(bruto)});
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || D.PESO_BANDA1_SAIDA || '/' || R.CLASSIFICADO_DIF "
+                                    "FROM OKTRA_PEC.REGISTRO_ABATE R JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
+                                    "CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF "
+                                    "D ON D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = 1004"))
+                 .toString(),
+             QStringLiteral("117.5/117.5/1"));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF")), 1);
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")), 1);
+}
+
+void tst_RegistroPesagemDIF::etiquetaSoComRastreabilidadeNaEstacao_data()
+{
+    QTest::addColumn<int>("local");
+    QTest::addColumn<bool>("pede");
+    QTest::newRow("impressão na estação") << 1 << true;
+    QTest::newRow("impressão em outro ponto") << 0 << false;
+}
+
+void tst_RegistroPesagemDIF::etiquetaSoComRastreabilidadeNaEstacao()
+{
+    QFETCH(int, local);
+    QFETCH(bool, pede);
+    Estacao &e = *m_e;
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = %1, "
+                             "PORTA_IMPRESSAO_ETQ_ABATE = 'ZEBRA-DIF', ID_LAYOUT_ETQ_ABATE = 1")
+                  .arg(local));
+    e.abre();
+    e.pesa(cracha(6, QStringLiteral("B")), 110);
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QCOMPARE(e.etiquetas.size(), pede ? 1 : 0);
+    if (!pede)
+        return;
+    const TEtiqueta &t = e.etiquetas.first();
+    QCOMPARE(t.idCarcacaPesagem.toDouble(), e.sessao->idCarcacaPesagem);
+    QVERIFY(t.idCarcacaPesagem.toDouble() > 0);
+    QCOMPARE(t.banda, 2);
+    QCOMPARE(t.qtdEtiquetas, 1);
+    QCOMPARE(t.numeroCaixa, QStringLiteral("ISENTO"));
+    QCOMPARE(t.idLayoutImpressao, 1.0);
+    QCOMPARE(t.portaImpressora, QStringLiteral("ZEBRA-DIF"));
+    QVERIFY(t.imprimeTesteira);
+    QVERIFY(!t.usaSpoolImpressora && !t.validaTesteira && !t.geraLoteEntrada && !t.atualizaPrateleira);
+    QCOMPARE(t.dataAbate.toDateTime(), e.sessao->FDataAbate);
+
+    // No weighing key: nothing asked.
+    e.registro->ImprimeEtiquetaBanda(QStringLiteral("A"), 0);
+    QCOMPARE(e.etiquetas.size(), 1);
+}
+
+void tst_RegistroPesagemDIF::etiquetaChegaAoArquivoDaImpressora()
+{
+    Estacao &e = *m_e;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("zebra.zpl"));
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 1, "
+                             "PORTA_IMPRESSAO_ETQ_ABATE = '%1', ID_LAYOUT_ETQ_ABATE = 1")
+                  .arg(arquivo));
+    e.abre();
+    e.registro->setIniciaEtiqueta({}); // the real label job
+    e.pesa(cracha(7, QStringLiteral("A")), 130);
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QVERIFY(TGeraEtiquetaTesteira::aguardaTermino(30000));
+    QFile f(arquivo);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(arquivo));
+    const QByteArray zpl = f.readAll();
+    QVERIFY2(zpl.contains("^XA"), zpl.constData());
+    QVERIFY2(zpl.contains("127.5"), zpl.constData());
+    QVERIFY2(zpl.contains("R0000000001007"), zpl.constData());
+}
+
+void tst_RegistroPesagemDIF::nadaPelaMetade_data()
+{
+    QTest::addColumn<bool>("segundaBanda");
+    QTest::newRow("primeira banda, com ocorrência") << false;
+    QTest::newRow("segunda banda, com ocorrência") << true;
+}
+
+// The database refuses the 1st, 2nd, ... row write of a registration. After
+// each refusal it holds the state from before; the same half then registers
+// completely. Each position uses a carcass of its own.
+void tst_RegistroPesagemDIF::nadaPelaMetade()
+{
+    QFETCH(bool, segundaBanda);
+    Estacao &e = *m_e;
+    FalhaInjetada falha(e.fx);
+    QVERIFY(falha.gatilhos() > 0);
+
+    // One registration, as the station makes it: the half of carcass n with
+    // an occurrence noted for it; the first half already weighed for the
+    // second-half case.
+    auto prepara = [&](int n) {
+        if (segundaBanda) {
+            e.pesa(cracha(n, QStringLiteral("A")), 150);
+            QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+        }
+        e.le(cracha(n, segundaBanda ? QStringLiteral("B") : QStringLiteral("A")));
+        QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+        QVERIFY(e.st->Q_Ocorrencia.recordCount() > 2);
+        e.st->Q_Ocorrencia.moveTo(2);
+        e.ocorrencias->btnAdicionarOcorrenciaClick(QStringLiteral("A"));
+        if (!e.sessao->iniciada())
+            e.sessao->btnIniciarPesagemClick();
+    };
+    const QString banda = segundaBanda ? QStringLiteral("B") : QStringLiteral("A");
+    auto completo = [&](int n) {
+        const int id = 1000 + n;
+        const QString peso = segundaBanda ? QStringLiteral("PESO2") : QStringLiteral("PESO1");
+        const QString saida = segundaBanda ? QStringLiteral("PESO_BANDA2_SAIDA") : QStringLiteral("PESO_BANDA1_SAIDA");
+        const QString flag = segundaBanda ? QStringLiteral("CLASSIFICADO_DIF_BANDA_B") : QStringLiteral("CLASSIFICADO_DIF");
+        QCOMPARE(e.valor(QStringLiteral("SELECT CP.%1 || '/' || D.%2 || '/' || R.%3 FROM OKTRA_PEC.REGISTRO_ABATE R "
+                                        "JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON CP.ID_CARCACA_PESAGEM = "
+                                        "R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF D ON "
+                                        "D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = %4")
+                             .arg(peso, saida, flag)
+                             .arg(id))
+                     .toString(),
+                 QStringLiteral("117.5/117.5/1"));
+        QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA WHERE ID_REGISTRO_ABATE = %1 AND "
+                                           "BANDA = '%2'")
+                                .arg(id)
+                                .arg(banda)),
+                 1);
+        QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = %1").arg(id)), 1);
+        QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM CP JOIN OKTRA_PEC.REGISTRO_ABATE R ON "
+                                           "R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE "
+                                           "= %1")
+                                .arg(id)),
+                 1);
+    };
+
+    // Counting run: how many rows one registration writes.
+    prepara(1);
+    falha.arma(0);
+    e.quadros({quadro(0), quadro(120)});
+    const int escritas = falha.escritas();
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    completo(1);
+    QVERIFY(escritas >= (segundaBanda ? 3 : 5));
+
+    int tentadas = 0;
+    for (int pos = 1; pos <= escritas; ++pos) {
+        const int n = 1 + pos;
+        prepara(n);
+        const QString antes = e.estado();
+        const int orfas = e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM"));
+        MessageService::clearRecords();
+        falha.arma(pos);
+        e.quadros({quadro(0), quadro(120)});
+        QVERIFY2(falha.falhou(), qPrintable(QString::number(pos)));
+        falha.arma(0);
+        QCOMPARE(textosMensagens().size(), 1);
+        QCOMPARE(e.view->mensagens.last(), kErroRegistrar);
+        QVERIFY(!e.st->emTransacao());
+        QVERIFY2(e.estado() == antes, qPrintable(QStringLiteral("position %1").arg(pos)));
+        QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")), orfas);
+        ++tentadas;
+
+        // The scale falls below the minimum and the same weight comes back.
+        MessageService::clearRecords();
+        e.quadros({quadro(0), quadro(120)});
+        QVERIFY2(textosMensagens().isEmpty(),
+                 qPrintable(QStringLiteral("position %1: ").arg(pos) + textosMensagens().join('\n')));
+        completo(n);
+    }
+    QCOMPARE(tentadas, escritas);
+    qInfo("row-write positions refused in turn: %d (%s)", tentadas,
+          segundaBanda ? "second half" : "first half");
+}
+
+QTEST_MAIN(tst_RegistroPesagemDIF)
+#include "tst_RegistroPesagemDIF.moc"

@@ -169,7 +169,7 @@ QSqlDatabase HostDb::open(const QString &path, const QString &qtConnectionName, 
     return db;
 }
 
-void HostDb::create(const QString &path, bool demoPlant)
+void HostDb::create(const QString &path, bool demoPlant, bool demoWeighings)
 {
     if (exists(path))
         throw std::runtime_error(QStringLiteral("host database %1 already exists").arg(path).toStdString());
@@ -219,6 +219,9 @@ void HostDb::create(const QString &path, bool demoPlant)
                                            "HOSTDB_SESSION_USER() AS \"USER\""),
                             QStringLiteral("view DUAL"));
                 runScript(db, readResource(QStringLiteral("demo_plant.sql")), QStringLiteral("demo_plant.sql"));
+                if (demoWeighings)
+                    runScript(db, readResource(QStringLiteral("demo_weighings.sql")),
+                              QStringLiteral("demo_weighings.sql"));
             }
             execOrThrow(h, QStringLiteral("COMMIT"), QStringLiteral("commit"));
             db.close();

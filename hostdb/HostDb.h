@@ -19,9 +19,11 @@ public:
     static QString schemaFile(const QString &mainPath, const QString &schema);
 
     // Creates a new host database at path (fails if one exists there): schema,
-    // sequences, routines and, when asked, the demo plant. Throws std::runtime_error
-    // naming the step and the statement that failed; a failed creation leaves no file.
-    static void create(const QString &path, bool demoPlant);
+    // sequences, routines and, when asked, the demo plant, and on top of it the
+    // DIF weighings already made today at the demo station (demoWeighings). Throws
+    // std::runtime_error naming the step and the statement that failed; a failed
+    // creation leaves no file.
+    static void create(const QString &path, bool demoPlant, bool demoWeighings = false);
     static bool exists(const QString &path);
 
     // Opens and prepares a Qt connection to the host database at path.

@@ -1,6 +1,7 @@
 // The DIF screen's statements on the real SQLite host database: each behaviour
 // on a small staged fixture whose right answer is known by hand.
 #include "DifStatements.h"
+#include "HostDb.h"
 #include "HostDbFixture.h"
 #include "db/Database.h"
 #include "db/PesagemError.h"
@@ -52,6 +53,9 @@ private slots:
     void arredondaPeso_data();
     void arredondaPeso();
     void noRoundingNeverAsksTheDatabase();
+    void demoBadges_data();
+    void demoBadges();
+    void demoDayOfTheStation();
 
 private:
     void exec(const QString &sql) { fx->exec(sql); }
@@ -608,6 +612,96 @@ void TstDifStatements::noRoundingNeverAsksTheDatabase()
     QVERIFY(texto.contains("end peso"));
     QVERIFY(DifStatements::sqlArredondaPeso(2).contains(
         "else round(:peso,:decimais) + mod(round(:peso,:decimais),:fator_intervalo)"));
+}
+
+// ---- the demo plant ----------------------------------------------------------------------
+
+namespace {
+
+// The demo plant with the demo station's weighings of today.
+std::unique_ptr<HostDbFixture> demo()
+{
+    auto fx = std::make_unique<HostDbFixture>(true);
+    QFile f(QStringLiteral(":/hostdb/sql/demo_weighings.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("demo_weighings.sql not in the resources");
+    QSqlDatabase d = fx->db();
+    HostDb::runScript(d, QString::fromUtf8(f.readAll()), QStringLiteral("demo_weighings.sql"));
+    return fx;
+}
+
+} // namespace
+
+void TstDifStatements::demoBadges_data()
+{
+    QTest::addColumn<QString>("cracha");
+    QTest::addColumn<QString>("coluna");
+    QTest::addColumn<QString>("valor");
+    QTest::newRow("0001 unweighed") << "0001" << "DATA_PESAGEM_BANDA_A" << "";
+    QTest::newRow("0101 banda A classified") << "0101" << "CLASSIFICADO" << "1";
+    QTest::newRow("0102 banda A through the DIF") << "0102" << "CLASSIFICADO_DIF" << "1";
+    QTest::newRow("0103 banda B through the DIF") << "0103" << "CLASSIFICADO_DIF_BANDA_B" << "1";
+    QTest::newRow("0104 banda B classified") << "0104" << "CLASSIFICADO_BANDA_B" << "1";
+    QTest::newRow("0105 automatic class A") << "0105" << "ID_CLASSIFICACAO_AUTO" << "3";
+    QTest::newRow("0105 automatic class B") << "0105" << "ID_CLASSIFICACAO_AUTO_B" << "4";
+    QTest::newRow("0106 no automatic class B") << "0106" << "ID_CLASSIFICACAO_AUTO_B" << "";
+    QTest::newRow("0107 automatic class 0") << "0107" << "ID_CLASSIFICACAO_AUTO" << "0";
+    QTest::newRow("0109 half weighed") << "0109" << "CLASSIFICADO_DIF_BANDA_B" << "";
+    QTest::newRow("0109 moved out of the DIF") << "0109" << "TIPO_MOVIMENTO" << "S";
+    QTest::newRow("0110 both halves through the DIF") << "0110" << "CLASSIFICADO_DIF_BANDA_B" << "1";
+    QTest::newRow("0111 entered the DIF") << "0111" << "TIPO_MOVIMENTO" << "E";
+    QTest::newRow("0108 no DIF row") << "0108" << "TIPO_MOVIMENTO" << "N";
+}
+
+void TstDifStatements::demoBadges()
+{
+    QFETCH(QString, cracha);
+    QFETCH(QString, coluna);
+    QFETCH(QString, valor);
+    st.reset();
+    fx.reset(); // its alias goes before the demo's is registered
+    fx = demo();
+    st = std::make_unique<DifStatements>();
+    st->abreRegistroAbate("A", 1, QDate::currentDate(), cracha, "C", 0);
+    QCOMPARE(st->Q_RegistroAbate.recordCount(), 1);
+    QCOMPARE(st->Q_RegistroAbate.fieldByName(coluna).asString(), valor);
+    if (cracha == "0109")
+        QVERIFY(!st->Q_RegistroAbate.fieldByName("DATA_PESAGEM_BANDA_A").isNull());
+}
+
+void TstDifStatements::demoDayOfTheStation()
+{
+    st.reset();
+    fx.reset(); // its alias goes before the demo's is registered
+    fx = demo();
+    st = std::make_unique<DifStatements>();
+    const QDate hoje = QDate::currentDate();
+    // Badge, label and destination data the screen needs.
+    st->abreRegistroAbate("A", 1, hoje, "0000", "R", 1108);
+    QCOMPARE(ids(st->Q_RegistroAbate, "CRACHA"), QStringList{"0108"});
+    st->abreListas();
+    QVERIFY(st->Q_SiglaTipificacao.locate("PESAGEM_CARCACA_DIF", 1.0));
+    st->abreEndereco(1);
+    QVERIFY(st->Q_Endereco.recordCount() >= 4);
+    QVERIFY(st->abreTaraGrupoEspecie(1, 1));
+    QCOMPARE(st->lerFatorPesagem().tipoFator, QString("K"));
+    for (int especie = 1; especie <= 4; ++especie)
+        for (double peso : {0.0, 0.1, 180.0, 180.001, 240.0, 300.0, 400.0}) {
+            st->abreClassifPeso(peso, especie, 1);
+            QVERIFY2(st->Q_ClassifPeso.recordCount() == 1, qPrintable(QString("%1 kg, species %2").arg(peso).arg(especie)));
+        }
+    // The day grid: the station's four halves, one weighed under a lower-case name.
+    st->abreGridPrincipal(hoje, "ESTACAO-DEMO");
+    QCOMPARE(ids(st->Q_GridPrincipal, "Rastreabilidade").join(','), QString("50,50,52,49"));
+    // Its last weighing to reverse: banda B of 1110; 1112 is not the station's.
+    st->abreUltimoPeso(hoje, "ESTACAO-DEMO");
+    QCOMPARE(ids(st->Q_UltimoPeso, "ID_REGISTRO_ABATE").join(','), QString("1110,1110,1109"));
+    st->Q_UltimoPeso.first();
+    QCOMPARE(st->Q_UltimoPeso.fieldByName("BANDA").asString(), QString("B"));
+    st->abreTotalCarcaca(402);
+    QCOMPARE(st->Q_TotalCarcaca.fieldByName("QTDE").asFloat(), 4.0);
+    st->abreTotalCarcaca(401);
+    QVERIFY(st->Q_TotalCarcaca.fieldByName("QTDE").isNull());
 }
 
 QTEST_MAIN(TstDifStatements)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Pictures of the screen framework's windows, taken under a real X server (Xvfb),
+# Pictures of the screen framework's windows and of the DIF screen, taken under a real X server (Xvfb),
 # saved in docs/screenshots/. Builds the picture test first when needed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,10 +9,13 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     command -v ninja >/dev/null && gen=(-G Ninja)
     cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 fi
-cmake --build "$build" --target tst_framework_Screenshots -j 2
+cmake --build "$build" --target tst_framework_Screenshots tst_dif_Screenshots -j 2
 out="$root/docs/screenshots"
 mkdir -p "$out"
 PESAGEM_SCREENSHOTS_DIR="$out" QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/framework/tst_framework_Screenshots"
+# The DIF screen in each state of a weighing.
+PESAGEM_SCREENSHOTS_DIR="$out" QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/dif/tst_dif_Screenshots"
 echo "screenshots: $out"
 ls -1 "$out"

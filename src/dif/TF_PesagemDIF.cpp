@@ -1,7 +1,10 @@
 #include "TF_PesagemDIF.h"
 
 #include "DifStatements.h"
+#include "EstornoPesagemDIF.h"
+#include "OcorrenciasPesagemDIF.h"
 #include "PesagemDifSession.h"
+#include "RegistroPesagemDIF.h"
 #include "TDBLookupComboBox.h"
 #include "TF_PesagemDIFConfiguracao.h"
 #include "TRadioGroup.h"
@@ -83,6 +86,9 @@ TF_PesagemDIF::TF_PesagemDIF(QWidget *parent)
     setObjectName(QStringLiteral("F_PesagemDIF"));
     resize(1024, 700);
     m_sessao = std::make_unique<PesagemDifSession>(*m_st, *this);
+    m_registro = std::make_unique<RegistroPesagemDIF>(*m_sessao);
+    m_ocorrencias = std::make_unique<OcorrenciasPesagemDIF>(*m_sessao);
+    m_estorno = std::make_unique<EstornoPesagemDIF>(*m_sessao);
     criaControles();
     ligaHandlers();
     traduz();
@@ -95,6 +101,9 @@ TF_PesagemDIF::~TF_PesagemDIF()
         DefineAvisoPeriferico(std::move(m_avisoAnterior));
     // The selectors and grids watch the statements' datasets: they go first.
     qDeleteAll(ClientArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    m_estorno.reset();
+    m_ocorrencias.reset();
+    m_registro.reset();
     m_sessao.reset();
 }
 
@@ -338,6 +347,10 @@ void TF_PesagemDIF::ligaHandlers()
     liga(btnF8, &QPushButton::clicked, [this] { btnF8Click(); });
     liga(btnF9, &QPushButton::clicked, [this] { btnF9Click(); });
     liga(btnConfirma, &QPushButton::clicked, [this] { btnConfirmaClick(); });
+    liga(btnEstornar, &QToolButton::clicked, [this] { m_estorno->btnEstornarClick(); });
+    liga(btnAdicionarOcorrencia, &QPushButton::clicked,
+         [this] { m_ocorrencias->btnAdicionarOcorrenciaClick(cmbBanda->currentText()); });
+    liga(cxGridDBOcorrencia, &QAbstractItemView::doubleClicked, [this] { m_ocorrencias->cxGridDBOcorrenciaCellDblClick(); });
     liga(dbcDestino, &TDBLookupComboBox::closeUp, [this] { dbcDestinoCloseUp(); });
     liga(dbcDestino, &TDBLookupComboBox::focusLost, [this] { dbcDestinoExit(); });
     liga(ckbLeituraManual, &QCheckBox::clicked, [this] { ckbLeituraManualClick(); });
@@ -394,8 +407,8 @@ void TF_PesagemDIF::FormCreate()
         MessageService::error(PesagemDifSession::mensagemSemEndereco());
         m_fecharAoExibir = true;
     }
-    PlayerErro->setSource(QUrl::fromLocalFile(QStringLiteral("c:\\work\\erro.wav")));
-    PlayerOK->setSource(QUrl::fromLocalFile(QStringLiteral("c:\\work\\ok.wav")));
+    PlayerErro->setProperty("FileName", QStringLiteral("c:\\work\\erro.wav"));
+    PlayerOK->setProperty("FileName", QStringLiteral("c:\\work\\ok.wav"));
 
     // The serial routines' warnings reach the operator while the screen lives.
     m_avisoAnterior = DefineAvisoPeriferico([](const QString &titulo, const QString &texto) {
@@ -449,8 +462,12 @@ void TF_PesagemDIF::configuraGradePrincipal()
         if (col >= 0)
             cab->moveSection(cab->visualIndex(col), i);
     }
-    cxGridDBOcorrencia->setTitles({QStringLiteral("BANDA"), QStringLiteral("DESCRICAO_TIPO"), QStringLiteral("CODIGO")},
+    const QStringList camposOc{QStringLiteral("BANDA"), QStringLiteral("DESCRICAO_TIPO"), QStringLiteral("CODIGO")};
+    cxGridDBOcorrencia->setTitles(camposOc,
                                   {QStringLiteral("Banda"), QStringLiteral("Tipo"), QStringLiteral("Ocorrência")});
+    for (const QString &f : m_st->Q_OcorrenciaGrid.fieldNames())
+        if (!camposOc.contains(f, Qt::CaseInsensitive))
+            cxGridDBOcorrencia->hideField(f);
 }
 
 bool TF_PesagemDIF::FormClose()
@@ -710,8 +727,10 @@ void TF_PesagemDIF::mostrarMensagem(bool pErro, const QString &vMensagem)
 void TF_PesagemDIF::TocaSomErro()
 {
     try {
-        if (PlayerErroEnabled)
+        if (PlayerErroEnabled) {
+            PlayerErro->setSource(QUrl::fromLocalFile(PlayerErro->property("FileName").toString()));
             PlayerErro->play();
+        }
         else
             QApplication::beep();
     } catch (...) {
@@ -721,8 +740,10 @@ void TF_PesagemDIF::TocaSomErro()
 void TF_PesagemDIF::TocaSomOK()
 {
     try {
-        if (PlayerOKEnabled)
+        if (PlayerOKEnabled) {
+            PlayerOK->setSource(QUrl::fromLocalFile(PlayerOK->property("FileName").toString()));
             PlayerOK->play();
+        }
         else
             QApplication::beep();
     } catch (...) {

@@ -8,6 +8,9 @@
 #include <memory>
 
 class DataPacket;
+class EstornoPesagemDIF;
+class OcorrenciasPesagemDIF;
+class RegistroPesagemDIF;
 class DifStatements;
 class PesagemDifSession;
 class QCheckBox;
@@ -152,6 +155,10 @@ private:
 
     std::unique_ptr<DifStatements> m_st;
     std::unique_ptr<PesagemDifSession> m_sessao;
+    // Registration (plugged into the session's hand-over), occurrences, reversal.
+    std::unique_ptr<RegistroPesagemDIF> m_registro;
+    std::unique_ptr<OcorrenciasPesagemDIF> m_ocorrencias;
+    std::unique_ptr<EstornoPesagemDIF> m_estorno;
     AvisoPeriferico m_avisoAnterior;
     bool m_avisoInstalado = false;
     bool m_fecharAoExibir = false;

@@ -186,12 +186,16 @@ void tst_PesagemDifSession::novaSessao()
     m_view = std::make_unique<ViewRegistro>();
     m_sessao = std::make_unique<SessaoTeste>(*m_st, *m_view);
     SessaoTeste &s = *m_sessao;
-    s.defineEmpresa();
-    QVERIFY(s.abreListasCriacao());
-    s.preparaExibicao();
-    s.abreRegistrosDIFDoDia();
-    s.completaExibicao();
-    s.AjustaPainelPesagem();
+    try {
+        s.defineEmpresa();
+        QVERIFY(s.abreListasCriacao());
+        s.preparaExibicao();
+        s.abreRegistrosDIFDoDia();
+        s.completaExibicao();
+        s.AjustaPainelPesagem();
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
     TParametrizacaoPeriferico &p = s.parametroPeriferico;
     p.TipoRotinaBalanca = QStringLiteral("G");
     p.PosicoesInicioEstab = 2;

@@ -61,6 +61,7 @@ private slots:
     void cleanup();
 
     void controlesEBarra();
+    void barraPorTags();
     void teclas();
     void teclasDeRegistroNaoFazemNada();
     void destinoSemPesagemPeloTeclado();
@@ -163,14 +164,6 @@ void tst_TF_PesagemDIF::controlesEBarra()
     QCOMPARE(t->sessao().FMovimentacaoPesagem, QStringLiteral("S"));
     QCOMPARE(t->F_PesagemDIFConfiguracao->rgPesagemAutomatica->itemText(), QStringLiteral("Sim"));
 
-    // The toolbar's visible controls left to right by their tags: start/stop,
-    // reversal, separator, close.
-    const QList<QWidget *> ordem{t->pnlIniciar, t->btnEstornar, t->separadorSair, t->B_Sair};
-    QVERIFY(t->separadorSair);
-    for (int i = 1; i < ordem.size(); ++i)
-        QVERIFY2(ordem[i - 1]->x() < ordem[i]->x(),
-                 qPrintable(ordem[i - 1]->objectName() + QStringLiteral(" before ") + ordem[i]->objectName()));
-
     // Start and stop by the button: caption and panel colour follow.
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
     QCOMPARE(t->btnIniciarPesagem->text(), QStringLiteral("&Parar Pesagem"));
@@ -180,6 +173,19 @@ void tst_TF_PesagemDIF::controlesEBarra()
     QCOMPARE(t->btnIniciarPesagem->text(), QStringLiteral("&Iniciar Pesagem"));
     QCOMPARE(t->pnlIniciar->palette().color(QPalette::Window), QColor(Qt::green));
     QVERIFY(MessageService::records().isEmpty()); // a missing scale port says nothing
+}
+
+void tst_TF_PesagemDIF::barraPorTags()
+{
+    auto t = mostra();
+    // The toolbar's visible controls left to right by their tags: start/stop,
+    // reversal, separator, close.
+    const QList<QWidget *> ordem{t->pnlIniciar, t->btnEstornar, t->separadorSair, t->B_Sair};
+    QVERIFY(t->separadorSair);
+    for (int i = 1; i < ordem.size(); ++i)
+        QVERIFY2(ordem[i - 1]->x() < ordem[i]->x(),
+                 qPrintable(ordem[i - 1]->objectName() + QStringLiteral(" before ") + ordem[i]->objectName()));
+
 }
 
 void tst_TF_PesagemDIF::teclas()
@@ -345,7 +351,8 @@ void tst_TF_PesagemDIF::portasAusentes()
     for (const MessageService::Record &r : MessageService::records()) {
         QCOMPARE(r.kind, MessageService::Warning);
         QCOMPARE(r.caption, QStringLiteral(".:: Advertência ::."));
-        QCOMPARE(r.text, MensagemLeitorIndisponivel(semLeitor));
+        // The station's parameters keep port names in capitals.
+        QCOMPARE(r.text, MensagemLeitorIndisponivel(semLeitor.toUpper()));
     }
     MessageService::clearRecords();
     // The missing scale port: skipped without a message.

@@ -1,0 +1,333 @@
+// Reversal of the last DIF weighing of the workstation on a real host database:
+// second half, only half, two in a row, another workstation's weighing, the
+// operator's No, a missing DIF row, a carcass weighed again after its reversal,
+// and the host database refusing each row write of a reversal in turn.
+#include "RegistroDifFixture.h"
+
+using namespace regdif;
+
+namespace {
+
+const QString kSemPesagem = QStringLiteral(
+    "Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada "
+    "nenhuma pesagem.");
+const QString kSemDif =
+    QStringLiteral("ATENÇÃO! Não foi encontrado nenhum Registro Abate D.I.F. para estorno. Por favor verifique.");
+
+QString filtro(int idRegistro)
+{
+    return QStringLiteral("ID_REGISTRO_ABATE = %1").arg(idRegistro);
+}
+
+} // namespace
+
+class tst_EstornoPesagemDIF : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void segundaBandaMantemPrimeiraEReclassifica();
+    void unicaBandaApagaPesagemERegistroDif();
+    void duasReversoesMaisNovaPrimeiro();
+    void outraEstacaoNuncaRevertida();
+    void naoNaoMudaNadaMasAtualizaEDespausa();
+    void semRegistroDifAvisa();
+    void carcacaPesadaDeNovoGanhaNovaPesagem();
+    void nadaPelaMetade_data();
+    void nadaPelaMetade();
+
+private:
+    // Weighs a half without an occurrence and checks it registered.
+    void pesa(int n, const QString &banda, double bruto, bool comOcorrencia = false);
+    void estorna();
+    // Weighing moments are whole seconds: puts the carcass's halves in the
+    // past, A before B, so the order of the last weighings is plain.
+    void envelhece(int n);
+
+    std::unique_ptr<Estacao> m_e;
+};
+
+void tst_EstornoPesagemDIF::init()
+{
+    m_e = std::make_unique<Estacao>();
+}
+
+void tst_EstornoPesagemDIF::cleanup()
+{
+    m_e.reset();
+}
+
+void tst_EstornoPesagemDIF::pesa(int n, const QString &banda, double bruto, bool comOcorrencia)
+{
+    Estacao &e = *m_e;
+    MessageService::clearRecords();
+    e.le(cracha(n, banda));
+    if (comOcorrencia) {
+        e.st->Q_Ocorrencia.moveTo(0);
+        e.ocorrencias->btnAdicionarOcorrenciaClick(banda);
+    }
+    if (!e.sessao->iniciada())
+        e.sessao->btnIniciarPesagemClick();
+    e.quadros({quadro(0), quadro(bruto)});
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+}
+
+void tst_EstornoPesagemDIF::envelhece(int n)
+{
+    m_e->fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET DATA_PESAGEM_BANDA_A = CASE WHEN "
+                                "DATA_PESAGEM_BANDA_A IS NULL THEN NULL ELSE '2000-01-01 00:00:00' END, "
+                                "DATA_PESAGEM_BANDA_B = CASE WHEN DATA_PESAGEM_BANDA_B IS NULL THEN NULL ELSE "
+                                "'2000-01-01 00:00:01' END WHERE ID_REGISTRO_ABATE = %1")
+                     .arg(1000 + n));
+}
+
+void tst_EstornoPesagemDIF::estorna()
+{
+    MessageService::clearRecords();
+    m_e->estorno->btnEstornarClick();
+}
+
+void tst_EstornoPesagemDIF::segundaBandaMantemPrimeiraEReclassifica()
+{
+    Estacao &e = *m_e;
+    pesa(1, QStringLiteral("A"), 120, true);  // 117.5
+    pesa(1, QStringLiteral("B"), 100, true);  // 97.5, total 215: class 12
+    envelhece(1);
+    const double id = e.valor(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM OKTRA_PEC.REGISTRO_ABATE WHERE "
+                                             "ID_REGISTRO_ABATE = 1001")).toDouble();
+    QCOMPARE(e.valor(QStringLiteral("SELECT ID_CLASSIFICACAO_PESAGEM FROM OKTRA_PEC.CARCACA_PESAGEM")).toDouble(), 12.0);
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA WHERE ID_REGISTRO_ABATE = 1001")), 2);
+    QVERIFY(e.sessao->iniciada());
+
+    estorna();
+    QCOMPARE(textosMensagens(), QStringList{QStringLiteral("Deseja estornar a ultima pesagem?")});
+    QCOMPARE(e.view->mensagens.last(), QStringLiteral("Pesagem Estornada .."));
+    QVERIFY(!e.sessao->iniciada());
+    QCOMPARE(e.sessao->pausa_leitura, false);
+    QVERIFY(!e.st->emTransacao());
+    QCOMPARE(e.valor(QStringLiteral("SELECT PESO1 || '/' || PESO2 || '/' || ID_CLASSIFICACAO_PESAGEM FROM "
+                                    "OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = %1").arg(id))
+                 .toString(),
+             QStringLiteral("117.5/0/11"));
+    QCOMPARE(e.valor(QStringLiteral("SELECT CLASSIFICADO || '/' || CLASSIFICADO_DIF || '/' || CLASSIFICADO_BANDA_B || "
+                                    "'/' || COALESCE(CLASSIFICADO_DIF_BANDA_B, 'null') || '/' || "
+                                    "COALESCE(DATA_PESAGEM_BANDA_B, 'null') || '/' || COALESCE(ID_TIPIFICACAO_B, "
+                                    "'null') FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001"))
+                 .toString(),
+             QStringLiteral("1/1/0/null/null/null"));
+    QCOMPARE(e.valor(QStringLiteral("SELECT PESO_BANDA1_SAIDA || '/' || COALESCE(PESO_BANDA2_SAIDA, 'null') FROM "
+                                    "OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 1001"))
+                 .toString(),
+             QStringLiteral("117.5/null"));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA WHERE ID_REGISTRO_ABATE = 1001 AND "
+                                       "BANDA = 'B'")),
+             0);
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA WHERE ID_REGISTRO_ABATE = 1001 AND "
+                                       "BANDA = 'A'")),
+             1);
+    // The grid lists half A only.
+    QCOMPARE(e.st->Q_GridPrincipal.recordCount(), 1);
+}
+
+void tst_EstornoPesagemDIF::unicaBandaApagaPesagemERegistroDif()
+{
+    Estacao &e = *m_e;
+    pesa(2, QStringLiteral("A"), 120, true);
+    estorna();
+    QCOMPARE(e.view->mensagens.last(), QStringLiteral("Pesagem Estornada .."));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")), 0);
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF")), 0);
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA")), 0);
+    QCOMPARE(e.valor(QStringLiteral("SELECT CLASSIFICADO || '/' || COALESCE(CLASSIFICADO_DIF, 'null') || '/' || "
+                                    "COALESCE(DATA_PESAGEM_BANDA_A, 'null') || '/' || COALESCE(USUARIO_CLASSIFICACAO, "
+                                    "'null') || '/' || COALESCE(ID_TIPIFICACAO, 'null') FROM OKTRA_PEC.REGISTRO_ABATE "
+                                    "WHERE ID_REGISTRO_ABATE = 1002"))
+                 .toString(),
+             QStringLiteral("0/null/null/null/null"));
+    QCOMPARE(e.st->Q_GridPrincipal.recordCount(), 0);
+
+    // Nothing left to revert.
+    estorna();
+    QCOMPARE(textosMensagens().last(), kSemPesagem);
+}
+
+void tst_EstornoPesagemDIF::duasReversoesMaisNovaPrimeiro()
+{
+    Estacao &e = *m_e;
+    pesa(3, QStringLiteral("A"), 120);
+    pesa(4, QStringLiteral("A"), 130);
+    envelhece(3);
+    estorna();
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1004 AND CLASSIFICADO = 0")),
+             1);
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1003 AND CLASSIFICADO = 1")),
+             1);
+    estorna();
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1003 AND CLASSIFICADO = 0")),
+             1);
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")), 0);
+}
+
+void tst_EstornoPesagemDIF::outraEstacaoNuncaRevertida()
+{
+    Estacao &e = *m_e;
+    pesa(5, QStringLiteral("A"), 120);
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.CARCACA_PESAGEM SET NOME_TERMINAL = 'ESTACAO-VIZINHA'"));
+    const QString antes = e.estado();
+    estorna();
+    QCOMPARE(textosMensagens().last(), kSemPesagem);
+    QCOMPARE(MessageService::records().last().kind, MessageService::Error);
+    QCOMPARE(e.estado(), antes);
+    QCOMPARE(e.sessao->pausa_leitura, false);
+}
+
+void tst_EstornoPesagemDIF::naoNaoMudaNadaMasAtualizaEDespausa()
+{
+    Estacao &e = *m_e;
+    pesa(6, QStringLiteral("A"), 120);
+    QCOMPARE(e.sessao->pausa_leitura, true);
+    const QString antes = e.estado();
+    e.st->Q_GridPrincipal.close();
+    e.resposta = MessageService::ResultNo;
+    estorna();
+    QCOMPARE(textosMensagens().size(), 1);
+    QCOMPARE(e.estado(), antes);
+    QVERIFY(e.st->Q_GridPrincipal.isOpen());
+    QCOMPARE(e.st->Q_GridPrincipal.recordCount(), 1);
+    QCOMPARE(e.sessao->pausa_leitura, false);
+    QVERIFY(e.sessao->iniciada()); // the weighing is not stopped
+}
+
+void tst_EstornoPesagemDIF::semRegistroDifAvisa()
+{
+    Estacao &e = *m_e;
+    pesa(8, QStringLiteral("A"), 120);
+    e.fx.exec(QStringLiteral("DELETE FROM OKTRA_PEC.REGISTRO_ABATE_DIF"));
+    const QString antes = e.estado();
+    estorna();
+    QCOMPARE(textosMensagens().last(), kSemDif);
+    QCOMPARE(MessageService::records().last().kind, MessageService::Warning);
+    QCOMPARE(e.estado(), antes);
+    QCOMPARE(e.sessao->pausa_leitura, false);
+}
+
+// After the only weighed half is reverted the carcass still names the deleted
+// weighing record; weighing it again starts a new record, which the carcass
+// must name, or the new weighing would belong to nobody.
+void tst_EstornoPesagemDIF::carcacaPesadaDeNovoGanhaNovaPesagem()
+{
+    Estacao &e = *m_e;
+    pesa(9, QStringLiteral("A"), 120);
+    estorna();
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")), 0);
+    pesa(9, QStringLiteral("A"), 140);
+    QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 FROM OKTRA_PEC.CARCACA_PESAGEM CP JOIN OKTRA_PEC.REGISTRO_ABATE R "
+                                    "ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 1009"))
+                 .toDouble(),
+             137.5);
+    QCOMPARE(e.st->Q_GridPrincipal.recordCount(), 1);
+    // And it can be reverted again.
+    estorna();
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")), 0);
+}
+
+void tst_EstornoPesagemDIF::nadaPelaMetade_data()
+{
+    QTest::addColumn<bool>("duasBandas");
+    QTest::newRow("segunda banda da carcaça") << true;
+    QTest::newRow("única banda da carcaça") << false;
+}
+
+// The database refuses the 1st, 2nd, ... row write of a reversal. After each
+// refusal the carcass is exactly as before; a registration committed right
+// after makes nothing of the failed reversal permanent; the reversal then
+// works completely. Each position uses carcasses of its own.
+void tst_EstornoPesagemDIF::nadaPelaMetade()
+{
+    QFETCH(bool, duasBandas);
+    Estacao &e = *m_e;
+    FalhaInjetada falha(e.fx);
+
+    auto prepara = [&](int n) {
+        if (duasBandas)
+            pesa(n, QStringLiteral("A"), 120, true);
+        pesa(n, duasBandas ? QStringLiteral("B") : QStringLiteral("A"), 100, true);
+        envelhece(n);
+    };
+    auto revertida = [&](int n) {
+        const int id = 1000 + n;
+        QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA WHERE ID_REGISTRO_ABATE = %1 AND "
+                                           "BANDA = '%2'")
+                                .arg(id)
+                                .arg(duasBandas ? QStringLiteral("B") : QStringLiteral("A"))),
+                 0);
+        if (duasBandas) {
+            QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || CP.PESO2 || '/' || R.CLASSIFICADO_BANDA_B || "
+                                            "'/' || COALESCE(D.PESO_BANDA2_SAIDA, 'null') FROM OKTRA_PEC.REGISTRO_ABATE "
+                                            "R JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON CP.ID_CARCACA_PESAGEM = "
+                                            "R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF D ON "
+                                            "D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = %1")
+                                 .arg(id))
+                         .toString(),
+                     QStringLiteral("117.5/0/0/null"));
+        } else {
+            QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = %1").arg(id)), 0);
+            QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM CP JOIN OKTRA_PEC.REGISTRO_ABATE R ON "
+                                               "R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE "
+                                               "R.ID_REGISTRO_ABATE = %1")
+                                    .arg(id)),
+                         0);
+            QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1 AND "
+                                               "CLASSIFICADO = 0 AND DATA_PESAGEM_BANDA_A IS NULL")
+                                    .arg(id)),
+                         1);
+        }
+    };
+
+    // Counting run.
+    prepara(1);
+    falha.arma(0);
+    estorna();
+    const int escritas = falha.escritas();
+    revertida(1);
+    QVERIFY(escritas >= 3);
+
+    int tentadas = 0;
+    int n = 2;
+    for (int pos = 1; pos <= escritas; ++pos, n += 2) {
+        prepara(n);
+        const QString antes = e.estado(filtro(1000 + n));
+        falha.arma(pos);
+        estorna();
+        QVERIFY2(falha.falhou(), qPrintable(QString::number(pos)));
+        falha.arma(0);
+        QCOMPARE(textosMensagens().size(), 2); // the question, then the database's refusal
+        QVERIFY(textosMensagens().last().contains(QStringLiteral("falha injetada")));
+        QVERIFY(!e.st->emTransacao());
+        QVERIFY2(e.estado(filtro(1000 + n)) == antes, qPrintable(QStringLiteral("position %1").arg(pos)));
+        QCOMPARE(e.sessao->pausa_leitura, false);
+        ++tentadas;
+
+        // A registration commits next: the carcass stays as it was.
+        pesa(n + 1, QStringLiteral("A"), 110);
+        QVERIFY2(e.estado(filtro(1000 + n)) == antes, qPrintable(QStringLiteral("position %1").arg(pos)));
+
+        // Reverting that weighing, then the carcass's half, works completely.
+        estorna();
+        QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1 AND CLASSIFICADO = "
+                                           "0")
+                                .arg(1000 + n + 1)),
+                 1);
+        estorna();
+        QCOMPARE(textosMensagens().size(), 1);
+        revertida(n);
+    }
+    QCOMPARE(tentadas, escritas);
+    qInfo("row-write positions refused in turn: %d (%s)", tentadas, duasBandas ? "second half" : "only half");
+}
+
+QTEST_MAIN(tst_EstornoPesagemDIF)
+#include "tst_EstornoPesagemDIF.moc"

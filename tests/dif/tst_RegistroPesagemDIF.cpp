@@ -4,7 +4,11 @@
 // each row write of a registration in turn (nothing half written; the same half
 // registers completely right after).
 #include "RegistroDifFixture.h"
+#include "TraceAmbiente.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,7 +41,20 @@ private slots:
     void nadaPelaMetade_data();
     void nadaPelaMetade();
 
+    void qualidadeRegistradaPorModo_data();
+    void qualidadeRegistradaPorModo();
+    void gradeDesconhecidaRecusaAMeiaCarcaca();
+    void envios_data();
+    void envios();
+    void semIntegracaoNadaEnviado();
+    void falhaDoServicoNaoDesfazPesagem_data();
+    void falhaDoServicoNaoDesfazPesagem();
+    void envioQueFalhaMantemPesagemSemEtiqueta();
+
 private:
+    // A station whose traceability integration points at the simulator.
+    Estacao &comServico();
+    std::unique_ptr<teste::TraceAmbiente> m_amb;
     std::unique_ptr<Estacao> m_e;
 };
 
@@ -49,6 +66,17 @@ void tst_RegistroPesagemDIF::init()
 void tst_RegistroPesagemDIF::cleanup()
 {
     m_e.reset();
+    m_amb.reset();
+}
+
+Estacao &tst_RegistroPesagemDIF::comServico()
+{
+    m_e.reset();
+    m_amb = std::make_unique<teste::TraceAmbiente>();
+    m_e = std::make_unique<Estacao>(&m_amb->fx, true);
+    // The service takes the market destination as a number.
+    m_amb->fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET PROCEDENCIA_CLASSFINAL = '1'"));
+    return *m_e;
 }
 
 void tst_RegistroPesagemDIF::primeiraESegundaBanda()
@@ -392,6 +420,202 @@ void tst_RegistroPesagemDIF::nadaPelaMetade()
     QCOMPARE(tentadas, escritas);
     qInfo("row-write positions refused in turn: %d (%s)", tentadas,
           segundaBanda ? "second half" : "first half");
+}
+
+void tst_RegistroPesagemDIF::qualidadeRegistradaPorModo_data()
+{
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<QString>("banda");
+    QTest::addColumn<double>("esperada");
+    QTest::newRow("0: a escolhida, banda A") << 0 << "A" << 2.0;
+    QTest::newRow("1: a do registro, banda A") << 1 << "A" << 4.0;
+    QTest::newRow("1: a do registro, banda B") << 1 << "B" << 1.0;
+    QTest::newRow("2: a do serviço, banda A") << 2 << "A" << 5.0;
+    QTest::newRow("2: a do serviço, banda B") << 2 << "B" << 3.0;
+}
+
+void tst_RegistroPesagemDIF::qualidadeRegistradaPorModo()
+{
+    QFETCH(int, modo);
+    QFETCH(QString, banda);
+    QFETCH(double, esperada);
+    Estacao &e = comServico();
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = "
+                             "'ECOTRACE'"));
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET UTILIZA_CLASS_AUTO_CARCACA = %1").arg(modo));
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET ID_CLASSIFICACAO_AUTO = 7, ID_QUALIDADE = 4, "
+                             "ID_CLASSIFICACAO_AUTO_B = 8, ID_QUALIDADE_B = 1 WHERE ID_REGISTRO_ABATE = 1014"));
+    m_amb->sim->setGrade(QStringLiteral("0014"), 1, 5, QStringLiteral("EXCESSIVA"));
+    m_amb->sim->setGrade(QStringLiteral("0014"), 2, 3, QStringLiteral("MEDIANA"));
+    e.abre();
+    QVERIFY(Estacao::seleciona(e.st->Q_QualidadeCarcaca, QStringLiteral("ID_QUALIDADE_CARCACA"), 2));
+    e.pesa(cracha(14, banda), 120);
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    const bool a = banda == QLatin1String("A");
+    QCOMPARE(e.valor(QStringLiteral("SELECT %1 FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1014")
+                         .arg(a ? QStringLiteral("ID_QUALIDADE") : QStringLiteral("ID_QUALIDADE_B")))
+                 .toDouble(),
+             esperada);
+    QCOMPARE(e.valor(QStringLiteral("SELECT CP.%1 FROM OKTRA_PEC.CARCACA_PESAGEM CP JOIN OKTRA_PEC.REGISTRO_ABATE R "
+                                    "ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 1014")
+                         .arg(a ? QStringLiteral("ID_QUALIDADE_CARCACA") : QStringLiteral("ID_QUALIDADE_CARCACA_B")))
+                 .toDouble(),
+             esperada);
+}
+
+void tst_RegistroPesagemDIF::gradeDesconhecidaRecusaAMeiaCarcaca()
+{
+    Estacao &e = comServico();
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET UTILIZA_CLASS_AUTO_CARCACA = 2"));
+    m_amb->sim->setGrade(QStringLiteral("0015"), 1, 42, QStringLiteral("SEM CORRESPONDENTE"));
+    e.abre();
+    const QString antes = e.estado();
+    e.sessao->btnIniciarPesagemClick(); // weighing, waiting for a badge
+    e.pesa(cracha(15, QStringLiteral("A")), 120);
+    QCOMPARE(textosMensagens().join('\n'),
+             QStringLiteral("Atenção! Qualidade da carcaça não localizada! 42 - SEM CORRESPONDENTE"));
+    const QString depois = e.estado();
+    QStringList diferentes;
+    for (const QString &l : depois.split('\n'))
+        if (!antes.contains(l))
+            diferentes << l;
+    QVERIFY2(depois == antes, qPrintable(diferentes.join('\n')));
+    QVERIFY(m_amb->pedidos(QStringLiteral("/Ecotrace/EnviaClassificacaoAbate")).isEmpty());
+}
+
+void tst_RegistroPesagemDIF::envios_data()
+{
+    QTest::addColumn<QString>("banda");
+    QTest::addColumn<int>("modoFinal");
+    QTest::addColumn<int>("terminalDif");
+    QTest::addColumn<QStringList>("bandasEnviadas");
+    QTest::addColumn<int>("resgates");
+    QTest::newRow("banda A") << "A" << 0 << 1 << QStringList{"1"} << 0;
+    QTest::newRow("banda B") << "B" << 0 << 1 << QStringList{"1", "2"} << 0;
+    QTest::newRow("banda B, modo final 2, terminal DIF") << "B" << 2 << 1 << QStringList{"1", "2"} << 1;
+    QTest::newRow("banda A, modo final 2, terminal DIF") << "A" << 2 << 1 << QStringList{"1"} << 1;
+    QTest::newRow("modo final 2 fora de terminal DIF") << "A" << 2 << 2 << QStringList{"1"} << 0;
+}
+
+void tst_RegistroPesagemDIF::envios()
+{
+    QFETCH(QString, banda);
+    QFETCH(int, modoFinal);
+    QFETCH(int, terminalDif);
+    QFETCH(QStringList, bandasEnviadas);
+    QFETCH(int, resgates);
+    Estacao &e = comServico();
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = %1, "
+                             "UTILIZA_CLASS_AUTO_CARCACA = 0").arg(modoFinal));
+    e.abre();
+    e.sessao->parametroPeriferico.terminalDIF = terminalDif;
+    e.sessao->VerificaTerminalDIF();
+    if (banda == QLatin1String("B")) { // the first half, then the journal from here on
+        e.pesa(cracha(16, QStringLiteral("A")), 130);
+        m_amb->reinicia();
+        e.etiquetas.clear();
+    }
+    e.pesa(cracha(16, banda), 120);
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QCOMPARE(e.etiquetas.size(), 1);
+
+    QStringList enviadas;
+    for (const auto &p : m_amb->pedidos(QStringLiteral("/Ecotrace/EnviaClassificacaoAbate"))) {
+        const QJsonObject o = QJsonDocument::fromJson(p.body).object();
+        QVERIFY2(!o.isEmpty(), p.body.constData());
+        QVERIFY2(p.https, "sent over HTTPS");
+        enviadas << o.value(QStringLiteral("in_nr_banda")).toVariant().toString();
+        QCOMPARE(o.value(QStringLiteral("in_cod_barra_ind")).toString(), QStringLiteral("R0000000001016"));
+        QCOMPARE(o.value(QStringLiteral("in_dif")).toString(),
+                 terminalDif == 1 ? QStringLiteral("S") : QStringLiteral("N"));
+    }
+    QCOMPARE(enviadas, bandasEnviadas);
+    QCOMPARE(m_amb->pedidos(QStringLiteral("/Ecotrace/AtualizaPesoResgate")).size(), resgates);
+
+    // Every exchange in the integration log, under the identifiers of the sends.
+    QStringList identificadores;
+    for (const teste::LinhaLog &l : m_amb->logs())
+        identificadores << l.identificador;
+    for (const QString &b : bandasEnviadas)
+        QVERIFY2(identificadores.contains(QStringLiteral("Lote 301-1 - Sequêncial 16 - Banda %1").arg(b)),
+                 qPrintable(identificadores.join('\n')));
+    if (resgates)
+        QVERIFY2(identificadores.contains(QStringLiteral("Lote 15 - Banda 1 e 2 - Sequência 16")),
+                 qPrintable(identificadores.join('\n')));
+}
+
+void tst_RegistroPesagemDIF::semIntegracaoNadaEnviado()
+{
+    Estacao &e = comServico();
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = 2, "
+                             "UTILIZA_CLASS_AUTO_CARCACA = 0"));
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'OUTRA' WHERE NOME = 'ECOTRACE'"));
+    e.abre();
+    e.pesa(cracha(17, QStringLiteral("A")), 120);
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QVERIFY(m_amb->sim->journal().isEmpty());
+    QVERIFY(m_amb->logs().isEmpty());
+    QCOMPARE(e.etiquetas.size(), 1);
+}
+
+void tst_RegistroPesagemDIF::falhaDoServicoNaoDesfazPesagem_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("recusa (500)") << "500";
+    QTest::newRow("resposta sem sentido") << "lixo";
+    QTest::newRow("certificado não confiável") << "certificado";
+}
+
+// The service's answers are the client's to log: the weighing stays committed.
+void tst_RegistroPesagemDIF::falhaDoServicoNaoDesfazPesagem()
+{
+    QFETCH(QString, caso);
+    Estacao &e = comServico();
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = 0, "
+                             "UTILIZA_CLASS_AUTO_CARCACA = 0"));
+    e.abre();
+    const QString caminho = QStringLiteral("/Ecotrace/EnviaClassificacaoAbate");
+    if (caso == QLatin1String("500"))
+        m_amb->sim->setFault(caminho, TraceSimulator::Fault::status_(500, "{\"msg\":\"indisponivel\"}"));
+    else if (caso == QLatin1String("lixo"))
+        m_amb->sim->setFault(caminho, TraceSimulator::Fault::plainText(200, "<html>proxy</html>"));
+    else
+        m_amb->confiaNoSimulador(false);
+    e.pesa(cracha(18, QStringLiteral("A")), 120);
+    QVERIFY(!e.st->emTransacao());
+    QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 FROM OKTRA_PEC.CARCACA_PESAGEM CP JOIN OKTRA_PEC.REGISTRO_ABATE R "
+                                    "ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 1018"))
+                 .toDouble(),
+             117.5);
+    QVERIFY(!m_amb->logs().isEmpty());
+    for (const teste::LinhaLog &l : m_amb->logs())
+        QVERIFY(!l.jsonEnvio.contains(teste::kSenha) && !l.jsonRetorno.contains(teste::kSenha));
+}
+
+// A send that raises (here the integration's port is not a number) reaches the
+// registration's error handling after the commit: the weighing stays, no label.
+void tst_RegistroPesagemDIF::envioQueFalhaMantemPesagemSemEtiqueta()
+{
+    Estacao &e = comServico();
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = 0, "
+                             "UTILIZA_CLASS_AUTO_CARCACA = 0"));
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET URL = 'https://127.0.0.1:porta' WHERE NOME = "
+                             "'ECOTRACE'"));
+    e.abre();
+    e.pesa(cracha(19, QStringLiteral("A")), 120);
+    QCOMPARE(textosMensagens(), QStringList{QStringLiteral("'porta' não é um valor inteiro válido.")});
+    QCOMPARE(e.view->mensagens.last(), kErroRegistrar);
+    QCOMPARE(e.view->somErro, 1);
+    QCOMPARE(e.view->somOK, 1);
+    QVERIFY(e.etiquetas.isEmpty());
+    QVERIFY(!e.st->emTransacao());
+    QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || R.CLASSIFICADO_DIF FROM OKTRA_PEC.CARCACA_PESAGEM CP "
+                                    "JOIN OKTRA_PEC.REGISTRO_ABATE R ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM "
+                                    "WHERE R.ID_REGISTRO_ABATE = 1019"))
+                 .toString(),
+             QStringLiteral("117.5/1"));
+    QCOMPARE(e.st->Q_GridPrincipal.recordCount(), 1);
+    QVERIFY(e.bandaHabilitada >= 1);
 }
 
 QTEST_MAIN(tst_RegistroPesagemDIF)

@@ -1,0 +1,145 @@
+// Registration and reversal on the embedded host database:
+//  - a stable frame of an armed half to its registration committed (frame
+//    reading, DIF row, weighing record, slaughter record, an occurrence, the
+//    commit, the day grid and the label request handed over), without the
+//    station's fixed 300 ms pause: the goal is below 20 ms, about one frame;
+//  - the reversal of that weighing (question answered, last weighing, DIF row,
+//    occurrences, the block and its commit, the day grid).
+// The traceability integration is switched off (the network is not measured)
+// and label requests are only counted (the label job runs on its own thread).
+#include "DifStatements.h"
+#include "EstornoPesagemDIF.h"
+#include "HostDbFixture.h"
+#include "OcorrenciasPesagemDIF.h"
+#include "PesagemDifSession.h"
+#include "RegistroPesagemDIF.h"
+#include "framework/MessageService.h"
+#include "labels/TEtiqueta.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+HostDbFixture *fixture()
+{
+    static HostDbFixture *fx = [] {
+        qputenv("ClientName", "ESTACAO-DEMO");
+        auto *f = new HostDbFixture(true);
+        f->exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = "
+                               "'ECOTRACE'"));
+        return f;
+    }();
+    return fx;
+}
+
+struct Estacao {
+    DifStatements st;
+    PesagemDifViewNula view;
+    PesagemDifSession sessao{st, view};
+    RegistroPesagemDIF registro{sessao};
+    OcorrenciasPesagemDIF ocorrencias{sessao};
+    EstornoPesagemDIF estorno{sessao};
+    int etiquetas = 0;
+    Estacao()
+    {
+        sessao.defineEmpresa();
+        sessao.abreListasCriacao();
+        sessao.preparaExibicao();
+        sessao.abreRegistrosDIFDoDia();
+        sessao.completaExibicao();
+        TParametrizacaoPeriferico &p = sessao.parametroPeriferico;
+        p.TipoRotinaBalanca = QStringLiteral("G");
+        p.PosicoesInicioEstab = 2;
+        p.CaracterEstab = QStringLiteral("S");
+        p.PosicoesInicioPeso = 3;
+        p.TamanhoString = 6;
+        p.NumeroDecimais = 1;
+        p.UtilizaEstabilizacaoBalanca = 1;
+        p.IntervaloPeso = 1;
+        p.TempoEspera = 0;
+        p.terminalDIF = 1;
+        sessao.SetConfiguracaoBalanca();
+        registro.setEsperaMs(0);
+        registro.setIniciaEtiqueta([this](const TEtiqueta &) { ++etiquetas; });
+        sessao.btnIniciarPesagemClick();
+    }
+    ~Estacao() { sessao.encerra(); }
+
+    // Badge 0007 half A accepted, an occurrence noted, the hook emptied (armed).
+    void arma()
+    {
+        sessao.leituraLeitor(QStringLiteral("0007.015.007A"));
+        st.Q_Ocorrencia.moveTo(0);
+        ocorrencias.btnAdicionarOcorrenciaClick(QStringLiteral("A"));
+        sessao.LeituraGenerica(QStringLiteral("\x02S000000\x03"));
+    }
+};
+
+// Boxes other than the reversal's question.
+bool semErros()
+{
+    for (const MessageService::Record &r : MessageService::records())
+        if (r.kind != MessageService::Confirmation)
+            return false;
+    return true;
+}
+
+const QString kQuadroEstavel = QStringLiteral("\x02S001200\x03"); // 120.0 kg
+
+} // namespace
+
+static void BM_RegistroPesagem(benchmark::State &state)
+{
+    fixture();
+    Estacao e;
+    MessageService::clearRecords();
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.arma();
+        state.ResumeTiming();
+        e.sessao.LeituraGenerica(kQuadroEstavel);
+        state.PauseTiming();
+        e.estorno.btnEstornarClick();
+        state.ResumeTiming();
+    }
+    if (e.etiquetas != int(state.iterations()) || !semErros() ||
+        e.st.emTransacao())
+        state.SkipWithError("a registration did not complete");
+}
+BENCHMARK(BM_RegistroPesagem)->Unit(benchmark::kMillisecond);
+
+static void BM_Estorno(benchmark::State &state)
+{
+    fixture();
+    Estacao e;
+    MessageService::clearRecords();
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.arma();
+        e.sessao.LeituraGenerica(kQuadroEstavel);
+        state.ResumeTiming();
+        e.estorno.btnEstornarClick();
+    }
+    if (!semErros() || fixture()->count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")) != 0)
+        state.SkipWithError("a reversal did not complete");
+}
+BENCHMARK(BM_Estorno)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("PESAGEMDIF_LOG_DIR"))
+        qputenv("PESAGEMDIF_LOG_DIR", "/tmp/pesagemdif-bench-log");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Every question is answered Yes and every box recorded; the reversal's
+    // question is the only one expected.
+    MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons b) {
+        return b == MessageService::Ok ? MessageService::ResultOk : MessageService::ResultYes;
+    });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

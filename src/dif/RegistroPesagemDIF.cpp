@@ -75,12 +75,6 @@ RegistroPesagemDIF::~RegistroPesagemDIF()
     m_s.setRegistroPesagem({});
 }
 
-void RegistroPesagemDIF::habilitaBanda()
-{
-    if (m_habilitaBanda)
-        m_habilitaBanda();
-}
-
 void RegistroPesagemDIF::RegistraPesagemDIF(double w)
 {
     // The reading routine disarms before calling, so a second call can only
@@ -124,7 +118,7 @@ void RegistroPesagemDIF::RegistraPesagemDIF(double w)
             st.abreGridPrincipal(m_s.FDataAbate.date(), NomeTerminal());
         } catch (...) {
         }
-        habilitaBanda();
+        v.habilitaBanda();
     }
 }
 
@@ -181,7 +175,7 @@ void RegistroPesagemDIF::registra(double w, Entrada &entrada, bool &confirmado)
     st.abreGridPrincipal(m_s.FDataAbate.date(), NomeTerminal()); // 22
     v.defineTextoEtiqueta(QString());
     v.focaEtiqueta();
-    habilitaBanda();
+    v.habilitaBanda();
 
     if (temCarcaca) // 23
         ImprimeEtiquetaBanda(banda, m_s.idCarcacaPesagem);

@@ -56,8 +56,6 @@ public:
     // (TGeraEtiquetaTesteira::CriarEtq with etqInterna false).
     using IniciaEtiqueta = std::function<void(const TEtiqueta &)>;
     void setIniciaEtiqueta(IniciaEtiqueta f) { m_iniciaEtiqueta = std::move(f); }
-    // Enables the occurrence band selector again (after success and failure).
-    void setHabilitaBanda(std::function<void()> f) { m_habilitaBanda = std::move(f); }
     // The network manager of the traceability sends (tests give a local one).
     void setNetworkAccessManager(QNetworkAccessManager *nam) { m_envio.setNetworkAccessManager(nam); }
     EnvioRastreabilidadeDIF &envio() { return m_envio; }
@@ -71,12 +69,10 @@ private:
     void gravaOcorrencias(const QString &banda);
     void confirmaDatasets();
     void descartaDatasets();
-    void habilitaBanda();
 
     PesagemDifSession &m_s;
     EnvioRastreabilidadeDIF m_envio;
     IniciaEtiqueta m_iniciaEtiqueta;
-    std::function<void()> m_habilitaBanda;
     int m_esperaMs = 300;
     bool m_emAndamento = false;
     bool m_pesagemNova = false;

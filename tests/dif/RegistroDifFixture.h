@@ -33,6 +33,7 @@ public:
     QStringList mensagens;
     QList<bool> errosMensagem;
     int somErro = 0, somOK = 0;
+    int bandaHabilitada = 0;
     bool portaAberta = false;
     QString etiqueta;
     std::function<void()> aoRepintar;
@@ -56,6 +57,7 @@ public:
     void defineTextoEtiqueta(const QString &t) override { etiqueta = t; }
     void focaEtiqueta() override {}
     void mostraBanda(const QString &) override {}
+    void habilitaBanda() override { ++bandaHabilitada; }
     void mostraCarcaca(const QString &, const QString &, const QString &, const QString &,
                        const QString &) override
     {
@@ -204,7 +206,6 @@ public:
         s.SetConfiguracaoBalanca();
         registro = std::make_unique<RegistroPesagemDIF>(s);
         registro->setEsperaMs(0);
-        registro->setHabilitaBanda([this] { ++bandaHabilitada; });
         registro->setIniciaEtiqueta([this](const TEtiqueta &e) { etiquetas << e; });
         ocorrencias = std::make_unique<OcorrenciasPesagemDIF>(s);
         estorno = std::make_unique<EstornoPesagemDIF>(s);
@@ -297,7 +298,6 @@ public:
     std::unique_ptr<OcorrenciasPesagemDIF> ocorrencias;
     std::unique_ptr<EstornoPesagemDIF> estorno;
     QList<TEtiqueta> etiquetas;
-    int bandaHabilitada = 0;
     MessageService::Result resposta = MessageService::ResultYes;
 };
 

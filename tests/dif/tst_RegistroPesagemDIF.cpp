@@ -8,6 +8,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 
 #include <QJsonDocument>
+#include <QTimer>
 #include <QJsonObject>
 
 #include <QFile>
@@ -50,6 +51,7 @@ private slots:
     void falhaDoServicoNaoDesfazPesagem_data();
     void falhaDoServicoNaoDesfazPesagem();
     void envioQueFalhaMantemPesagemSemEtiqueta();
+    void crachaDuranteRegistroEsperaOFim();
 
 private:
     // A station whose traceability integration points at the simulator.
@@ -153,7 +155,7 @@ void tst_RegistroPesagemDIF::primeiraESegundaBanda()
     QCOMPARE(abate("ULTIMA_BANDA_CLASSIFICADA").toString(), QStringLiteral("B"));
     QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")), 1);
     QCOMPARE(e.view->somOK, 2);
-    QVERIFY(e.bandaHabilitada >= 2);
+    QVERIFY(e.view->bandaHabilitada >= 2);
 }
 
 void tst_RegistroPesagemDIF::pesoZeroSemPesagem()
@@ -239,7 +241,7 @@ void tst_RegistroPesagemDIF::falhas()
     QCOMPARE(e.view->somOK, 0);
     QVERIFY(!e.st->emTransacao());
     QCOMPARE(e.estado(), antes);
-    QVERIFY(e.bandaHabilitada >= 1);
+    QVERIFY(e.view->bandaHabilitada >= 1);
     QVERIFY(e.etiquetas.isEmpty());
 
     // The cause removed, the same half registers completely.
@@ -615,7 +617,57 @@ void tst_RegistroPesagemDIF::envioQueFalhaMantemPesagemSemEtiqueta()
                  .toString(),
              QStringLiteral("117.5/1"));
     QCOMPARE(e.st->Q_GridPrincipal.recordCount(), 1);
-    QVERIFY(e.bandaHabilitada >= 1);
+    QVERIFY(e.view->bandaHabilitada >= 1);
+}
+
+// A badge packet that arrives while the registration waits for the service is
+// taken only after the registration ends: the registration keeps its carcass,
+// half and transaction, and the next half is accepted afterwards.
+void tst_RegistroPesagemDIF::crachaDuranteRegistroEsperaOFim()
+{
+    Estacao &e = comServico();
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = 0, "
+                             "UTILIZA_CLASS_AUTO_CARCACA = 0"));
+    e.abre();
+    m_amb->sim->setFault(QStringLiteral("/Ecotrace/EnviaClassificacaoAbate"), TraceSimulator::Fault::delay(500, 1));
+    int durante = 0;
+    QTimer::singleShot(150, [&] {
+        if (e.registro->emAndamento())
+            ++durante;
+        e.le(cracha(21, QStringLiteral("B")));
+    });
+    e.pesa(cracha(20, QStringLiteral("A")), 120);
+    QCOMPARE(durante, 1);
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+
+    // The registration recorded its own half.
+    QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || D.PESO_BANDA1_SAIDA || '/' || R.CLASSIFICADO_DIF FROM "
+                                    "OKTRA_PEC.REGISTRO_ABATE R JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
+                                    "CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF D "
+                                    "ON D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = 1020"))
+                 .toString(),
+             QStringLiteral("117.5/117.5/1"));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF")), 1);
+    QCOMPARE(e.etiquetas.size(), 1);
+    QCOMPARE(e.etiquetas.first().banda, 1);
+    QCOMPARE(m_amb->pedidos(QStringLiteral("/Ecotrace/EnviaClassificacaoAbate")).size(), 1);
+
+    // Then the badge was taken: half B of carcass 1021 accepted, nothing of it written.
+    QCOMPARE(e.sessao->vBanda, QStringLiteral("B"));
+    QCOMPARE(e.view->etiqueta, cracha(21, QStringLiteral("B")));
+    QCOMPARE(e.st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1021.0);
+    QCOMPARE(e.sessao->pausa_leitura, false);
+    QVERIFY(e.st->emTransacao());
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1021 AND "
+                                       "COALESCE(CLASSIFICADO_DIF_BANDA_B, 0) = 0")),
+             1);
+    // And it registers in turn.
+    e.quadros({quadro(0), quadro(110)});
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO2 FROM OKTRA_PEC.CARCACA_PESAGEM CP JOIN OKTRA_PEC.REGISTRO_ABATE R "
+                                    "ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 1021"))
+                 .toDouble(),
+             107.5);
 }
 
 QTEST_MAIN(tst_RegistroPesagemDIF)

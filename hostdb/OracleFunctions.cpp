@@ -42,9 +42,10 @@ double fromDigits(bool negative, const std::string &digits, int scale)
     // digits represent an integer; value = digits * 10^-scale
     std::string s = digits;
     if (scale > 0) {
-        while (int(s.size()) <= scale)
-            s.insert(0, "0");
-        s.insert(s.size() - scale, ".");
+        if (int(s.size()) <= scale)
+            s = std::string(std::size_t(scale + 1) - s.size(), '0') + s;
+        const std::size_t point = s.size() - std::size_t(scale);
+        s = s.substr(0, point) + '.' + s.substr(point);
     } else if (scale < 0) {
         s.append(std::string(-scale, '0'));
     }

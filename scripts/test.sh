@@ -3,7 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+# A warning in the module's own code (src/) fails the build here.
+bash "$root/scripts/build.sh" -DPESAGEM_WERROR=ON
 build=${BUILD_DIR:-$root/build}
 # The host and the module under AddressSanitizer and LeakSanitizer: a headless
 # session on a new demo database must run clean.

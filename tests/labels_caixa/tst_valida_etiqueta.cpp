@@ -309,19 +309,29 @@ private slots:
     void saldoDePecas_data()
     {
         QTest::addColumn<bool>("comPedido");
+        QTest::addColumn<QString>("semCaixas"); // boxes of order 601 taken away first
         QTest::addColumn<double>("restante");
         // With the sales order (destination model 'N'): 'NR', 'NR', 'EX' count,
         // 'XX' does not -> 3 carcasses; in = (10 + 3 + 3) x 2 = 32.
-        QTest::newRow("pedido modelo N") << true << 5.67;
+        QTest::newRow("pedido modelo N") << true << QString() << 5.67;
         // Without it: carcasses 1 and 2 go to the domestic market of type 'D';
         // 3 and 4 to another type -> 2; in = (10 + 3 + 2) x 2 = 30.
-        QTest::newRow("sem pedido mercado interno") << false << 3.67;
+        QTest::newRow("sem pedido mercado interno") << false << QString() << 3.67;
+        // No box of the group's other product: that term counts 0.
+        // 32 - (9 + 0 + 5 + 1) = 17.
+        QTest::newRow("produto sozinho no grupo")
+            << true << QStringLiteral("SEQUENCIAL_PRODUTO = 1003") << 17.0;
+        // The order's first box: nothing boxed yet, every piece in remains.
+        QTest::newRow("primeira caixa da ordem") << true << QStringLiteral("1 = 1") << 32.0;
     }
     void saldoDePecas()
     {
         QFETCH(bool, comPedido);
+        QFETCH(QString, semCaixas);
         QFETCH(double, restante);
         balancoPecas(comPedido);
+        if (!semCaixas.isEmpty())
+            m_fx->exec("DELETE FROM OKTRA_PCP.LOTE_ENTRADA WHERE ID_TABELA_PCP = 601 AND " + semCaixas);
         CaixaDireta c;
         auto ctx = c.contexto();
         QCOMPARE(TValidacaoCaixa(ctx).QuantidadePcRestante(), restante);

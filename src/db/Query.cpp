@@ -62,7 +62,7 @@ void Query::open()
         close();
     const StatementResult r = runStatement(m_databaseName, sqlText(), params(), m_traceSecret);
     m_fieldNames = r.columns;
-    m_fieldTypes = QList<FieldType>(r.columns.size(), FieldType::Unknown);
+    m_fieldTypes = r.types.size() == r.columns.size() ? r.types : QList<FieldType>(r.columns.size(), FieldType::Unknown);
     m_rows.clear();
     m_rows.reserve(r.rows.size());
     for (const QList<QVariant> &values : r.rows) {
@@ -217,13 +217,16 @@ FieldType Query::fieldType(int column) const
     FieldType t = m_fieldTypes.value(column, FieldType::Unknown);
     if (t != FieldType::Unknown)
         return t;
-    // Guessed from the first non-null value read.
+    // A column the database gave no type for (an expression on SQLite) is judged
+    // by the first non-null value read.
     for (const Row &r : m_rows) {
         const QVariant &v = r.values.value(column);
         if (v.isNull())
             continue;
         switch (v.typeId()) {
         case QMetaType::Double: return FieldType::Float;
+        case QMetaType::QDateTime: return FieldType::DateTime;
+        case QMetaType::QDate: return FieldType::Date;
         case QMetaType::QByteArray: return FieldType::Blob;
         default: return FieldType::String;
         }

@@ -413,6 +413,9 @@ private slots:
             << 0;
         QTest::newRow("numero de caixa fora da pasta") << QStringLiteral("caminho") << QByteArray("AB  X\r\n")
                                                         << QStringList() << 1;
+        // A date column takes its format from the field, through the database.
+        QTest::newRow("data com formato") << QStringLiteral("data") << QByteArray("15/12/2026 08:30|15/12/26\r\n")
+                                          << QStringList() << 1;
     }
     void exportacao()
     {
@@ -424,12 +427,23 @@ private slots:
                                      "WHERE :NUMERO_CAIXA IS NOT NULL");
         if (caso == QLatin1String("semlinha"))
             sql += QStringLiteral(" AND 1 = 0");
+        if (caso == QLatin1String("data")) {
+            m_fx->exec(QStringLiteral("CREATE TABLE OKTRA_PEC.T_ABATE_TESTE (DATA_ABATE DATE)"));
+            m_fx->exec(QStringLiteral("INSERT INTO OKTRA_PEC.T_ABATE_TESTE VALUES ('2026-12-15 08:30:00')"));
+            sql = QStringLiteral("SELECT T.DATA_ABATE ABATE, T.DATA_ABATE DIA FROM OKTRA_PEC.T_ABATE_TESTE T "
+                                 "WHERE :NUMERO_CAIXA IS NOT NULL");
+        }
         layoutExportacao(950, sql, caso == QLatin1String("inativo") ? 0 : 1);
         if (caso == QLatin1String("livre")) {
             campo(1, 950, 1, 0, 1, 1, QStringLiteral("V"), 10, QStringLiteral("TEXTO"));
             campo(1, 950, 1, 0, 2, 2, QStringLiteral("C"), 0, QStringLiteral("|"));
             campo(2, 950, 2, 0, 3, 1, QStringLiteral("V"), 10, QStringLiteral("PESO"), 0, QStringLiteral("FM990D00"));
             campo(2, 950, 2, 0, 4, 2, QStringLiteral("V"), 10, QStringLiteral("LETRA"), 1);
+        } else if (caso == QLatin1String("data")) {
+            campo(1, 950, 1, 0, 1, 1, QStringLiteral("V"), 0, QStringLiteral("ABATE"), 0,
+                  QStringLiteral("DD/MM/YYYY HH24:MI"));
+            campo(1, 950, 1, 0, 2, 2, QStringLiteral("C"), 0, QStringLiteral("|"));
+            campo(1, 950, 1, 0, 3, 3, QStringLiteral("V"), 0, QStringLiteral("DIA"), 1, QStringLiteral("DD/MM/YY"));
         } else if (caso == QLatin1String("hexa")) {
             campo(1, 950, 1, 0, 1, 1, QStringLiteral("U"), 0, QStringLiteral("HEXA"));
             campo(1, 950, 1, 0, 2, 2, QStringLiteral("V"), 0, QStringLiteral("LETRA"));

@@ -483,21 +483,43 @@ private slots:
         QVERIFY(!QDir(m_tmp->filePath(QStringLiteral("fora"))).exists());
     }
 
+    void exportacaoPelaFila_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QByteArray>("naFila"); // empty: nothing delivered
+        QTest::addColumn<QStringList>("mensagens"); // prefixes
+        QTest::newRow("entregue") << QStringLiteral("SELECT 'X' LETRA FROM DUAL") << QByteArray("AB\r\nX\r\n")
+                                  << QStringList();
+        // No row, no file: the queue is still asked, and its failure is told.
+        QTest::newRow("sem linha a fila recusa")
+            << QStringLiteral("SELECT 'X' LETRA FROM DUAL WHERE 1 = 0") << QByteArray()
+            << QStringList{QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (951)"),
+                           QStringLiteral("Problemas ao transferir dados da impressão para fila de Impressão!")};
+    }
     void exportacaoPelaFila()
     {
+        QFETCH(QString, sql);
+        QFETCH(QByteArray, naFila);
+        QFETCH(QStringList, mensagens);
         CupsFixture cups;
         QVERIFY2(cups.ok(), qPrintable(cups.erro()));
         CapturaPorta *fila = cups.adicionaFila(QStringLiteral("Expedicao"), true);
         QVERIFY(fila);
-        layoutExportacao(951, QStringLiteral("SELECT 'X' LETRA FROM DUAL"));
+        layoutExportacao(951, sql);
         campo(11, 951, 1, 1, 11, 1, QStringLiteral("C"), 4, QStringLiteral("AB"));
         campo(12, 951, 2, 0, 12, 1, QStringLiteral("V"), 3, QStringLiteral("LETRA"));
         TEtiqueta e = pedidoDif(951, QString());
         e.usaSpoolImpressora = true;
         QVERIFY(roda(e));
+        QCOMPARE(m_mensagens.size(), mensagens.size());
+        for (int i = 0; i < mensagens.size(); ++i)
+            QVERIFY2(m_mensagens[i].text.startsWith(mensagens[i]), qPrintable(m_mensagens[i].text));
+        if (naFila.isEmpty()) {
+            QVERIFY(!fila->aguardaConexoes(1, 1500)); // nothing arrives, not even late
+            return;
+        }
         QVERIFY(fila->aguardaConexoes(1));
-        QCOMPARE(fila->tudo(), QByteArray("AB\r\nX\r\n"));
-        QVERIFY(m_mensagens.isEmpty());
+        QCOMPARE(fila->tudo(), naFila);
     }
 
     void jobsDePortaNaoSeMisturam()

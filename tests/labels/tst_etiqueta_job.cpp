@@ -273,10 +273,21 @@ private slots:
         QVERIFY(m_mensagens.isEmpty());
     }
 
+    void numeroComCodigoDeFabrica_data()
+    {
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<QByteArray>("impresso");
+        QTest::newRow("seis zeros") << QStringLiteral("000000") << QByteArray("000042007/7\r\n");
+        QTest::newRow("prefixo e sufixo fixos") << QStringLiteral("CX-0000/A") << QByteArray("CX-0042/A007/7\r\n");
+        QTest::newRow("digitos opcionais") << QStringLiteral("L####0") << QByteArray("L42007/7\r\n");
+        QTest::newRow("mais digitos que lugares") << QStringLiteral("N0") << QByteArray("N42007/7\r\n");
+    }
     void numeroComCodigoDeFabrica()
     {
-        m_fx->exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_NUMERO_ETIQUETA SET FORMATO_NUMERO_CAIXA = '000000', "
-                                  "IMPRIME_EMPRESA = 1 WHERE CODIGO_EMPRESA = 1"));
+        QFETCH(QString, formato);
+        QFETCH(QByteArray, impresso);
+        m_fx->exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_NUMERO_ETIQUETA SET FORMATO_NUMERO_CAIXA = '%1', "
+                                  "IMPRIME_EMPRESA = 1 WHERE CODIGO_EMPRESA = 1").arg(formato));
         m_fx->exec(QStringLiteral("UPDATE OKTRA_PCP.LINHA_PRODUCAO SET CODIGO_FABRICA = '7' WHERE ID_LINHA_PRODUCAO = 1"));
         m_fx->exec(QStringLiteral("UPDATE main.HOSTDB_SEQUENCE SET LAST_VALUE = 41 WHERE NAME = 'OKTRA_PCP.SQ_NUMERO_CAIXA'"));
         layoutModelo(902, QStringLiteral("SELECT :NUMERO_CAIXA CAIXA, :CODIGO_FABRICA F FROM DUAL"),
@@ -285,7 +296,7 @@ private slots:
         e.numeroCaixa.clear();
         e.idLinhaProducao = 1;
         QVERIFY(roda(e));
-        QCOMPARE(le(porta(QStringLiteral("LPT1"))), QByteArray("000042007/7\r\n"));
+        QCOMPARE(le(porta(QStringLiteral("LPT1"))), impresso);
     }
 
     void widgetsSoNaThreadDaUi()

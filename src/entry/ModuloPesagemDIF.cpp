@@ -71,7 +71,8 @@ void ModuloPesagemDIF::DBSync(const PesagemDifSessaoHost *handle)
     F_Erro->instalaComoTratador();
 
     TDataModule_Library *dm = DataModule_Library;
-    dm->desanexaHandle();
+    // The module's own connection, if it opened one, gives way to the host's.
+    dm->fechaConexao();
     QSqlDatabase host = QSqlDatabase::database(conexao, false);
     if (handle->tamanho >= sizeof(PesagemDifSessaoHost) && handle->preparaConexao && host.isValid()) {
         auto prepara = handle->preparaConexao;

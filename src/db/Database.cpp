@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "OpenDatasets.h"
 #include "PesagemError.h"
 
 #include <QHash>
@@ -77,6 +78,11 @@ void Database::clearConnector(const QString &alias)
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
     r.connectors.remove(alias.toLower());
+}
+
+void Database::closeDatasets(const QString &alias)
+{
+    OpenDatasets::closeAll(alias);
 }
 
 namespace {

@@ -31,6 +31,10 @@ public:
     static void setConnector(const QString &alias, Connector c);
     static void clearConnector(const QString &alias);
 
+    // Closes the datasets open on an alias (in the calling thread), as closing a
+    // connection closes its datasets; their observers see them close.
+    static void closeDatasets(const QString &alias);
+
     static void setPreparer(const QString &driverName, Preparer p);
     static Preparer preparer(const QString &driverName);
     static void prepare(QSqlDatabase &db); // runs the preparer of its driver, if any

@@ -1,5 +1,6 @@
 #include "Query.h"
 
+#include "OpenDatasets.h"
 #include "PesagemError.h"
 #include "SqlLexer.h"
 #include "StatementRunner.h"
@@ -25,7 +26,11 @@ Query::Query(const QString &databaseName, const QString &sqlText) : m_databaseNa
     setSql(sqlText);
 }
 
-Query::~Query() = default;
+Query::~Query()
+{
+    if (isOpen())
+        OpenDatasets::closed(this);
+}
 
 void Query::setDatabaseName(const QString &name)
 {
@@ -77,6 +82,7 @@ void Query::open()
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.isEmpty();
+    OpenDatasets::opened(this);
     notifyReset();
 }
 
@@ -97,8 +103,10 @@ void Query::close()
     m_current = -1;
     m_bof = m_eof = true;
     m_editRowIndex = -1;
-    if (was)
+    if (was) {
+        OpenDatasets::closed(this);
         notifyReset();
+    }
 }
 
 int Query::visibleCount() const

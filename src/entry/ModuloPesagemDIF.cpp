@@ -71,7 +71,7 @@ void ModuloPesagemDIF::DBSync(const PesagemDifSessaoHost *handle)
     F_Erro->instalaComoTratador();
 
     TDataModule_Library *dm = DataModule_Library;
-    // The module's own connection, if it opened one, gives way to the host's.
+    // Its open datasets hold rows of the session being left: they close with it.
     dm->fechaConexao();
     QSqlDatabase host = QSqlDatabase::database(conexao, false);
     if (handle->tamanho >= sizeof(PesagemDifSessaoHost) && handle->preparaConexao && host.isValid()) {

@@ -64,6 +64,7 @@ void TDataModule_Library::fechaConexaoPropria()
 
 void TDataModule_Library::fechaConexao()
 {
+    db::Database::closeDatasets(alias());
     desanexaHandle();
     fechaConexaoPropria();
 }

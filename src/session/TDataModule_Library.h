@@ -45,8 +45,8 @@ public:
     // host hand-over; a failing session statement closes the connection again.
     void conectaSozinho();
     bool conectadoSozinho() const { return !m_ownConnection.isEmpty(); }
-    // Closes Database1, whichever form it had (DBSync runs this before attaching
-    // the host's handle).
+    // Closes Database1: its open datasets first, then the connection, whichever
+    // form it had (DBSync runs this before attaching the host's handle).
     void fechaConexao();
     void Database1AfterConnect();
     void SetEmpresa(double empresa);

@@ -6,6 +6,7 @@
 #include "TF_PesagemDIF.h"
 #include "db/Database.h"
 #include "db/PesagemError.h"
+#include "db/Query.h"
 #include "framework/MessageService.h"
 #include "framework/PesquisasGlobais.h"
 #include "framework/TF_Erro.h"
@@ -39,6 +40,7 @@ private slots:
     void libExitClearsGlobals();
     void ownConnectionBeforeHandOver_data();
     void ownConnectionBeforeHandOver();
+    void dbSyncClosesOpenDatasets();
 
 private:
     HostDbFixture *fx = nullptr;
@@ -258,6 +260,25 @@ void TstModulo::ownConnectionBeforeHandOver()
         auto semSenha = qScopeGuard([] { qunsetenv("PESAGEMDIF_DATABASE_ROLE_PASSWORD"); });
         QCOMPARE(EmpresaSessao(), QVariant(5));
     }
+}
+
+// Handing the session over again closes the datasets open on "Data_Base": their
+// rows belong to the session being left. Datasets of other connections stay.
+void TstModulo::dbSyncClosesOpenDatasets()
+{
+    sync();
+    db::Query doModulo(QStringLiteral("data_base"), QStringLiteral("select 1 X from dual"));
+    doModulo.open();
+    db::Query doHost(QStringLiteral("Host_Session"), QStringLiteral("select 1 X from dual"));
+    doHost.open();
+    int avisos = 0;
+    doModulo.addResetListener([&avisos] { ++avisos; });
+    sync();
+    QVERIFY(!doModulo.isOpen());
+    QCOMPARE(avisos, 1); // its grids and lookups see it close
+    QVERIFY(doHost.isOpen());
+    doModulo.open(); // and it opens again on the new session
+    QCOMPARE(doModulo.fieldByName("X").asFloat(), 1.0);
 }
 
 QTEST_MAIN(TstModulo)

@@ -10,6 +10,7 @@
 #include "db/Query.h"
 
 #include <QClipboard>
+#include <QSqlDriver>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 class tst_Erro : public QObject
 {
@@ -99,6 +102,42 @@ private slots:
         });
         erro.Translate(nullptr, QStringLiteral("ORA-03113: end-of-file on communication channel"));
         QCOMPARE(memo, QStringLiteral("ORA-03113: end-of-file on communication channel"));
+    }
+
+    // The translation's answer is what the operator sees, even when it is empty:
+    // the raw text is only behind "Copiar informações técnicas".
+    void emptyTranslationIsShown_data()
+    {
+        QTest::addColumn<bool>("nula");
+        QTest::newRow("translation is null") << true;
+        QTest::newRow("translation is an empty text") << false;
+    }
+    void emptyTranslationIsShown()
+    {
+        QFETCH(bool, nula);
+        HostDbFixture fx;
+        // The host's translation function, answering with nothing on this connection.
+        auto *handle = *static_cast<sqlite3 *const *>(fx.db().driver()->handle().constData());
+        QCOMPARE(sqlite3_create_function_v2(
+                     handle, "OKTRA__PKG_ERRO__MENSAGEM_ERRO", 1, SQLITE_UTF8, reinterpret_cast<void *>(nula ? 1 : 0),
+                     [](sqlite3_context *c, int, sqlite3_value **) {
+                         if (sqlite3_user_data(c))
+                             sqlite3_result_null(c);
+                         else
+                             sqlite3_result_text(c, "", 0, SQLITE_STATIC);
+                     },
+                     nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        TF_Erro erro;
+        QString memo = QStringLiteral("<not shown>");
+        quandoModal<TF_Erro>([&](TF_Erro *w) {
+            memo = w->Memo1->toPlainText();
+            w->SpeedButton1Click();
+        });
+        erro.Translate(nullptr, QStringLiteral("ORA-00600: internal error code"));
+        QCOMPARE(memo, QString());
+        QCOMPARE(erro.textoExibido(), QString());
+        QCOMPARE(erro.sMensagemTecnica, QStringLiteral("ORA-00600: internal error code"));
     }
 
     void accountingErrorListsAndResets()

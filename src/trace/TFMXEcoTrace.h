@@ -99,6 +99,9 @@ private:
     bool ExecutaServicoREST(const QString &token, const QString &consulta);
     void RegistraLogIntegracao(const QString &envio, const QString &retorno);
     QString MontaParametrosCodigoBarras(const QString &json);
+    // The query text of a barcode request; the three identification parts when asked.
+    static QString consultaCodigoBarras(const QString &json, QString *seq = nullptr, QString *lote = nullptr,
+                                        QString *lado = nullptr);
     void GravaCodigoBarras(const QString &retorno, qint64 idCarcacaPesagem);
     // Up to three attempts of one request text; each failure is logged with the
     // text and the error envelope. The last error text is kept in ultimoErro.

@@ -9,6 +9,7 @@
 #include "TGeraEtiquetaTesteira.h"
 
 #include "db/Query.h"
+#include "db/SqlTrace.h"
 #include "framework/MessageService.h"
 
 #include <QApplication>
@@ -181,7 +182,7 @@ private slots:
     {
         QTest::addColumn<QString>("resolucao"); // empty: the station has no scale row
         QTest::addColumn<QByteArray>("esperado");
-        QTest::addColumn<int>("usos");
+        QTest::addColumn<int>("usos"); // rows of the layout query: the layout is marked once per row
         QTest::newRow("203 dpi") << QStringLiteral("1")
                                  << QByteArray("^XA^PW203^FDISENTO|1|12,5|1|1|A\xc3\xa7\xc3\xa3o|<<descr>>|7,7^FS^XZ") << 1;
         QTest::newRow("300 dpi") << QStringLiteral("2")
@@ -191,6 +192,9 @@ private slots:
         QTest::newRow("estacao sem linha usa 203 dpi")
             << QString() << QByteArray("^XA^PW203^FDISENTO|1|12,5||1|A\xc3\xa7\xc3\xa3o|<<descr>>|7,7^FS^XZ") << 1;
         QTest::newRow("resolucao 4 nada imprime") << QStringLiteral("4") << QByteArray() << 1;
+        QTest::newRow("duas linhas duas etiquetas")
+            << QStringLiteral("2") << QByteArray("^XA^PW300^FDA\xc3\xa7\xc3\xa3o|12,5^FS^XZ^XA^PW300^FDA\xc3\xa7\xc3\xa3o|12,5^FS^XZ")
+            << 2;
     }
     void difPorResolucao()
     {
@@ -206,10 +210,13 @@ private slots:
         else
             m_fx->exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET RESOLUCAO_IMPRESSORA_ZEBRA = '%1'")
                            .arg(resolucao));
-        layoutModelo(900,
-                     QStringLiteral("SELECT :NUMERO_CAIXA CAIXA, :BANDA BANDA, 12.5 PESO, :MAQUINA MAQ, "
-                                    ":EMPRESA_CONECTADA EMP, '4100E700E3006F00' DESCR, 7.7 X "
-                                    "FROM DUAL WHERE :ID_CARCACA_PESAGEM = 77"),
+        QString sql = QStringLiteral("SELECT :NUMERO_CAIXA CAIXA, :BANDA BANDA, 12.5 PESO, :MAQUINA MAQ, "
+                                     ":EMPRESA_CONECTADA EMP, '4100E700E3006F00' DESCR, 7.7 X "
+                                     "FROM DUAL WHERE :ID_CARCACA_PESAGEM = 77");
+        if (usos == 2)
+            sql += QStringLiteral(" UNION ALL SELECT :NUMERO_CAIXA, :BANDA, 12.5, :MAQUINA, :EMPRESA_CONECTADA, "
+                                  "'4100E700E3006F00', 7.7 FROM DUAL");
+        layoutModelo(900, sql,
                      QStringLiteral("^XA^PW203^FD<<CAIXA>>|<<BANDA>>|<<PESO>>|<<MAQ>>|<<EMP>>|<<UNICODE DESCR>>|"
                                     "<<descr>>|<<X>>^FS^XZ"),
                      QStringLiteral("^XA^PW300^FD<<UNICODE DESCR>>|<<PESO>>^FS^XZ"),
@@ -217,18 +224,25 @@ private slots:
         QVERIFY(m_fx->scalar(QStringLiteral("SELECT DATA_UTILIZACAO FROM OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 900"))
                     .isNull());
 
+        const auto marcas = [] {
+            int n = 0;
+            for (const QString &st : db::SqlTrace::readStatements(db::SqlTrace::logFile()))
+                n += st.contains(QLatin1String("pkg_layout_exp.setar_data_utilizacao"), Qt::CaseInsensitive);
+            return n;
+        };
+        const int marcasAntes = marcas();
         QVERIFY(roda(pedidoDif(900, QStringLiteral("GENERIC"))));
         if (!esperado.isEmpty()) {
-            QVERIFY2(zebra->aguardaConexoes(1), le(cups.pasta() + QStringLiteral("/log/error_log")).constData());
+            QVERIFY2(zebra->aguardaConexoes(usos), le(cups.pasta() + QStringLiteral("/log/error_log")).constData());
             QCOMPARE(zebra->tudo(), esperado);
         }
         QVERIFY2(m_mensagens.isEmpty(), m_mensagens.isEmpty() ? "" : qPrintable(m_mensagens[0].text));
         QCOMPARE(m_esperas.load(), 1); // the 800 ms confirmation, with or without a panel
         QVERIFY(!m_fx->scalar(QStringLiteral("SELECT DATA_UTILIZACAO FROM OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 900"))
                      .isNull());
-        Q_UNUSED(usos);
-        if (esperado.isEmpty())
-            QVERIFY(zebra->conexoes().isEmpty());
+        QCOMPARE(marcas() - marcasAntes, usos);
+        // Nothing more reaches the printer, not even late.
+        QVERIFY(!zebra->aguardaConexoes((esperado.isEmpty() ? 0 : usos) + 1, 1500));
     }
 
     void numerosDeCaixa_data()

@@ -8,6 +8,7 @@
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 #include "db/PesagemError.h"
 #include "db/Query.h"
+#include "db/SqlTrace.h"
 
 #include <QClipboard>
 #include <QSqlDriver>
@@ -166,7 +167,10 @@ private slots:
     void accountingErrorWithNothingShowsNothingAndResets()
     {
         HostDbFixture fx;
-        // A row left in the list table from elsewhere is emptied too.
+        // Nothing pending: grava records nothing, so the list stays empty; the
+        // reset must run all the same. It leaves no row to look at, so this
+        // program's own statement trace shows it ran, after the recording.
+        const int antes = int(db::SqlTrace::readStatements(db::SqlTrace::logFile()).size());
         TF_Erro erro;
         bool janela = false;
         QTimer *t = quandoModal<QWidget>([&](QWidget *w) {
@@ -178,6 +182,11 @@ private slots:
         delete t;
         QVERIFY(!janela);
         QCOMPARE(fx.count(QStringLiteral("OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO")), 0);
+        const QStringList depois = db::SqlTrace::readStatements(db::SqlTrace::logFile()).mid(antes);
+        QVERIFY2(!depois.isEmpty(), "no statement traced");
+        QCOMPARE(depois.first(), QStringLiteral("BEGIN  OKTRA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
+        QCOMPARE(depois.last(), QStringLiteral("BEGIN  OKTRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
+                                               "  DELETE OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
     }
 
     void errorsEscapingHandlersReachTranslate()

@@ -326,6 +326,56 @@ private slots:
         QCOMPARE(b.nome(2), QStringLiteral("SEGUNDO"));
     }
 
+    // The descendant's step after the changes were applied fails: what was already
+    // written goes back (a commit would keep it), the transaction is closed and
+    // the record is back for the operator.
+    void falhaDepoisDeAplicar_data()
+    {
+        QTest::addColumn<bool>("exclusao");
+        QTest::newRow("save") << false;
+        QTest::newRow("delete") << true;
+    }
+    void falhaDepoisDeAplicar()
+    {
+        QFETCH(bool, exclusao);
+        Base b;
+        TelaTeste t(&b.detalhe);
+        t.MainTable = &b.main;
+        bool passoFinal = false;
+        t.OnCommit = [&](bool comExclusao) {
+            passoFinal = true;
+            QCOMPARE(comExclusao, exclusao);
+            // The change is in the database by now, inside the transaction.
+            if (exclusao)
+                QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD WHERE ID = 1")), 0);
+            else
+                QCOMPARE(b.nome(1), QStringLiteral("ALTERADO"));
+            throw PesagemError(QStringLiteral("falha no passo final"));
+        };
+        bool recusado = false;
+        try {
+            if (exclusao) {
+                t.ExcluiRegistro(&b.main, false, 6);
+            } else {
+                b.main.edit();
+                b.main.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("ALTERADO"));
+                t.Grava();
+            }
+        } catch (const PesagemError &e) {
+            recusado = e.message() == QStringLiteral("falha no passo final");
+        }
+        QVERIFY(passoFinal);
+        QVERIFY(recusado);
+        QVERIFY(!db::Database::inTransaction(QStringLiteral("Data_Base")));
+        QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), 2);
+        QCOMPARE(b.nome(1), QStringLiteral("PRIMEIRO"));
+        QCOMPARE(b.main.recordCount(), 1);
+        if (exclusao)
+            QVERIFY(!b.main.updatesPending());
+        else
+            QVERIFY(b.main.state() == db::DataSetState::Edit);
+    }
+
     void excluiRegistro_data()
     {
         QTest::addColumn<bool>("pergunta");

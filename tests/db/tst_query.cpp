@@ -312,11 +312,13 @@ void TstQuery::traceRotatesPastItsLimit()
 
 int main(int argc, char **argv)
 {
+    // This program's trace moves to sql-trace.log.1 past 1 MB; the dialect check
+    // reads both files.
     qputenv("PESAGEMDIF_LOG_SQL_TRACE_MAX_MB", "1");
-    // A folder of its own: the rotation must not move the run's shared trace away
-    // from the dialect check.
+    // Run by hand, outside the test run: a folder of its own, never the station's log.
     QTemporaryDir logs;
-    qputenv("PESAGEMDIF_LOG_DIR", logs.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("PESAGEMDIF_LOG_DIR"))
+        qputenv("PESAGEMDIF_LOG_DIR", logs.path().toUtf8());
     QCoreApplication app(argc, argv);
     TstQuery t;
     return QTest::qExec(&t, argc, argv);

@@ -93,6 +93,14 @@ void TFMXEcoTrace::setLimiteClassificacaoMs(int ms)
     m_canalClassificacao->setErroConfiguracao(erroCa);
 }
 
+void TFMXEcoTrace::setLimiteRastreabilidadeMs(int ms)
+{
+    QString erroCa;
+    const QSslConfiguration tls = CanalHttp::configuracaoTls(&erroCa);
+    FRestClient = std::make_unique<CanalHttp>(m_nam, tls, ms);
+    FRestClient->setErroConfiguracao(erroCa);
+}
+
 TFMXRecursosAPI &TFMXEcoTrace::recursos()
 {
     if (!FRecursoAPI)

@@ -61,9 +61,11 @@ public:
     const QString &MSGRetorno() const { return FMSGRetorno; }
     TIntegracao Integracao() const { return FIntegracao; }
 
-    // How long the grading channel waits for data (the traceability channel's
-    // limit is fixed at 1000 ms).
+    // How long the grading channel waits for data.
     void setLimiteClassificacaoMs(int ms);
+    // How long the traceability channel waits for data: 1000 ms, the service's
+    // contract; changed only where the exchange is not the service (tests).
+    void setLimiteRastreabilidadeMs(int ms);
 
     // Tokens of the traceability service: the raising form, and the quiet one
     // that tries three times, logs each failure and gives an empty token.

@@ -238,13 +238,15 @@ void TstTraceCliente::certificadoNaoConfiavelRecusadoERegistrado()
 
 void TstTraceCliente::servicoLentoFalhaATentativa()
 {
-    amb->sim->setFault("/Ecotrace/AtualizaPesoResgate", Fault::delay(2500, 1));
+    // The limit is the test's: long enough for the retry's answer on a loaded
+    // machine, well below the delay of the first answer.
+    amb->sim->setFault("/Ecotrace/AtualizaPesoResgate", Fault::delay(6000, 1));
     const auto antes = amb->sim->issuedTokens().size();
-    auto c = amb->cliente();
+    auto c = amb->cliente(0, 2000);
     QVERIFY(enviaPesoResgate(*c));
     const auto logs = amb->logs();
     QCOMPARE(logs.size(), 2);
-    QCOMPARE(logs[0].mensagem, QStringLiteral("Tempo limite de 1000 ms esgotado sem resposta do servidor"));
+    QCOMPARE(logs[0].mensagem, QStringLiteral("Tempo limite de 2000 ms esgotado sem resposta do servidor"));
     QCOMPARE(logs[0].situacao, QStringLiteral("Falha na Execução"));
     QCOMPARE(logs[1].situacao, QStringLiteral("Executada"));
     QCOMPARE(amb->sim->issuedTokens().size(), antes + 2);

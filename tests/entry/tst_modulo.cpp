@@ -133,16 +133,22 @@ void TstModulo::dbSyncTakesOverTheSession()
 void TstModulo::modalScreenAndClock_data()
 {
     QTest::addColumn<double>("offsetSeconds");
+    QTest::addColumn<qint64>("serverOffsetSeconds");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("clock right") << 0.0 << true;
-    QTest::newRow("clock 4 hours behind") << -4 * 3600.0 << false;
+    QTest::newRow("clock right") << 0.0 << qint64(0) << true;
+    QTest::newRow("clock 4 hours behind") << -4 * 3600.0 << qint64(0) << false;
+    // The check reads the server's clock, not the station's.
+    QTest::newRow("server clock 4 hours ahead") << 0.0 << qint64(4 * 3600) << false;
+    QTest::newRow("both 4 hours ahead") << 4 * 3600.0 << qint64(4 * 3600) << true;
 }
 
 void TstModulo::modalScreenAndClock()
 {
     QFETCH(double, offsetSeconds);
+    QFETCH(qint64, serverOffsetSeconds);
     QFETCH(bool, shown);
     sync();
+    fx->deslocaRelogioServidor(serverOffsetSeconds);
     ModuloPesagemDIF::setRelogioLocal(
         [offsetSeconds] { return QDateTime::currentDateTime().addMSecs(qint64(offsetSeconds * 1000)); });
     bool wasShown = false;

@@ -2,6 +2,7 @@
 // line: each message with its font, the boundaries that pass, the piece and
 // return balances on data counted by hand, and the order item closed by its plan.
 #include "CaixaFixture.h"
+#include "DiaDeTeste.h"
 #include "TRastreioOrigem.h"
 #include "TValidacaoCaixa.h"
 
@@ -28,6 +29,7 @@ class TstValidaEtiqueta : public QObject
     Q_OBJECT
 
     std::unique_ptr<HostDbFixture> m_fx;
+    QDate m_hoje; // the day the demo plant was made on
 
     // Head count and boxes of order 601 whose remaining pieces are known:
     // in  = (10 forequarters + 3 weighed pieces of the group's own product
@@ -82,6 +84,7 @@ class TstValidaEtiqueta : public QObject
 private slots:
     void init()
     {
+        m_hoje = diaDeTeste();
         m_fx = std::make_unique<HostDbFixture>();
     }
     void cleanup() { m_fx.reset(); }
@@ -92,7 +95,7 @@ private slots:
         QTest::addColumn<QString>("mensagem"); // empty: the box passes
         QTest::addColumn<int>("fonte");
 
-        const QDate hoje = QDate::currentDate();
+        const QDate hoje = diaDeTeste();
         QTest::newRow("caixa valida") << Ajuste([](TEtiqueta &, HostDbFixture &) {}) << QString() << 0;
         QTest::newRow("ordem inexistente")
             << Ajuste([](TEtiqueta &e, HostDbFixture &) { e.idTabelaPcp = 999.0; })
@@ -540,7 +543,7 @@ private slots:
         TRastreioOrigem r = BuscaRastreioOrigem(1201);
         QCOMPARE(r.idOrdemRecebimento, 1101.0);
         QCOMPARE(r.idRastreioOrigem, 1201.0);
-        QCOMPARE(r.dataRecebimento, QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
+        QCOMPARE(r.dataRecebimento, QDateTime(m_hoje.addDays(-1), QTime(0, 0)));
         QCOMPARE(r.pesoRecepcionado, 1250.0);
         QCOMPARE(r.pesoProduzido, 120.5);
         QCOMPARE(r.saldoProduzir, 1129.5);

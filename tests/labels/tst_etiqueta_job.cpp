@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -21,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +44,34 @@ struct Toques {
     }
 };
 
+// One writer's session on a FIFO, as a printer port receives it: waits up to
+// timeoutMs for the writer and its end, so a job that never writes fails the
+// test instead of hanging it (a blocking open would wait for ever).
+QByteArray leSessaoFifo(const QString &fifo, int timeoutMs, bool processaEventos = false)
+{
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    QByteArray dados;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < timeoutMs) {
+        if (processaEventos)
+            QCoreApplication::processEvents();
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0)
+            continue; // no writer yet, or nothing new
+        char buf[256];
+        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r > 0)
+            dados.append(buf, r);
+        else if (r == 0 || errno != EAGAIN)
+            break; // the writer closed its end
+    }
+    ::close(fd);
+    return dados;
+}
+
 QByteArray le(const QString &p)
 {
     QFile f(p);
@@ -58,6 +89,8 @@ class TstEtiquetaJob : public QObject
     std::unique_ptr<QTemporaryDir> m_tmp;
     QList<MessageService::PadraoRecord> m_mensagens;
     std::atomic<int> m_esperas{0};
+    QMutex m_mutexDuracoes;
+    QList<qint64> m_duracoes; // of the confirmations, as the job asked for them
 
     void layoutModelo(int id, const QString &sql, const QString &z203, const QString &z300 = {},
                       const QString &z600 = {})
@@ -160,8 +193,10 @@ private slots:
         SelecionaImpressoraAtual(QString());
         MessageService::setPadraoResponder(
             [this](const QString &t, int fonte, bool som) { m_mensagens.append({t, fonte, som}); });
+        // Runs on the job's thread: the durations are checked on this one.
         TGeraEtiquetaTesteira::defineEspera([this](std::chrono::milliseconds ms) {
-            QCOMPARE(ms.count(), 800);
+            QMutexLocker l(&m_mutexDuracoes);
+            m_duracoes << qint64(ms.count());
             ++m_esperas;
         });
     }
@@ -169,6 +204,12 @@ private slots:
     void cleanup()
     {
         QVERIFY(TGeraEtiquetaTesteira::aguardaTermino(30000));
+        {
+            QMutexLocker l(&m_mutexDuracoes);
+            for (qint64 d : std::as_const(m_duracoes))
+                QCOMPARE(d, qint64(800)); // the confirmation shows for 800 ms
+            m_duracoes.clear();
+        }
         QVERIFY(travaLivre());
         QVERIFY(conexoesDoJobFechadas());
         TGeraEtiquetaTesteira::defineEspera({});
@@ -558,13 +599,7 @@ private slots:
         QMutex mutexSessoes;
         std::thread leitor([&] {
             for (int i = 0; i < n; ++i) {
-                const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY);
-                QByteArray dados;
-                char buf[256];
-                ssize_t r;
-                while ((r = ::read(fd, buf, sizeof buf)) > 0)
-                    dados.append(buf, r);
-                ::close(fd);
+                const QByteArray dados = leSessaoFifo(fifo, 30000);
                 QMutexLocker l(&mutexSessoes);
                 sessoes << dados;
             }
@@ -626,19 +661,7 @@ private slots:
         QTRY_COMPARE(le(porta(QStringLiteral("LPT2"))), QByteArray("FILA\r\n"));
         QTRY_COMPARE(TGeraEtiquetaTesteira::jobsAtivos(), 1);
 
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY);
-        QByteArray dados;
-        char buf[64];
-        ssize_t r;
-        while (true) {
-            QCoreApplication::processEvents();
-            r = ::read(fd, buf, sizeof buf);
-            if (r <= 0)
-                break;
-            dados.append(buf, r);
-        }
-        ::close(fd);
-        QCOMPARE(dados, QByteArray("PORTA\r\n"));
+        QCOMPARE(leSessaoFifo(fifo, 30000, true), QByteArray("PORTA\r\n"));
     }
 
     void copiaDoPedidoIndependente()

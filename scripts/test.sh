@@ -9,6 +9,8 @@ build=${BUILD_DIR:-$root/build}
 # The host and the module under AddressSanitizer and LeakSanitizer: a headless
 # session on a new demo database must run clean.
 bash "$root/scripts/leak-check.sh"
+# Every libFuzzer target for a fixed number of inputs (well under a minute).
+bash "$root/scripts/fuzz-smoke.sh"
 export QT_QPA_PLATFORM=offscreen
 rm -rf "$build/test-logs"
 cd "$build"

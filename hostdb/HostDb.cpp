@@ -212,6 +212,8 @@ void HostDb::create(const QString &path, bool demoPlant, bool demoWeighings)
                       QStringLiteral("CREATE TABLE IF NOT EXISTS main.HOSTDB_ROLE (ROLE_NAME TEXT PRIMARY KEY, "
                                      "PASSWORD TEXT NOT NULL)"),
                       QStringLiteral("roles"));
+            runScript(db, QStringLiteral("CREATE TABLE IF NOT EXISTS main.HOSTDB_CLOCK (OFFSET_SECONDS NUMBER NOT NULL)"),
+                      QStringLiteral("server clock"));
             if (demoPlant) {
                 erp::registerRoutines(h);
                 execOrThrow(h,
@@ -236,4 +238,14 @@ void HostDb::create(const QString &path, bool demoPlant, bool demoWeighings)
         removeFiles();
         throw;
     }
+}
+
+void HostDb::setServerClockOffset(QSqlDatabase &db, qint64 seconds)
+{
+    runScript(db,
+              QStringLiteral("CREATE TABLE IF NOT EXISTS main.HOSTDB_CLOCK (OFFSET_SECONDS NUMBER NOT NULL);\n"
+                             "DELETE FROM main.HOSTDB_CLOCK;\n"
+                             "INSERT INTO main.HOSTDB_CLOCK (OFFSET_SECONDS) VALUES (%1);")
+                  .arg(seconds),
+              QStringLiteral("server clock"));
 }

@@ -35,6 +35,11 @@ public:
     // Runs a script of SQLite statements (the stand-in's own SQL) on a prepared connection.
     static void runScript(QSqlDatabase &db, const QString &script, const QString &what);
 
+    // The server's clock: SYSDATE is the workstation's clock moved by this many
+    // seconds (main.HOSTDB_CLOCK), for every connection to the database, as a
+    // server whose clock differs from the station's would answer.
+    static void setServerClockOffset(QSqlDatabase &db, qint64 seconds);
+
     // Registration on a raw handle (functions are per connection).
     static void registerFunctions(sqlite3 *db, const QString &user);
 };

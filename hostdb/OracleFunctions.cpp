@@ -42,9 +42,10 @@ double fromDigits(bool negative, const std::string &digits, int scale)
     // digits represent an integer; value = digits * 10^-scale
     std::string s = digits;
     if (scale > 0) {
-        while (int(s.size()) <= scale)
-            s.insert(0, "0");
-        s.insert(s.size() - scale, ".");
+        if (int(s.size()) <= scale)
+            s = std::string(std::size_t(scale + 1) - s.size(), '0') + s;
+        const std::size_t point = s.size() - std::size_t(scale);
+        s = s.substr(0, point) + '.' + s.substr(point);
     } else if (scale < 0) {
         s.append(std::string(-scale, '0'));
     }
@@ -379,9 +380,18 @@ void fnInstr(sqlite3_context *c, int n, sqlite3_value **a)
     sqlite3_result_int64(c, found);
 }
 
+// The server's clock: the workstation's, moved by the offset the database keeps
+// (none in a database that has no clock table).
 void fnSysdate(sqlite3_context *c, int, sqlite3_value **)
 {
-    resultText(c, dateText(QDateTime::currentDateTime()));
+    qint64 offset = 0;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(sqlite3_context_db_handle(c), "SELECT OFFSET_SECONDS FROM main.HOSTDB_CLOCK", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        offset = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    resultText(c, dateText(QDateTime::currentDateTime().addSecs(offset)));
 }
 
 void fnLastDay(sqlite3_context *c, int, sqlite3_value **a)

@@ -3,11 +3,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+# A warning in the module's own code (src/) fails the build here.
+bash "$root/scripts/build.sh" -DPESAGEM_WERROR=ON
 build=${BUILD_DIR:-$root/build}
 # The host and the module under AddressSanitizer and LeakSanitizer: a headless
 # session on a new demo database must run clean.
 bash "$root/scripts/leak-check.sh"
+# Every libFuzzer target for a fixed number of inputs (well under a minute).
+bash "$root/scripts/fuzz-smoke.sh"
 export QT_QPA_PLATFORM=offscreen
 rm -rf "$build/test-logs"
 cd "$build"

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "OpenDatasets.h"
 #include "PesagemError.h"
 
 #include <QHash>
@@ -24,6 +25,12 @@ struct Registry {
     QHash<QString, QString> aliases;       // lower-case alias -> Qt connection name
     QHash<QString, TxState> transactions;  // Qt connection name -> state of its transaction
     QHash<QString, Database::Preparer> preparers; // driver -> preparer
+    struct ConnectorEntry {
+        Database::Connector connector;
+        QThread *thread = nullptr;
+        bool running = false;
+    };
+    QHash<QString, ConnectorEntry> connectors; // lower-case alias -> connector
 };
 
 Registry &registry()
@@ -67,8 +74,65 @@ QString Database::qtConnectionName(const QString &alias)
     return *it;
 }
 
+void Database::setConnector(const QString &alias, Connector c)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.connectors.insert(alias.toLower(), {std::move(c), QThread::currentThread(), false});
+}
+
+void Database::clearConnector(const QString &alias)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.connectors.remove(alias.toLower());
+}
+
+void Database::closeDatasets(const QString &alias)
+{
+    OpenDatasets::closeAll(alias);
+}
+
+namespace {
+
+// Runs the alias's connector when the alias names no connection yet. Only on the
+// connector's own thread (a Qt connection belongs to the thread that opened it)
+// and never from inside itself (its own session statements use the alias).
+void connectOnFirstUse(const QString &alias)
+{
+    Registry &r = registry();
+    Database::Connector connector;
+    {
+        QMutexLocker lock(&r.mutex);
+        const QString key = alias.toLower();
+        if (r.aliases.contains(key))
+            return;
+        auto it = r.connectors.find(key);
+        if (it == r.connectors.end() || it->running || it->thread != QThread::currentThread())
+            return;
+        it->running = true;
+        connector = it->connector;
+    }
+    auto done = [&r, &alias] {
+        QMutexLocker lock(&r.mutex);
+        auto it = r.connectors.find(alias.toLower());
+        if (it != r.connectors.end())
+            it->running = false;
+    };
+    try {
+        connector();
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+}
+
+} // namespace
+
 QSqlDatabase Database::connection(const QString &alias)
 {
+    connectOnFirstUse(alias);
     const QString name = qtConnectionName(alias);
     QSqlDatabase d = QSqlDatabase::database(name, false);
     if (!d.isValid())

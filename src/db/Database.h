@@ -24,6 +24,17 @@ public:
     // The open Qt connection of an alias; throws DbError when unknown or closed.
     static QSqlDatabase connection(const QString &alias);
 
+    // Opening on first use: when a statement needs an alias that names no
+    // connection yet, the connector registered for that alias runs once, on the
+    // thread that registered it, and must register the alias (or throw).
+    using Connector = std::function<void()>;
+    static void setConnector(const QString &alias, Connector c);
+    static void clearConnector(const QString &alias);
+
+    // Closes the datasets open on an alias (in the calling thread), as closing a
+    // connection closes its datasets; their observers see them close.
+    static void closeDatasets(const QString &alias);
+
     static void setPreparer(const QString &driverName, Preparer p);
     static Preparer preparer(const QString &driverName);
     static void prepare(QSqlDatabase &db); // runs the preparer of its driver, if any

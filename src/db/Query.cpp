@@ -1,6 +1,7 @@
 #include "Query.h"
 
 #include "DisplayFormat.h"
+#include "OpenDatasets.h"
 #include "PesagemError.h"
 #include "SqlLexer.h"
 #include "StatementRunner.h"
@@ -27,7 +28,11 @@ Query::Query(const QString &databaseName, const QString &sqlText) : m_databaseNa
     setSql(sqlText);
 }
 
-Query::~Query() = default;
+Query::~Query()
+{
+    if (isOpen())
+        OpenDatasets::closed(this);
+}
 
 void Query::setDatabaseName(const QString &name)
 {
@@ -64,7 +69,7 @@ void Query::open()
         close();
     const StatementResult r = runStatement(m_databaseName, sqlText(), params(), m_traceSecret);
     m_fieldNames = r.columns;
-    m_fieldTypes = QList<FieldType>(r.columns.size(), FieldType::Unknown);
+    m_fieldTypes = r.types.size() == r.columns.size() ? r.types : QList<FieldType>(r.columns.size(), FieldType::Unknown);
     m_rows.clear();
     m_rows.reserve(r.rows.size());
     for (const QList<QVariant> &values : r.rows) {
@@ -79,6 +84,7 @@ void Query::open()
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.isEmpty();
+    OpenDatasets::opened(this);
     notifyReset();
 }
 
@@ -99,8 +105,10 @@ void Query::close()
     m_current = -1;
     m_bof = m_eof = true;
     m_editRowIndex = -1;
-    if (was)
+    if (was) {
+        OpenDatasets::closed(this);
         notifyReset();
+    }
 }
 
 int Query::visibleCount() const
@@ -219,13 +227,16 @@ FieldType Query::fieldType(int column) const
     FieldType t = m_fieldTypes.value(column, FieldType::Unknown);
     if (t != FieldType::Unknown)
         return t;
-    // Guessed from the first non-null value read.
+    // A column the database gave no type for (an expression on SQLite) is judged
+    // by the first non-null value read.
     for (const Row &r : m_rows) {
         const QVariant &v = r.values.value(column);
         if (v.isNull())
             continue;
         switch (v.typeId()) {
         case QMetaType::Double: return FieldType::Float;
+        case QMetaType::QDateTime: return FieldType::DateTime;
+        case QMetaType::QDate: return FieldType::Date;
         case QMetaType::QByteArray: return FieldType::Blob;
         default: return FieldType::String;
         }

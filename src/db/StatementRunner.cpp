@@ -1,5 +1,6 @@
 #include "StatementRunner.h"
 
+#include "ColumnTypes.h"
 #include "Database.h"
 #include "PesagemError.h"
 #include "SqlLexer.h"
@@ -182,6 +183,7 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
                     const QSqlRecord rec = q.record();
                     for (int c = 0; c < rec.count(); ++c)
                         result.columns << rec.fieldName(c);
+                    result.types = columnTypes(q, sqlite);
                     while (q.next()) {
                         QList<QVariant> row;
                         row.reserve(rec.count());
@@ -190,6 +192,13 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
                             // The ERP's driver delivers every number as a double.
                             if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
                                 v = v.toDouble();
+                            // The SQLite host keeps dates as text: a date column reads
+                            // as a date-time, as it does from the ERP's database.
+                            else if (sqlite && !v.isNull() && v.typeId() == QMetaType::QString &&
+                                     (result.types[c] == FieldType::DateTime || result.types[c] == FieldType::Date)) {
+                                if (const QDateTime dt = variantToDateTime(v); dt.isValid())
+                                    v = dt; // a text that is no date stays as it was stored
+                            }
                             row << v;
                         }
                         result.rows << row;

@@ -15,6 +15,7 @@ namespace db {
 struct StatementResult {
     bool isSelect = false;
     QStringList columns;
+    QList<FieldType> types; // as the database knows them; Unknown when it does not
     QList<QList<QVariant>> rows;
     int rowsAffected = 0;
 };

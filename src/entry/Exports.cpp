@@ -5,15 +5,25 @@
 #include "ModuloPesagemDIF.h"
 
 #include <QCoreApplication>
+#include <QtGlobal>
 
-#define PESAGEM_EXPORT extern "C" __attribute__((visibility("default")))
+// Q_DECL_EXPORT is __declspec(dllexport) for MSVC and MinGW, default visibility
+// for GCC and Clang elsewhere.
+#define PESAGEM_EXPORT extern "C" Q_DECL_EXPORT
 
-__attribute__((constructor)) static void PesagemDif_inicializacao()
-{
-    // The host owns the application object and creates it before loading us.
-    if (QCoreApplication::instance())
-        ModuloPesagemDIF::inicializa();
-}
+namespace {
+// The start-up step runs while the host loads the library, as static
+// initialisation of the module (the portable form of a load-time constructor).
+struct InicializacaoModulo {
+    InicializacaoModulo()
+    {
+        // The host owns the application object and creates it before loading us.
+        if (QCoreApplication::instance())
+            ModuloPesagemDIF::inicializa();
+    }
+};
+const InicializacaoModulo inicializacaoModulo;
+} // namespace
 
 PESAGEM_EXPORT void DBSync(void *, void *handle, void *)
 {

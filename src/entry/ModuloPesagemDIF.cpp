@@ -71,7 +71,8 @@ void ModuloPesagemDIF::DBSync(const PesagemDifSessaoHost *handle)
     F_Erro->instalaComoTratador();
 
     TDataModule_Library *dm = DataModule_Library;
-    dm->desanexaHandle();
+    // Its open datasets hold rows of the session being left: they close with it.
+    dm->fechaConexao();
     QSqlDatabase host = QSqlDatabase::database(conexao, false);
     if (handle->tamanho >= sizeof(PesagemDifSessaoHost) && handle->preparaConexao && host.isValid()) {
         auto prepara = handle->preparaConexao;

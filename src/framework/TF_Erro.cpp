@@ -136,11 +136,11 @@ void TF_Erro::mostraMensagem(const QString &message)
         texto = q.fieldByName(QStringLiteral("mensagem")).asString();
     } catch (...) {
         // The wording comes from the database; without it the operator still
-        // gets the error, in its own words, in the same window.
+        // gets the error, in its own words, in the same window. A translation
+        // that answers with nothing is still the translation: the raw text stays
+        // behind "Copiar informações técnicas".
         texto = message;
     }
-    if (texto.isEmpty())
-        texto = message;
     m_textoExibido = normalizaQuebras(texto);
     Memo1->setPlainText(QString(m_textoExibido).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     SpeedButton1->setFocus();

@@ -86,13 +86,14 @@ void TF_Global_Form5::addToolButton(TSpeedButton *button)
     m_toolLayout->insertWidget(m_toolLayout->count() - 1, button);
 }
 
-void TF_Global_Form5::addToolDivider()
+QFrame *TF_Global_Form5::addToolDivider()
 {
     auto *div = new QFrame(ToolBar1);
     div->setFrameShape(QFrame::VLine);
     div->setFrameShadow(QFrame::Sunken);
     div->setFixedWidth(8);
     m_toolLayout->insertWidget(m_toolLayout->count() - 1, div);
+    return div;
 }
 
 void TF_Global_Form5::setKeyPreview(bool on)

@@ -31,7 +31,8 @@ public:
     QWidget *ClientArea;
 
     void addToolButton(TSpeedButton *button);
-    void addToolDivider();
+    // The divider is returned so that a screen can give it a Tag.
+    QFrame *addToolDivider();
 
     bool keyPreview() const { return m_keyPreview; }
     void setKeyPreview(bool on);

@@ -94,7 +94,7 @@ TF_PesquisaBase::TF_PesquisaBase(const QStringList &operadores, QWidget *parent)
     DBGrid1->addActions({OK1, Cancela1});
 
     connect(Edit1, &QLineEdit::textChanged, this,
-            [this](const QString &t) { btnPesquisar->setEnabled(!t.isEmpty()); });
+            [this](const QString &t) { btnPesquisar->setEnabled(!m_pesquisaSoComTexto || !t.isEmpty()); });
     connect(btnPesquisar, &QPushButton::clicked, this, ErrorGuard::slot(this, [this] { Pesquisar(); }));
     connect(Pesquisar1, &QAction::triggered, this, ErrorGuard::slot(this, [this] { Pesquisar(); }));
     connect(Edit1, &QLineEdit::returnPressed, this, ErrorGuard::slot(this, [this] { Pesquisar(); }));
@@ -106,6 +106,12 @@ TF_PesquisaBase::TF_PesquisaBase(const QStringList &operadores, QWidget *parent)
     connect(DBGrid1, &TDBGrid::titleClicked, this,
             ErrorGuard::slot(this, [this](int c) { CliqueTitulo(c); }));
     DBGrid1->installEventFilter(this);
+}
+
+void TF_PesquisaBase::setPesquisaSoComTexto(bool soComTexto)
+{
+    m_pesquisaSoComTexto = soComTexto;
+    btnPesquisar->setEnabled(!soComTexto || !Edit1->text().isEmpty());
 }
 
 TF_PesquisaBase::~TF_PesquisaBase()

@@ -73,6 +73,12 @@ protected:
     void reabre();
 
     QString m_valorPendente;
+    // The search button is enabled only while the search box holds text (the
+    // grid dialogs); the second dialog keeps it enabled.
+    void setPesquisaSoComTexto(bool soComTexto);
 
     bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    bool m_pesquisaSoComTexto = true;
 };

@@ -9,6 +9,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
                       parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal2"));
+    setPesquisaSoComTexto(false);
 }
 
 QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,

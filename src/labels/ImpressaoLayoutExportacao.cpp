@@ -315,13 +315,13 @@ bool ImpressaoLayoutExportacao::imprime(const LayoutLido &layout, double idLayou
     if (e.setaImpressaoClassificacaoFinalRastreabilidade && !e.cracha.trimmed().isEmpty())
         m_job.etapas().MarcaImpressaoRegistroAbate(m_job);
     if (!m_job.Impressaodll) {
+        // The delivery is tried whatever happened before: with no file written the
+        // channel fails and says so (the queue as well as the port).
         bool entregue = false;
-        if (!arquivo.isEmpty() && (arquivoEscrito || !e.usaSpoolImpressora || QFileInfo::exists(arquivo))) {
-            if (e.usaSpoolImpressora)
-                entregue = ImprimeArquivoSpool(arquivo, QString()) == 0;
-            else
-                entregue = !ImprimeArquivoPorta(arquivo, e.portaImpressora);
-        }
+        if (e.usaSpoolImpressora)
+            entregue = ImprimeArquivoSpool(arquivo, QString()) == 0;
+        else
+            entregue = !ImprimeArquivoPorta(arquivo, e.portaImpressora);
         resultado = entregue && resultado;
         if (!entregue)
             m_job.etapas().CancelaLoteEntrada(m_job, QStringLiteral("04-Falha na impressão"));

@@ -29,17 +29,62 @@ bool vazio(const QVariant &v)
 
 QString FormataNumero(const QString &formato, double valor)
 {
+    // The picture's parts: digit places ("0", "#") and literal text, which keeps
+    // its place (a fixed prefix or suffix, a separator); quoted text is literal.
+    struct Parte {
+        QChar c;
+        bool lugar;
+    };
+    QList<Parte> partes;
+    int lugares = 0;
     int obrigatorios = 0;
-    for (const QChar c : formato)
-        if (c == QLatin1Char('0'))
-            ++obrigatorios;
+    QChar aspa;
+    for (const QChar c : formato) {
+        if (!aspa.isNull()) {
+            if (c == aspa)
+                aspa = QChar();
+            else
+                partes.append({c, false});
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            aspa = c;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            partes.append({c, true});
+            ++lugares;
+            if (c == QLatin1Char('0'))
+                ++obrigatorios;
+        } else {
+            partes.append({c, false});
+        }
+    }
     const double inteiro = std::round(std::fabs(valor));
     QString digitos = QString::number(inteiro, 'f', 0);
     if (digitos == QLatin1String("0") && obrigatorios == 0)
         digitos.clear();
-    if (digitos.size() < obrigatorios)
-        digitos = QString(obrigatorios - digitos.size(), QLatin1Char('0')) + digitos;
-    return (valor < 0 && inteiro != 0 ? QStringLiteral("-") : QString()) + digitos;
+
+    // Digits fill the places from the right; a mandatory place without a digit
+    // shows 0, an optional one nothing; digits beyond the places go before the first.
+    QString saida;
+    qsizetype resta = digitos.size();
+    int lugaresVistos = 0;
+    for (qsizetype i = partes.size() - 1; i >= 0; --i) {
+        const Parte &p = partes[i];
+        if (!p.lugar) {
+            saida.prepend(p.c);
+            continue;
+        }
+        ++lugaresVistos;
+        if (lugaresVistos == lugares && resta > 0) { // the first place takes every digit left
+            saida.prepend(digitos.left(resta));
+            resta = 0;
+        } else if (resta > 0) {
+            saida.prepend(digitos.at(--resta));
+        } else if (p.c == QLatin1Char('0')) {
+            saida.prepend(QLatin1Char('0'));
+        }
+    }
+    if (lugares == 0)
+        saida += digitos; // a picture without digit places still shows the number
+    return (valor < 0 && inteiro != 0 ? QStringLiteral("-") : QString()) + saida;
 }
 
 void MontaParametrosLayout(TGeraEtiquetaTesteira &job, const QStringList &nomes, CaminhoLayout caminho,

@@ -16,6 +16,7 @@ enum class CaminhoLayout { Modelo, Exportacao };
 void MontaParametrosLayout(TGeraEtiquetaTesteira &job, const QStringList &parametrosDaQuery, CaminhoLayout caminho,
                            TParametrosEtiquetaList &lista);
 
-// A number written as a picture: "0" a mandatory digit, "#" an optional one
-// ("000000" of 42 gives "000042").
+// A number written as a picture: "0" a mandatory digit, "#" an optional one,
+// any other character (or quoted text) literal and kept in its place
+// ("000000" of 42 gives "000042", "CX-0000/A" gives "CX-0042/A").
 QString FormataNumero(const QString &formato, double valor);

@@ -28,21 +28,45 @@ const QStringList kParametrosPadrao = {
 TDataModule_Library::TDataModule_Library(QObject *owner) : QObject(owner), m_params(kParametrosPadrao)
 {
     g_instance = this;
+    // The company of a connection the module opens by itself, when the
+    // installation names one.
+    const QString empresa = InstallSettings::text(QStringLiteral("database/default_company")).trimmed();
+    if (!empresa.isEmpty())
+        for (QString &l : m_params)
+            if (l.startsWith(QLatin1String("DEFAULT COMPANY="), Qt::CaseInsensitive))
+                l = QStringLiteral("DEFAULT COMPANY=") + empresa;
+    db::Database::setConnector(alias(), [this] { conectaSozinho(); });
     DataModuleCreate();
 }
 
 TDataModule_Library::~TDataModule_Library()
 {
+    db::Database::clearConnector(alias());
     desanexaHandle();
-    if (!m_ownConnection.isEmpty()) {
-        {
-            QSqlDatabase d = QSqlDatabase::database(m_ownConnection, false);
-            d.close();
-        }
-        QSqlDatabase::removeDatabase(m_ownConnection);
-    }
+    fechaConexaoPropria();
     if (g_instance == this)
         g_instance = nullptr;
+}
+
+void TDataModule_Library::fechaConexaoPropria()
+{
+    if (m_ownConnection.isEmpty())
+        return;
+    if (db::Database::hasAlias(alias()) && db::Database::qtConnectionName(alias()) == m_ownConnection)
+        db::Database::unregisterAlias(alias());
+    {
+        QSqlDatabase d = QSqlDatabase::database(m_ownConnection, false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(m_ownConnection);
+    m_ownConnection.clear();
+}
+
+void TDataModule_Library::fechaConexao()
+{
+    db::Database::closeDatasets(alias());
+    desanexaHandle();
+    fechaConexaoPropria();
 }
 
 TDataModule_Library *TDataModule_Library::instance() { return g_instance; }
@@ -109,6 +133,7 @@ void TDataModule_Library::anexaHandle(const QString &qtConnectionName)
     QSqlDatabase d = QSqlDatabase::database(qtConnectionName, false);
     if (!d.isValid() || !d.isOpen())
         throw DbError(QStringLiteral("A conexão do sistema (%1) não está aberta.").arg(qtConnectionName));
+    fechaConexaoPropria();
     m_handle = qtConnectionName;
     db::Database::registerAlias(alias(), qtConnectionName);
 }
@@ -123,22 +148,49 @@ void TDataModule_Library::desanexaHandle()
 
 void TDataModule_Library::conectaSozinho()
 {
-    m_ownConnection = QStringLiteral("PesagemDIF.Database1");
+    if (anexado() || conectadoSozinho())
+        return;
+    const QString nome = QStringLiteral("PesagemDIF.Database1");
     const QString driver = InstallSettings::text(QStringLiteral("database/driver"), QStringLiteral("QOCI"));
-    QSqlDatabase d = QSqlDatabase::addDatabase(driver, m_ownConnection);
-    d.setDatabaseName(InstallSettings::text(QStringLiteral("database/name")));
-    d.setHostName(InstallSettings::text(QStringLiteral("database/host")));
-    const int porta = InstallSettings::value(QStringLiteral("database/port"), -1).toInt();
-    if (porta > 0)
-        d.setPort(porta);
-    d.setUserName(InstallSettings::text(QStringLiteral("database/user")));
-    d.setPassword(InstallSettings::text(QStringLiteral("database/password")));
-    d.setConnectOptions(InstallSettings::text(QStringLiteral("database/options")));
-    if (!d.open())
-        throw DbError(d.lastError().text());
-    db::Database::prepare(d);
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(driver, nome);
+        d.setDatabaseName(InstallSettings::text(QStringLiteral("database/name")));
+        d.setHostName(InstallSettings::text(QStringLiteral("database/host")));
+        const int porta = InstallSettings::value(QStringLiteral("database/port"), -1).toInt();
+        if (porta > 0)
+            d.setPort(porta);
+        d.setUserName(InstallSettings::text(QStringLiteral("database/user")));
+        d.setPassword(InstallSettings::text(QStringLiteral("database/password")));
+        d.setConnectOptions(InstallSettings::text(QStringLiteral("database/options")));
+        QString erro;
+        if (!d.isValid())
+            erro = QStringLiteral("Driver de banco de dados não disponível: ") + driver;
+        else if (!d.open())
+            erro = d.lastError().text();
+        if (!erro.isEmpty()) {
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(nome);
+            throw DbError(erro);
+        }
+        m_ownConnection = nome;
+        try {
+            db::Database::prepare(d);
+        } catch (...) {
+            d = QSqlDatabase();
+            fechaConexaoPropria();
+            throw;
+        }
+    }
     db::Database::registerAlias(alias(), m_ownConnection);
-    Database1AfterConnect();
+    // A session without its role, formats or company must not serve the screens:
+    // when a session statement fails the connection closes, and the next
+    // statement tries again.
+    try {
+        Database1AfterConnect();
+    } catch (...) {
+        fechaConexaoPropria();
+        throw;
+    }
 }
 
 void TDataModule_Library::Database1AfterConnect()

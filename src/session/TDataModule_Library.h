@@ -40,14 +40,22 @@ public:
     bool anexado() const { return !m_handle.isEmpty(); }
     QString handle() const { return m_handle; }
 
-    // Opens Database1 by itself from the installation settings, then the session statements.
+    // Opens Database1 by itself from the installation settings, then the session
+    // statements. Runs on its own when a statement needs "Data_Base" before any
+    // host hand-over; a failing session statement closes the connection again.
     void conectaSozinho();
+    bool conectadoSozinho() const { return !m_ownConnection.isEmpty(); }
+    // Closes Database1: its open datasets first, then the connection, whichever
+    // form it had (DBSync runs this before attaching the host's handle).
+    void fechaConexao();
     void Database1AfterConnect();
     void SetEmpresa(double empresa);
 
     static QString alias() { return QStringLiteral("Data_Base"); }
 
 private:
+    void fechaConexaoPropria();
+
     QStringList m_params;
     QString m_handle;
     QString m_ownConnection;

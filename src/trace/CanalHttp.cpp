@@ -112,6 +112,14 @@ RespostaHttp CanalHttp::executa(const QByteArray &metodo, const QString &alvo, c
     if (status.isValid() && status.toInt() > 0) {
         r.status = status.toInt();
         r.tipo = (r.status >= 200 && r.status < 300) ? RespostaHttp::Tipo::Concluida : RespostaHttp::Tipo::ErroHttp;
+        if (r.tipo == RespostaHttp::Tipo::ErroHttp) {
+            const bool http2 = reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
+            r.falha = QStringLiteral("HTTP/%1 %2 %3")
+                          .arg(http2 ? QStringLiteral("2") : QStringLiteral("1.1"))
+                          .arg(r.status)
+                          .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+                          .trimmed();
+        }
         // A connection dropped in the middle of a 2xx answer is no answer.
         if (r.tipo == RespostaHttp::Tipo::Concluida && reply->error() != QNetworkReply::NoError) {
             r.tipo = RespostaHttp::Tipo::Falha;

@@ -93,6 +93,14 @@ void TFMXEcoTrace::setLimiteClassificacaoMs(int ms)
     m_canalClassificacao->setErroConfiguracao(erroCa);
 }
 
+void TFMXEcoTrace::setLimiteRastreabilidadeMs(int ms)
+{
+    QString erroCa;
+    const QSslConfiguration tls = CanalHttp::configuracaoTls(&erroCa);
+    FRestClient = std::make_unique<CanalHttp>(m_nam, tls, ms);
+    FRestClient->setErroConfiguracao(erroCa);
+}
+
 TFMXRecursosAPI &TFMXEcoTrace::recursos()
 {
     if (!FRecursoAPI)
@@ -169,15 +177,9 @@ QString TFMXEcoTrace::AutenticacaoEcoTraceMETODO()
             resposta = r.corpo;
             break;
         }
-        QString erro;
-        if (r.tipo == RespostaHttp::Tipo::ErroHttp) {
-            bool achou = false;
-            erro = textoDoErro(QString::fromUtf8(r.corpo), {"error", "message"}, &achou);
-            if (!achou)
-                erro = QStringLiteral("HTTP %1 %2").arg(r.status).arg(QString::fromUtf8(r.corpo));
-        } else {
-            erro = textoDaFalha(r.falha);
-        }
+        // The failure's own message (for an error status, its status line), not
+        // the service's answer.
+        const QString erro = textoDaFalha(r.falha);
         RegistraLogIntegracao(
             QStringLiteral("Não foi possível autenticar o serviço. Verifique as credenciais cadastradas. "),
             QStringLiteral("{\"msg\": \"%1\", \"success\": false}").arg(erro));
@@ -204,9 +206,10 @@ QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO_IA()
     const QString corpoErro = QString::fromUtf8(r.corpo);
     if (corpoErro.isEmpty())
         throw PesagemError(QStringLiteral("Autenticação falhou. Código: %1 Mensagem:  Erro desconhecido").arg(r.status));
+    // The answer's "message": an answer without it raises the reader's error.
     throw PesagemError(QStringLiteral("Autenticação falhou. Código: %1 Mensagem: %2")
                            .arg(r.status)
-                           .arg(textoDoErro(corpoErro, {"message"})));
+                           .arg(LeituraJSON::membroTexto(LeituraJSON::objeto(corpoErro), QStringLiteral("message"))));
 }
 
 // ---- sending ---------------------------------------------------------------------
@@ -252,10 +255,11 @@ bool TFMXEcoTrace::ExecutaServicoREST(const QString &token, const QString &consu
         throw PesagemError(QStringLiteral("O Serviço (%1) falhou. Código: %2 Mensagem: Erro desconhecido")
                                .arg(FServico)
                                .arg(r.status));
+    // The answer's "message": an answer without it raises the reader's error.
     throw PesagemError(QStringLiteral("O Serviço (%1) falhou. Código: %2 Mensagem: %3")
                            .arg(FServico)
                            .arg(r.status)
-                           .arg(textoDoErro(corpoErro, {"message"})));
+                           .arg(LeituraJSON::membroTexto(LeituraJSON::objeto(corpoErro), QStringLiteral("message"))));
 }
 
 // ---- log ---------------------------------------------------------------------------

@@ -61,9 +61,11 @@ public:
     const QString &MSGRetorno() const { return FMSGRetorno; }
     TIntegracao Integracao() const { return FIntegracao; }
 
-    // How long the grading channel waits for data (the traceability channel's
-    // limit is fixed at 1000 ms).
+    // How long the grading channel waits for data.
     void setLimiteClassificacaoMs(int ms);
+    // How long the traceability channel waits for data: 1000 ms, the service's
+    // contract; changed only where the exchange is not the service (tests).
+    void setLimiteRastreabilidadeMs(int ms);
 
     // Tokens of the traceability service: the raising form, and the quiet one
     // that tries three times, logs each failure and gives an empty token.
@@ -99,6 +101,9 @@ private:
     bool ExecutaServicoREST(const QString &token, const QString &consulta);
     void RegistraLogIntegracao(const QString &envio, const QString &retorno);
     QString MontaParametrosCodigoBarras(const QString &json);
+    // The query text of a barcode request; the three identification parts when asked.
+    static QString consultaCodigoBarras(const QString &json, QString *seq = nullptr, QString *lote = nullptr,
+                                        QString *lado = nullptr);
     void GravaCodigoBarras(const QString &retorno, qint64 idCarcacaPesagem);
     // Up to three attempts of one request text; each failure is logged with the
     // text and the error envelope. The last error text is kept in ultimoErro.

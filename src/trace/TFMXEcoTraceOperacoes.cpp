@@ -73,7 +73,7 @@ bool TFMXEcoTrace::EnviaClassificaoAbateEcotraceMETODO(db::Query *ADataSet)
     return algum;
 }
 
-QString TFMXEcoTrace::MontaParametrosCodigoBarras(const QString &json)
+QString TFMXEcoTrace::consultaCodigoBarras(const QString &json, QString *seq, QString *lote, QString *lado)
 {
     const QJsonObject o = LeituraJSON::objeto(json);
     auto valor = [&](const char *nome) {
@@ -81,14 +81,27 @@ QString TFMXEcoTrace::MontaParametrosCodigoBarras(const QString &json)
         return v.isNull() ? QStringLiteral("null") : LeituraJSON::membroTexto(o, QLatin1String(nome));
     };
     const QString data = valor("in_dt_abate");
-    const QString seq = valor("in_nr_sequencial");
-    const QString lote = valor("in_nr_lote_abate");
-    const QString lado = valor("in_nr_lado");
+    const QString s = valor("in_nr_sequencial");
+    const QString l = valor("in_nr_lote_abate");
+    const QString b = valor("in_nr_lado");
+    if (seq)
+        *seq = s;
+    if (lote)
+        *lote = l;
+    if (lado)
+        *lado = b;
+    return QStringLiteral("in_dt_abate=") + data + QStringLiteral("&in_nr_sequencial=") + s +
+           QStringLiteral("&in_nr_lote_abate=") + l + QStringLiteral("&in_nr_lado=") + b;
+}
+
+QString TFMXEcoTrace::MontaParametrosCodigoBarras(const QString &json)
+{
+    QString seq, lote, lado;
+    const QString consulta = consultaCodigoBarras(json, &seq, &lote, &lado);
     FSeqCodBarras = QStringLiteral("Sequência: ") + seq;
     FLoteCodBarras = QStringLiteral(" Lote: ") + lote;
     FBandaCodBarras = QStringLiteral(" Banda: ") + lado;
-    return QStringLiteral("in_dt_abate=") + data + QStringLiteral("&in_nr_sequencial=") + seq +
-           QStringLiteral("&in_nr_lote_abate=") + lote + QStringLiteral("&in_nr_lado=") + lado;
+    return consulta;
 }
 
 void TFMXEcoTrace::GravaCodigoBarras(const QString &retorno, qint64 idCarcacaPesagem)
@@ -152,9 +165,9 @@ bool TFMXEcoTrace::SolicitaCodigoBarrasEcotraceMETODO(db::Query *ADataSet)
         ADataSet->first();
         while (!ADataSet->eof()) {
             const QString json = ConversaoJSON::RegistroParaJSON(ADataSet, MapasJSON::MapaCodigoBarras());
-            // The query text and the barcode identification come first, so every
-            // entry of this record, a failed authentication's included, names it.
-            const QString consulta = MontaParametrosCodigoBarras(json);
+            // What a failed attempt logs when no answer arrived (a record whose
+            // JSON has no query members stops the walk here).
+            const QString consulta = consultaCodigoBarras(json);
             // A record without its weighing id could not be stored: it stops the
             // walk before any barcode is issued for it.
             const qint64 id = ADataSet->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asInteger();
@@ -162,10 +175,13 @@ bool TFMXEcoTrace::SolicitaCodigoBarrasEcotraceMETODO(db::Query *ADataSet)
             for (int tentativa = 0; tentativa < 3; ++tentativa) {
                 enviado.clear();
                 try {
-                    FIntegracao = TIntegracao::tiCodigoDeBarra;
-                    FServico = recursos().SolicitaCodigoBarras();
+                    // Authentication first: its failure is logged under the kind
+                    // and identification in force before this request.
                     const QString token = AutenticacaoExceptionEcoTraceMETODO();
                     m_metodo = Metodo::Get;
+                    MontaParametrosCodigoBarras(json);
+                    FIntegracao = TIntegracao::tiCodigoDeBarra;
+                    FServico = recursos().SolicitaCodigoBarras();
                     ExecutaServico(token, consulta);
                     enviado = FMSGRetorno;
                     GravaCodigoBarras(FMSGRetorno, id);

@@ -19,6 +19,8 @@ private slots:
     void repeatedParameterBoundOnce();
     void navigation();
     void numbersReadAsDoubles();
+    void columnTypesFromTheDatabase_data();
+    void columnTypesFromTheDatabase();
     void cachedUpdatesApplyWithOldKeys();
     void cancelUpdatesRestores();
     void pendingDeletionsHiddenWhileReading();
@@ -89,6 +91,45 @@ void TstQuery::numbersReadAsDoubles()
     db::Query q("Data_Base", "select ID from OKTRA.T_TESTE where ID = 2");
     q.open();
     QCOMPARE(q.fieldByName("ID").value().typeId(), int(QMetaType::Double));
+}
+
+// A column has the type the database gives it, whatever its first value: a DATE
+// column reads as a date (also when every value is null), a NUMBER column whose
+// values are whole as a number. Expressions the host cannot type are judged by value.
+void TstQuery::columnTypesFromTheDatabase_data()
+{
+    QTest::addColumn<QString>("coluna");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QVariant>("valor");
+    const QDateTime abate(QDate(2026, 12, 15), QTime(8, 30));
+    QTest::newRow("DATE column") << "DATA" << int(db::FieldType::DateTime) << QVariant(abate);
+    QTest::newRow("DATE column, null in every row") << "DATA_NULA" << int(db::FieldType::DateTime) << QVariant();
+    QTest::newRow("DATE column through an alias") << "D" << int(db::FieldType::DateTime) << QVariant(abate);
+    QTest::newRow("NUMBER column") << "PESO" << int(db::FieldType::Float) << QVariant(245.5);
+    QTest::newRow("VARCHAR2 column holding digits") << "CODIGO" << int(db::FieldType::String) << QVariant("0042");
+    QTest::newRow("CLOB column") << "OBS" << int(db::FieldType::Memo) << QVariant("texto longo");
+    QTest::newRow("number expression") << "DOBRO" << int(db::FieldType::Float) << QVariant(491.0);
+}
+
+void TstQuery::columnTypesFromTheDatabase()
+{
+    QFETCH(QString, coluna);
+    QFETCH(int, tipo);
+    QFETCH(QVariant, valor);
+    fx->exec("CREATE TABLE OKTRA.T_TIPOS (DATA DATE, DATA_NULA DATE, PESO NUMBER(10,2), CODIGO VARCHAR2(10), OBS CLOB)");
+    fx->exec("INSERT INTO OKTRA.T_TIPOS VALUES ('2026-12-15 08:30:00', NULL, 245.5, '0042', 'texto longo')");
+    db::Query q("Data_Base", "select DATA, DATA_NULA, DATA D, PESO, CODIGO, OBS, PESO * 2 DOBRO from OKTRA.T_TIPOS");
+    q.open();
+    const db::Field f = q.fieldByName(coluna);
+    QCOMPARE(int(f.type()), tipo);
+    if (!valor.isValid())
+        QVERIFY(f.isNull());
+    else
+        QCOMPARE(f.value(), valor);
+    if (valor.typeId() == QMetaType::QDateTime) {
+        QCOMPARE(f.asDateTime(), valor.toDateTime());
+        QCOMPARE(f.asString(), QStringLiteral("2026-12-15 08:30:00"));
+    }
 }
 
 void TstQuery::cachedUpdatesApplyWithOldKeys()
@@ -271,11 +312,13 @@ void TstQuery::traceRotatesPastItsLimit()
 
 int main(int argc, char **argv)
 {
+    // This program's trace moves to sql-trace.log.1 past 1 MB; the dialect check
+    // reads both files.
     qputenv("PESAGEMDIF_LOG_SQL_TRACE_MAX_MB", "1");
-    // A folder of its own: the rotation must not move the run's shared trace away
-    // from the dialect check.
+    // Run by hand, outside the test run: a folder of its own, never the station's log.
     QTemporaryDir logs;
-    qputenv("PESAGEMDIF_LOG_DIR", logs.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("PESAGEMDIF_LOG_DIR"))
+        qputenv("PESAGEMDIF_LOG_DIR", logs.path().toUtf8());
     QCoreApplication app(argc, argv);
     TstQuery t;
     return QTest::qExec(&t, argc, argv);

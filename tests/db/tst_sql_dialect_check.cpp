@@ -4,6 +4,7 @@
 #include "db/SqlLexer.h"
 #include "db/SqlTrace.h"
 
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -85,11 +86,30 @@ void TstSqlDialectCheck::doubleQuotedLiteral()
     QCOMPARE(withoutLiterals(sql).contains(QLatin1String("\"<literal?>\"")), literal);
 }
 
+// Every trace of the run: one folder per test program, each with its current
+// file and the one a rotation moved aside.
+static QStringList traceFiles(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, {QStringLiteral("sql-trace.log"), QStringLiteral("sql-trace.log.1")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
 void TstSqlDialectCheck::noSqliteOnlySyntax()
 {
-    const QStringList statements = db::SqlTrace::readStatements(db::SqlTrace::logFile());
-    if (statements.isEmpty())
-        QSKIP("no statement trace in this run");
+    // Without statements the guard would check nothing: a run that traced none
+    // (the trace turned off, the check run alone) fails.
+    const QString root = qEnvironmentVariable("PESAGEM_TEST_LOG_DIR", db::SqlTrace::logFile().section('/', 0, -2));
+    const QStringList files = traceFiles(root);
+    QStringList statements;
+    for (const QString &f : files)
+        statements << db::SqlTrace::readStatements(f);
+    QVERIFY2(!statements.isEmpty(),
+             qPrintable(QStringLiteral("no statement was traced under %1: run the tests before this check").arg(root)));
     const QList<QPair<QString, QRegularExpression>> rules = {
         {"LIMIT", QRegularExpression("\\bLIMIT\\s+\\d", QRegularExpression::CaseInsensitiveOption)},
         {"IFNULL", QRegularExpression("\\bIFNULL\\s*\\(", QRegularExpression::CaseInsensitiveOption)},
@@ -111,7 +131,7 @@ void TstSqlDialectCheck::noSqliteOnlySyntax()
     }
     offending.removeDuplicates();
     QVERIFY2(offending.isEmpty(), qPrintable(offending.join('\n')));
-    qInfo("%d statements checked", int(statements.size()));
+    qInfo("%d statements checked in %d trace files", int(statements.size()), int(files.size()));
 }
 
 QTEST_MAIN(TstSqlDialectCheck)

@@ -30,10 +30,11 @@ QString iniciaSimulador(QProcess &p, const QString &programa, const QStringList 
     return QString::fromLocal8Bit(p.readLine()).trimmed();
 }
 
-// Weights the simulator's journal says it sent (whole frames and cut ones).
+// Weights the simulator's journal says it sent (whole frames and cut ones); an
+// empty platform's frames are journalled like any other, 0 included.
 QSet<QString> pesosEnviados(const QString &journal, int casas)
 {
-    QSet<QString> pesos{QString::number(0.0, 'f', casas)};
+    QSet<QString> pesos;
     QFile f(journal);
     if (!f.open(QIODevice::ReadOnly))
         return pesos;
@@ -142,8 +143,10 @@ void tst_Simuladores::balanca()
 
     sim.write(script.toUtf8());
     sim.closeWriteChannel();
-    for (int i = 0; i < 300 && sim.state() != QProcess::NotRunning; ++i)
-        QTest::qWait(20);
+    // The script ends with "quit": the simulator must be gone, and gone well.
+    // The frames are read meanwhile (a full line would hold the simulator up).
+    QTRY_VERIFY2_WITH_TIMEOUT(sim.state() == QProcess::NotRunning, "the simulator did not quit", 15000);
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
     QTest::qWait(50); // the last bytes already on the line
     FechaPorta(&porta);

@@ -5,6 +5,8 @@
 #include "TEtapasCaixaProducao.h"
 #include "TF_PesagemDIF.h"
 #include "db/Database.h"
+#include "db/PesagemError.h"
+#include "db/Query.h"
 #include "framework/MessageService.h"
 #include "framework/PesquisasGlobais.h"
 #include "framework/TF_Erro.h"
@@ -16,6 +18,8 @@
 #include "session/TDataModule_Library.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -34,6 +38,9 @@ private slots:
     void modalScreenAndClock();
     void nonModalSkipsClockAndKeepsNewest();
     void libExitClearsGlobals();
+    void ownConnectionBeforeHandOver_data();
+    void ownConnectionBeforeHandOver();
+    void dbSyncClosesOpenDatasets();
 
 private:
     HostDbFixture *fx = nullptr;
@@ -126,16 +133,22 @@ void TstModulo::dbSyncTakesOverTheSession()
 void TstModulo::modalScreenAndClock_data()
 {
     QTest::addColumn<double>("offsetSeconds");
+    QTest::addColumn<qint64>("serverOffsetSeconds");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("clock right") << 0.0 << true;
-    QTest::newRow("clock 4 hours behind") << -4 * 3600.0 << false;
+    QTest::newRow("clock right") << 0.0 << qint64(0) << true;
+    QTest::newRow("clock 4 hours behind") << -4 * 3600.0 << qint64(0) << false;
+    // The check reads the server's clock, not the station's.
+    QTest::newRow("server clock 4 hours ahead") << 0.0 << qint64(4 * 3600) << false;
+    QTest::newRow("both 4 hours ahead") << 4 * 3600.0 << qint64(4 * 3600) << true;
 }
 
 void TstModulo::modalScreenAndClock()
 {
     QFETCH(double, offsetSeconds);
+    QFETCH(qint64, serverOffsetSeconds);
     QFETCH(bool, shown);
     sync();
+    fx->deslocaRelogioServidor(serverOffsetSeconds);
     ModuloPesagemDIF::setRelogioLocal(
         [offsetSeconds] { return QDateTime::currentDateTime().addMSecs(qint64(offsetSeconds * 1000)); });
     bool wasShown = false;
@@ -190,6 +203,88 @@ void TstModulo::libExitClearsGlobals()
     QVERIFY(dm.isNull()); // freed, not only forgotten
     QVERIFY(!db::Database::hasAlias("Data_Base"));
     ModuloPesagemDIF::inicializa(); // cleanup() releases again
+}
+
+// Before any hand-over, the first statement on "Data_Base" opens the module's own
+// connection from the installation settings' [database] group and runs the
+// session statements: role, formats, the installation's company.
+void TstModulo::ownConnectionBeforeHandOver_data()
+{
+    QTest::addColumn<QString>("banco"); // "host": the host database's file
+    QTest::addColumn<QString>("senhaPapel");
+    QTest::addColumn<QString>("erro"); // empty: the connection opens
+    QTest::newRow("settings name the plant database") << "host" << "CERTA" << QString();
+    QTest::newRow("wrong role password") << "host" << "ERRADA" << "ORA-01979";
+    QTest::newRow("database that cannot open") << "/nao/existe/host.db" << "CERTA" << "out of memory|unable to open";
+}
+
+void TstModulo::ownConnectionBeforeHandOver()
+{
+    QFETCH(QString, banco);
+    QFETCH(QString, senhaPapel);
+    QFETCH(QString, erro);
+    fx->exec("INSERT INTO main.HOSTDB_ROLE VALUES ('OKTRA_USER', 'CERTA')");
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("pesagemdif.ini");
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[database]\ndriver=QSQLITE\nname=%1\nrole_password=%2\ndefault_company=5\n")
+                    .arg(banco == "host" ? fx->path() : banco, senhaPapel)
+                    .toUtf8());
+    }
+    const QByteArray anterior = qgetenv("PESAGEMDIF_CONFIG");
+    qputenv("PESAGEMDIF_CONFIG", ini.toUtf8());
+    auto restaura = qScopeGuard([&] { qputenv("PESAGEMDIF_CONFIG", anterior); });
+    // The data module reads the installation's company when it is created.
+    ModuloPesagemDIF::LibExit();
+    ModuloPesagemDIF::inicializa();
+    QVERIFY(!db::Database::hasAlias("Data_Base"));
+
+    if (erro.isEmpty()) {
+        QCOMPARE(EmpresaSessao(), QVariant(5)); // the after-connect steps ran
+        QVERIFY(ModuloPesagemDIF::DataModule_Library->conectadoSozinho());
+        QCOMPARE(db::Database::qtConnectionName("Data_Base"), QString("PesagemDIF.Database1"));
+        // The host's hand-over replaces the module's own connection.
+        sync();
+        QCOMPARE(db::Database::qtConnectionName("Data_Base"), fx->qtConnectionName());
+        QVERIFY(!QSqlDatabase::contains("PesagemDIF.Database1"));
+        QVERIFY(!ModuloPesagemDIF::DataModule_Library->conectadoSozinho());
+        return;
+    }
+    try {
+        EmpresaSessao();
+        QFAIL("the statement ran without a usable connection");
+    } catch (const DbError &e) {
+        QVERIFY2(QRegularExpression(erro).match(e.message()).hasMatch(), qPrintable(e.message()));
+    }
+    // Nothing half open stays behind: the next statement tries again.
+    QVERIFY(!db::Database::hasAlias("Data_Base"));
+    QVERIFY(!QSqlDatabase::contains("PesagemDIF.Database1"));
+    if (banco == "host") {
+        qputenv("PESAGEMDIF_DATABASE_ROLE_PASSWORD", "CERTA");
+        auto semSenha = qScopeGuard([] { qunsetenv("PESAGEMDIF_DATABASE_ROLE_PASSWORD"); });
+        QCOMPARE(EmpresaSessao(), QVariant(5));
+    }
+}
+
+// Handing the session over again closes the datasets open on "Data_Base": their
+// rows belong to the session being left. Datasets of other connections stay.
+void TstModulo::dbSyncClosesOpenDatasets()
+{
+    sync();
+    db::Query doModulo(QStringLiteral("data_base"), QStringLiteral("select 1 X from dual"));
+    doModulo.open();
+    db::Query doHost(QStringLiteral("Host_Session"), QStringLiteral("select 1 X from dual"));
+    doHost.open();
+    int avisos = 0;
+    doModulo.addResetListener([&avisos] { ++avisos; });
+    sync();
+    QVERIFY(!doModulo.isOpen());
+    QCOMPARE(avisos, 1); // its grids and lookups see it close
+    QVERIFY(doHost.isOpen());
+    doModulo.open(); // and it opens again on the new session
+    QCOMPARE(doModulo.fieldByName("X").asFloat(), 1.0);
 }
 
 QTEST_MAIN(TstModulo)

@@ -9,6 +9,7 @@
 #include "TF_Single_Form5.h"
 #include "TMenuItem.h"
 #include "TSpeedButton.h"
+#include "session/RotinasSessao.h"
 #include "db/Database.h"
 #include "db/Query.h"
 
@@ -323,6 +324,56 @@ private slots:
         QCOMPARE(erros.size(), 1);
         QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), 2);
         QCOMPARE(b.nome(2), QStringLiteral("SEGUNDO"));
+    }
+
+    // The descendant's step after the changes were applied fails: what was already
+    // written goes back (a commit would keep it), the transaction is closed and
+    // the record is back for the operator.
+    void falhaDepoisDeAplicar_data()
+    {
+        QTest::addColumn<bool>("exclusao");
+        QTest::newRow("save") << false;
+        QTest::newRow("delete") << true;
+    }
+    void falhaDepoisDeAplicar()
+    {
+        QFETCH(bool, exclusao);
+        Base b;
+        TelaTeste t(&b.detalhe);
+        t.MainTable = &b.main;
+        bool passoFinal = false;
+        t.OnCommit = [&](bool comExclusao) {
+            passoFinal = true;
+            QCOMPARE(comExclusao, exclusao);
+            // The change is in the database by now, inside the transaction.
+            if (exclusao)
+                QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD WHERE ID = 1")), 0);
+            else
+                QCOMPARE(b.nome(1), QStringLiteral("ALTERADO"));
+            throw PesagemError(QStringLiteral("falha no passo final"));
+        };
+        bool recusado = false;
+        try {
+            if (exclusao) {
+                t.ExcluiRegistro(&b.main, false, 6);
+            } else {
+                b.main.edit();
+                b.main.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("ALTERADO"));
+                t.Grava();
+            }
+        } catch (const PesagemError &e) {
+            recusado = e.message() == QStringLiteral("falha no passo final");
+        }
+        QVERIFY(passoFinal);
+        QVERIFY(recusado);
+        QVERIFY(!db::Database::inTransaction(QStringLiteral("Data_Base")));
+        QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), 2);
+        QCOMPARE(b.nome(1), QStringLiteral("PRIMEIRO"));
+        QCOMPARE(b.main.recordCount(), 1);
+        if (exclusao)
+            QVERIFY(!b.main.updatesPending());
+        else
+            QVERIFY(b.main.state() == db::DataSetState::Edit);
     }
 
     void excluiRegistro_data()
@@ -707,6 +758,46 @@ private slots:
         QCOMPARE(b.detalhe.sql(), depois);
         QVERIFY(b.detalhe.isOpen());
         QCOMPARE(b.detalhe.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("PRIMEIRO"));
+    }
+
+    // The screens' tool bar is laid out by a layout: the order by tag must be the
+    // order on screen, whether the bar was laid out already or not yet.
+    void organizaBarraFerramentas_data()
+    {
+        QTest::addColumn<bool>("mostrarAntes");
+        QTest::newRow("before the screen is shown") << false;
+        QTest::newRow("screen already shown") << true;
+    }
+    void organizaBarraFerramentas()
+    {
+        QFETCH(bool, mostrarAntes);
+        Base b;
+        TelaTeste t(&b.detalhe);
+        auto *iniciar = new TSpeedButton(QStringLiteral("btnIniciar"), QStringLiteral("&Iniciar"));
+        t.addToolButton(iniciar); // added last, tag 0: it must come first
+        QFrame *divisor = nullptr; // the base screen's divider before "Sair"
+        for (QFrame *f : t.ToolBar1->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly))
+            divisor = f;
+        QVERIFY(divisor);
+        iniciar->setProperty("Tag", 0);
+        t.B_Novo->setProperty("Tag", 1);
+        t.B_Grava->setProperty("Tag", 2);
+        divisor->setProperty("Tag", 3);
+        t.B_Sair->setProperty("Tag", 4);
+        t.B_Novo->hide();
+        if (mostrarAntes) {
+            t.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&t));
+        }
+        OrganizaBarraFerramentas(t.ToolBar1);
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        QApplication::processEvents();
+        const QList<QWidget *> ordem{iniciar, t.B_Grava, divisor, t.B_Sair};
+        QCOMPARE(iniciar->x(), t.ToolBar1->layout()->contentsMargins().left());
+        for (int i = 1; i < ordem.size(); ++i)
+            QCOMPARE(ordem[i]->x(), ordem[i - 1]->x() + ordem[i - 1]->width());
+        QVERIFY(t.B_Novo->isHidden());
     }
 };
 

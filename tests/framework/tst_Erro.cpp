@@ -8,8 +8,10 @@
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 #include "db/PesagemError.h"
 #include "db/Query.h"
+#include "db/SqlTrace.h"
 
 #include <QClipboard>
+#include <QSqlDriver>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -17,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 class tst_Erro : public QObject
 {
@@ -101,6 +105,42 @@ private slots:
         QCOMPARE(memo, QStringLiteral("ORA-03113: end-of-file on communication channel"));
     }
 
+    // The translation's answer is what the operator sees, even when it is empty:
+    // the raw text is only behind "Copiar informações técnicas".
+    void emptyTranslationIsShown_data()
+    {
+        QTest::addColumn<bool>("nula");
+        QTest::newRow("translation is null") << true;
+        QTest::newRow("translation is an empty text") << false;
+    }
+    void emptyTranslationIsShown()
+    {
+        QFETCH(bool, nula);
+        HostDbFixture fx;
+        // The host's translation function, answering with nothing on this connection.
+        auto *handle = *static_cast<sqlite3 *const *>(fx.db().driver()->handle().constData());
+        QCOMPARE(sqlite3_create_function_v2(
+                     handle, "OKTRA__PKG_ERRO__MENSAGEM_ERRO", 1, SQLITE_UTF8, reinterpret_cast<void *>(nula ? 1 : 0),
+                     [](sqlite3_context *c, int, sqlite3_value **) {
+                         if (sqlite3_user_data(c))
+                             sqlite3_result_null(c);
+                         else
+                             sqlite3_result_text(c, "", 0, SQLITE_STATIC);
+                     },
+                     nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        TF_Erro erro;
+        QString memo = QStringLiteral("<not shown>");
+        quandoModal<TF_Erro>([&](TF_Erro *w) {
+            memo = w->Memo1->toPlainText();
+            w->SpeedButton1Click();
+        });
+        erro.Translate(nullptr, QStringLiteral("ORA-00600: internal error code"));
+        QCOMPARE(memo, QString());
+        QCOMPARE(erro.textoExibido(), QString());
+        QCOMPARE(erro.sMensagemTecnica, QStringLiteral("ORA-00600: internal error code"));
+    }
+
     void accountingErrorListsAndResets()
     {
         HostDbFixture fx;
@@ -127,7 +167,10 @@ private slots:
     void accountingErrorWithNothingShowsNothingAndResets()
     {
         HostDbFixture fx;
-        // A row left in the list table from elsewhere is emptied too.
+        // Nothing pending: grava records nothing, so the list stays empty; the
+        // reset must run all the same. It leaves no row to look at, so this
+        // program's own statement trace shows it ran, after the recording.
+        const int antes = int(db::SqlTrace::readStatements(db::SqlTrace::logFile()).size());
         TF_Erro erro;
         bool janela = false;
         QTimer *t = quandoModal<QWidget>([&](QWidget *w) {
@@ -139,6 +182,11 @@ private slots:
         delete t;
         QVERIFY(!janela);
         QCOMPARE(fx.count(QStringLiteral("OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO")), 0);
+        const QStringList depois = db::SqlTrace::readStatements(db::SqlTrace::logFile()).mid(antes);
+        QVERIFY2(!depois.isEmpty(), "no statement traced");
+        QCOMPARE(depois.first(), QStringLiteral("BEGIN  OKTRA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
+        QCOMPARE(depois.last(), QStringLiteral("BEGIN  OKTRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
+                                               "  DELETE OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
     }
 
     void errorsEscapingHandlersReachTranslate()

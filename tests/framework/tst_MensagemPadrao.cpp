@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
 // A valid 8-bit mono PCM WAV of a few samples.
 void gravaWav(const QString &path)
@@ -96,8 +98,15 @@ private slots:
     void fromWorkerThreadRunsOnUiThreadAndWaits()
     {
         QThread *visto = nullptr;
-        MessageService::setPadraoResponder([&](const QString &, int, bool) { visto = QThread::currentThread(); });
-        bool voltou = false;
+        std::atomic<bool> voltou{false};
+        bool voltouDuranteAMensagem = true;
+        MessageService::setPadraoResponder([&](const QString &, int, bool) {
+            visto = QThread::currentThread();
+            // While the message is up the worker stays in the call: give a worker
+            // that did not wait the time to come back, then look.
+            QThread::msleep(200);
+            voltouDuranteAMensagem = voltou.load();
+        });
         QThread *t = QThread::create([&] {
             MostraMensagemPadrao(QStringLiteral("Falha na impressora"), 20, true);
             voltou = true;
@@ -106,6 +115,7 @@ private slots:
         QTRY_VERIFY(t->isFinished());
         delete t;
         QVERIFY(voltou);
+        QVERIFY(!voltouDuranteAMensagem); // the worker waited for the operator
         QCOMPARE(visto, qApp->thread());
         const auto recs = MessageService::padraoRecords();
         QCOMPARE(recs.size(), 1);

@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 const QString kSql = QStringLiteral("select ID, NOME, ATIVO from TESTE_PESQ");
 void prepara(HostDbFixture &fx)
@@ -73,9 +75,7 @@ private slots:
             QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("NOME"));
             w->ComboBox2->setCurrentText(operador);
             w->findChild<QRadioButton *>(caixa)->setChecked(true);
-            QVERIFY(!w->btnPesquisar->isEnabled());
             QTest::keyClicks(w->Edit1, texto);
-            QVERIFY(w->btnPesquisar->isEnabled());
             QTest::keyClick(w->Edit1, Qt::Key_Return);
             achou = w->Query1->recordCount();
             clicaTitulo(w->DBGrid1, 0);
@@ -93,6 +93,36 @@ private slots:
         QVERIFY(!sqlOrdenado.join(QLatin1Char(' ')).contains(texto.toUpper()));
         QCOMPARE(r.isNull(), linhas == 0);
         QCOMPARE(fx.count(QStringLiteral("main.TESTE_PESQ")), 5);
+    }
+
+    // The search button waits for text in the grid dialogs; the second dialog
+    // searches with an empty box too.
+    void botaoPesquisarSegueATexto_data()
+    {
+        QTest::addColumn<QString>("dialogo");
+        QTest::addColumn<bool>("soComTexto");
+        QTest::newRow("TF_PesquisaGlobal2") << "2" << false;
+        QTest::newRow("TF_PesquisaGlobal5") << "5" << true;
+        QTest::newRow("TF_PesquisaGlobal5Report") << "5R" << true;
+    }
+    void botaoPesquisarSegueATexto()
+    {
+        QFETCH(QString, dialogo);
+        QFETCH(bool, soComTexto);
+        HostDbFixture fx;
+        prepara(fx);
+        std::unique_ptr<TF_PesquisaBase> d;
+        if (dialogo == "2")
+            d = std::make_unique<TF_PesquisaGlobal2>();
+        else if (dialogo == "5")
+            d = std::make_unique<TF_PesquisaGlobal5>();
+        else
+            d = std::make_unique<TF_PesquisaGlobal5Report>();
+        QCOMPARE(d->btnPesquisar->isEnabled(), !soComTexto);
+        QTest::keyClicks(d->Edit1, QStringLiteral("bo"));
+        QVERIFY(d->btnPesquisar->isEnabled());
+        d->Edit1->clear();
+        QCOMPARE(d->btnPesquisar->isEnabled(), !soComTexto);
     }
 
     void global5ConfirmsSingleRow()

@@ -1,5 +1,6 @@
 // The ERP's database objects as the stand-in provides them, called the way the
 // module calls them (statements in the ERP's dialect through the db layer).
+#include "DiaDeTeste.h"
 #include "HostDb.h"
 #include "HostDbFixture.h"
 #include "db/Database.h"
@@ -13,7 +14,11 @@ class TstHostDb : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { fx = new HostDbFixture(true); }
+    void init()
+    {
+        hoje = diaDeTeste();
+        fx = new HostDbFixture(true);
+    }
     void cleanup() { delete fx; fx = nullptr; }
 
     void sequences_data();
@@ -30,6 +35,7 @@ private slots:
 
 private:
     HostDbFixture *fx = nullptr;
+    QDate hoje; // the day the demo plant was made on
     QVariant select(const QString &sql)
     {
         db::Query q("Data_Base", sql);
@@ -103,7 +109,7 @@ void TstHostDb::layoutMarkedAsUsed()
     SetaDataUtilizacaoLayout("Data_Base", id);
     const QString used =
         fx->scalar(QString("select DATA_UTILIZACAO from OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = %1").arg(id)).toString();
-    QCOMPARE(used.left(10), QDate::currentDate().toString("yyyy-MM-dd"));
+    QCOMPARE(used.left(10), hoje.toString("yyyy-MM-dd"));
 }
 
 void TstHostDb::integrationLogEntry()

@@ -115,7 +115,7 @@ private slots:
         QVERIFY(generica->aguardaConexoes(1));
         // Raw: the text as UTF-8, no line end added.
         QCOMPARE(generica->tudo(), QByteArray("^XA^FD\xc3\x87^FS^XZ"));
-        QVERIFY(outra->conexoes().isEmpty());
+        QVERIFY(!outra->aguardaConexoes(1, 1500)); // nothing arrives there, not even late
         QCOMPARE(ImpressoraAtual(), QStringLiteral("Zebra_Generic_Abate"));
         QVERIFY(m_mensagens.isEmpty());
     }
@@ -135,12 +135,14 @@ private slots:
     {
         CupsFixture cups;
         QVERIFY2(cups.ok(), qPrintable(cups.erro()));
+        // Another queue stays: the text for the removed one must not end up there.
+        CapturaPorta *outra = cups.adicionaFila(QStringLiteral("Zebra_Expedicao"));
         CapturaPorta *generica = cups.adicionaFila(QStringLiteral("GENERIC_1"), true);
-        QVERIFY(generica);
+        QVERIFY(outra && generica);
         QVERIFY(cups.removeFila(QStringLiteral("GENERIC_1")));
         EnviaTextoImpressora(QStringLiteral("^XA^XZ"), QStringLiteral("GENERIC"));
         QVERIFY(m_mensagens.isEmpty());
-        QVERIFY(generica->conexoes().isEmpty());
+        QVERIFY(!outra->aguardaConexoes(1, 1500));
     }
 
     void tsprnDesenhaLinhasNaImpressoraAtual()

@@ -70,6 +70,8 @@ class TstEtiquetaInterna : public QObject
     std::unique_ptr<QTemporaryDir> m_tmp;
     QList<MessageService::PadraoRecord> m_mensagens;
     QStringList m_impressas; // the port file as each confirmed label left it
+    QMutex m_mutexJob;
+    QList<qint64> m_duracoes; // of the confirmations, as the job asked for them
 
     void layoutModelo(const QString &sql)
     {
@@ -124,8 +126,10 @@ private slots:
             m_mensagens.append({t, fonte, som});
         });
         // Every label that came out is confirmed once; the port file then holds it.
+        // Runs on the job's thread: what it saw is checked on this one.
         TGeraEtiquetaTesteira::defineEspera([this](std::chrono::milliseconds ms) {
-            QCOMPARE(ms.count(), 800);
+            QMutexLocker l(&m_mutexJob);
+            m_duracoes << qint64(ms.count());
             m_impressas << QString::fromUtf8(le(porta()));
         });
     }
@@ -133,6 +137,12 @@ private slots:
     void cleanup()
     {
         QVERIFY(TGeraEtiquetaTesteira::aguardaTermino(30000));
+        {
+            QMutexLocker l(&m_mutexJob);
+            for (qint64 d : std::as_const(m_duracoes))
+                QCOMPARE(d, qint64(800)); // the confirmation shows for 800 ms
+            m_duracoes.clear();
+        }
         QVERIFY(travaLivre());
         TGeraEtiquetaTesteira::defineEspera({});
         MessageService::clearPadraoResponder();

@@ -9,10 +9,12 @@
 #include "TGeraEtiquetaTesteira.h"
 
 #include "db/Query.h"
+#include "db/SqlTrace.h"
 #include "framework/MessageService.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -20,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +44,34 @@ struct Toques {
     }
 };
 
+// One writer's session on a FIFO, as a printer port receives it: waits up to
+// timeoutMs for the writer and its end, so a job that never writes fails the
+// test instead of hanging it (a blocking open would wait for ever).
+QByteArray leSessaoFifo(const QString &fifo, int timeoutMs, bool processaEventos = false)
+{
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    QByteArray dados;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < timeoutMs) {
+        if (processaEventos)
+            QCoreApplication::processEvents();
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0)
+            continue; // no writer yet, or nothing new
+        char buf[256];
+        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r > 0)
+            dados.append(buf, r);
+        else if (r == 0 || errno != EAGAIN)
+            break; // the writer closed its end
+    }
+    ::close(fd);
+    return dados;
+}
+
 QByteArray le(const QString &p)
 {
     QFile f(p);
@@ -57,6 +89,8 @@ class TstEtiquetaJob : public QObject
     std::unique_ptr<QTemporaryDir> m_tmp;
     QList<MessageService::PadraoRecord> m_mensagens;
     std::atomic<int> m_esperas{0};
+    QMutex m_mutexDuracoes;
+    QList<qint64> m_duracoes; // of the confirmations, as the job asked for them
 
     void layoutModelo(int id, const QString &sql, const QString &z203, const QString &z300 = {},
                       const QString &z600 = {})
@@ -159,8 +193,10 @@ private slots:
         SelecionaImpressoraAtual(QString());
         MessageService::setPadraoResponder(
             [this](const QString &t, int fonte, bool som) { m_mensagens.append({t, fonte, som}); });
+        // Runs on the job's thread: the durations are checked on this one.
         TGeraEtiquetaTesteira::defineEspera([this](std::chrono::milliseconds ms) {
-            QCOMPARE(ms.count(), 800);
+            QMutexLocker l(&m_mutexDuracoes);
+            m_duracoes << qint64(ms.count());
             ++m_esperas;
         });
     }
@@ -168,6 +204,12 @@ private slots:
     void cleanup()
     {
         QVERIFY(TGeraEtiquetaTesteira::aguardaTermino(30000));
+        {
+            QMutexLocker l(&m_mutexDuracoes);
+            for (qint64 d : std::as_const(m_duracoes))
+                QCOMPARE(d, qint64(800)); // the confirmation shows for 800 ms
+            m_duracoes.clear();
+        }
         QVERIFY(travaLivre());
         QVERIFY(conexoesDoJobFechadas());
         TGeraEtiquetaTesteira::defineEspera({});
@@ -181,7 +223,7 @@ private slots:
     {
         QTest::addColumn<QString>("resolucao"); // empty: the station has no scale row
         QTest::addColumn<QByteArray>("esperado");
-        QTest::addColumn<int>("usos");
+        QTest::addColumn<int>("usos"); // rows of the layout query: the layout is marked once per row
         QTest::newRow("203 dpi") << QStringLiteral("1")
                                  << QByteArray("^XA^PW203^FDISENTO|1|12,5|1|1|A\xc3\xa7\xc3\xa3o|<<descr>>|7,7^FS^XZ") << 1;
         QTest::newRow("300 dpi") << QStringLiteral("2")
@@ -191,6 +233,9 @@ private slots:
         QTest::newRow("estacao sem linha usa 203 dpi")
             << QString() << QByteArray("^XA^PW203^FDISENTO|1|12,5||1|A\xc3\xa7\xc3\xa3o|<<descr>>|7,7^FS^XZ") << 1;
         QTest::newRow("resolucao 4 nada imprime") << QStringLiteral("4") << QByteArray() << 1;
+        QTest::newRow("duas linhas duas etiquetas")
+            << QStringLiteral("2") << QByteArray("^XA^PW300^FDA\xc3\xa7\xc3\xa3o|12,5^FS^XZ^XA^PW300^FDA\xc3\xa7\xc3\xa3o|12,5^FS^XZ")
+            << 2;
     }
     void difPorResolucao()
     {
@@ -206,10 +251,13 @@ private slots:
         else
             m_fx->exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET RESOLUCAO_IMPRESSORA_ZEBRA = '%1'")
                            .arg(resolucao));
-        layoutModelo(900,
-                     QStringLiteral("SELECT :NUMERO_CAIXA CAIXA, :BANDA BANDA, 12.5 PESO, :MAQUINA MAQ, "
-                                    ":EMPRESA_CONECTADA EMP, '4100E700E3006F00' DESCR, 7.7 X "
-                                    "FROM DUAL WHERE :ID_CARCACA_PESAGEM = 77"),
+        QString sql = QStringLiteral("SELECT :NUMERO_CAIXA CAIXA, :BANDA BANDA, 12.5 PESO, :MAQUINA MAQ, "
+                                     ":EMPRESA_CONECTADA EMP, '4100E700E3006F00' DESCR, 7.7 X "
+                                     "FROM DUAL WHERE :ID_CARCACA_PESAGEM = 77");
+        if (usos == 2)
+            sql += QStringLiteral(" UNION ALL SELECT :NUMERO_CAIXA, :BANDA, 12.5, :MAQUINA, :EMPRESA_CONECTADA, "
+                                  "'4100E700E3006F00', 7.7 FROM DUAL");
+        layoutModelo(900, sql,
                      QStringLiteral("^XA^PW203^FD<<CAIXA>>|<<BANDA>>|<<PESO>>|<<MAQ>>|<<EMP>>|<<UNICODE DESCR>>|"
                                     "<<descr>>|<<X>>^FS^XZ"),
                      QStringLiteral("^XA^PW300^FD<<UNICODE DESCR>>|<<PESO>>^FS^XZ"),
@@ -217,18 +265,25 @@ private slots:
         QVERIFY(m_fx->scalar(QStringLiteral("SELECT DATA_UTILIZACAO FROM OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 900"))
                     .isNull());
 
+        const auto marcas = [] {
+            int n = 0;
+            for (const QString &st : db::SqlTrace::readStatements(db::SqlTrace::logFile()))
+                n += st.contains(QLatin1String("pkg_layout_exp.setar_data_utilizacao"), Qt::CaseInsensitive);
+            return n;
+        };
+        const int marcasAntes = marcas();
         QVERIFY(roda(pedidoDif(900, QStringLiteral("GENERIC"))));
         if (!esperado.isEmpty()) {
-            QVERIFY2(zebra->aguardaConexoes(1), le(cups.pasta() + QStringLiteral("/log/error_log")).constData());
+            QVERIFY2(zebra->aguardaConexoes(usos), le(cups.pasta() + QStringLiteral("/log/error_log")).constData());
             QCOMPARE(zebra->tudo(), esperado);
         }
         QVERIFY2(m_mensagens.isEmpty(), m_mensagens.isEmpty() ? "" : qPrintable(m_mensagens[0].text));
         QCOMPARE(m_esperas.load(), 1); // the 800 ms confirmation, with or without a panel
         QVERIFY(!m_fx->scalar(QStringLiteral("SELECT DATA_UTILIZACAO FROM OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 900"))
                      .isNull());
-        Q_UNUSED(usos);
-        if (esperado.isEmpty())
-            QVERIFY(zebra->conexoes().isEmpty());
+        QCOMPARE(marcas() - marcasAntes, usos);
+        // Nothing more reaches the printer, not even late.
+        QVERIFY(!zebra->aguardaConexoes((esperado.isEmpty() ? 0 : usos) + 1, 1500));
     }
 
     void numerosDeCaixa_data()
@@ -273,10 +328,21 @@ private slots:
         QVERIFY(m_mensagens.isEmpty());
     }
 
+    void numeroComCodigoDeFabrica_data()
+    {
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<QByteArray>("impresso");
+        QTest::newRow("seis zeros") << QStringLiteral("000000") << QByteArray("000042007/7\r\n");
+        QTest::newRow("prefixo e sufixo fixos") << QStringLiteral("CX-0000/A") << QByteArray("CX-0042/A007/7\r\n");
+        QTest::newRow("digitos opcionais") << QStringLiteral("L####0") << QByteArray("L42007/7\r\n");
+        QTest::newRow("mais digitos que lugares") << QStringLiteral("N0") << QByteArray("N42007/7\r\n");
+    }
     void numeroComCodigoDeFabrica()
     {
-        m_fx->exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_NUMERO_ETIQUETA SET FORMATO_NUMERO_CAIXA = '000000', "
-                                  "IMPRIME_EMPRESA = 1 WHERE CODIGO_EMPRESA = 1"));
+        QFETCH(QString, formato);
+        QFETCH(QByteArray, impresso);
+        m_fx->exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_NUMERO_ETIQUETA SET FORMATO_NUMERO_CAIXA = '%1', "
+                                  "IMPRIME_EMPRESA = 1 WHERE CODIGO_EMPRESA = 1").arg(formato));
         m_fx->exec(QStringLiteral("UPDATE OKTRA_PCP.LINHA_PRODUCAO SET CODIGO_FABRICA = '7' WHERE ID_LINHA_PRODUCAO = 1"));
         m_fx->exec(QStringLiteral("UPDATE main.HOSTDB_SEQUENCE SET LAST_VALUE = 41 WHERE NAME = 'OKTRA_PCP.SQ_NUMERO_CAIXA'"));
         layoutModelo(902, QStringLiteral("SELECT :NUMERO_CAIXA CAIXA, :CODIGO_FABRICA F FROM DUAL"),
@@ -285,7 +351,7 @@ private slots:
         e.numeroCaixa.clear();
         e.idLinhaProducao = 1;
         QVERIFY(roda(e));
-        QCOMPARE(le(porta(QStringLiteral("LPT1"))), QByteArray("000042007/7\r\n"));
+        QCOMPARE(le(porta(QStringLiteral("LPT1"))), impresso);
     }
 
     void widgetsSoNaThreadDaUi()
@@ -413,6 +479,9 @@ private slots:
             << 0;
         QTest::newRow("numero de caixa fora da pasta") << QStringLiteral("caminho") << QByteArray("AB  X\r\n")
                                                         << QStringList() << 1;
+        // A date column takes its format from the field, through the database.
+        QTest::newRow("data com formato") << QStringLiteral("data") << QByteArray("15/12/2026 08:30|15/12/26\r\n")
+                                          << QStringList() << 1;
     }
     void exportacao()
     {
@@ -424,12 +493,23 @@ private slots:
                                      "WHERE :NUMERO_CAIXA IS NOT NULL");
         if (caso == QLatin1String("semlinha"))
             sql += QStringLiteral(" AND 1 = 0");
+        if (caso == QLatin1String("data")) {
+            m_fx->exec(QStringLiteral("CREATE TABLE OKTRA_PEC.T_ABATE_TESTE (DATA_ABATE DATE)"));
+            m_fx->exec(QStringLiteral("INSERT INTO OKTRA_PEC.T_ABATE_TESTE VALUES ('2026-12-15 08:30:00')"));
+            sql = QStringLiteral("SELECT T.DATA_ABATE ABATE, T.DATA_ABATE DIA FROM OKTRA_PEC.T_ABATE_TESTE T "
+                                 "WHERE :NUMERO_CAIXA IS NOT NULL");
+        }
         layoutExportacao(950, sql, caso == QLatin1String("inativo") ? 0 : 1);
         if (caso == QLatin1String("livre")) {
             campo(1, 950, 1, 0, 1, 1, QStringLiteral("V"), 10, QStringLiteral("TEXTO"));
             campo(1, 950, 1, 0, 2, 2, QStringLiteral("C"), 0, QStringLiteral("|"));
             campo(2, 950, 2, 0, 3, 1, QStringLiteral("V"), 10, QStringLiteral("PESO"), 0, QStringLiteral("FM990D00"));
             campo(2, 950, 2, 0, 4, 2, QStringLiteral("V"), 10, QStringLiteral("LETRA"), 1);
+        } else if (caso == QLatin1String("data")) {
+            campo(1, 950, 1, 0, 1, 1, QStringLiteral("V"), 0, QStringLiteral("ABATE"), 0,
+                  QStringLiteral("DD/MM/YYYY HH24:MI"));
+            campo(1, 950, 1, 0, 2, 2, QStringLiteral("C"), 0, QStringLiteral("|"));
+            campo(1, 950, 1, 0, 3, 3, QStringLiteral("V"), 0, QStringLiteral("DIA"), 1, QStringLiteral("DD/MM/YY"));
         } else if (caso == QLatin1String("hexa")) {
             campo(1, 950, 1, 0, 1, 1, QStringLiteral("U"), 0, QStringLiteral("HEXA"));
             campo(1, 950, 1, 0, 2, 2, QStringLiteral("V"), 0, QStringLiteral("LETRA"));
@@ -469,21 +549,43 @@ private slots:
         QVERIFY(!QDir(m_tmp->filePath(QStringLiteral("fora"))).exists());
     }
 
+    void exportacaoPelaFila_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QByteArray>("naFila"); // empty: nothing delivered
+        QTest::addColumn<QStringList>("mensagens"); // prefixes
+        QTest::newRow("entregue") << QStringLiteral("SELECT 'X' LETRA FROM DUAL") << QByteArray("AB\r\nX\r\n")
+                                  << QStringList();
+        // No row, no file: the queue is still asked, and its failure is told.
+        QTest::newRow("sem linha a fila recusa")
+            << QStringLiteral("SELECT 'X' LETRA FROM DUAL WHERE 1 = 0") << QByteArray()
+            << QStringList{QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (951)"),
+                           QStringLiteral("Problemas ao transferir dados da impressão para fila de Impressão!")};
+    }
     void exportacaoPelaFila()
     {
+        QFETCH(QString, sql);
+        QFETCH(QByteArray, naFila);
+        QFETCH(QStringList, mensagens);
         CupsFixture cups;
         QVERIFY2(cups.ok(), qPrintable(cups.erro()));
         CapturaPorta *fila = cups.adicionaFila(QStringLiteral("Expedicao"), true);
         QVERIFY(fila);
-        layoutExportacao(951, QStringLiteral("SELECT 'X' LETRA FROM DUAL"));
+        layoutExportacao(951, sql);
         campo(11, 951, 1, 1, 11, 1, QStringLiteral("C"), 4, QStringLiteral("AB"));
         campo(12, 951, 2, 0, 12, 1, QStringLiteral("V"), 3, QStringLiteral("LETRA"));
         TEtiqueta e = pedidoDif(951, QString());
         e.usaSpoolImpressora = true;
         QVERIFY(roda(e));
+        QCOMPARE(m_mensagens.size(), mensagens.size());
+        for (int i = 0; i < mensagens.size(); ++i)
+            QVERIFY2(m_mensagens[i].text.startsWith(mensagens[i]), qPrintable(m_mensagens[i].text));
+        if (naFila.isEmpty()) {
+            QVERIFY(!fila->aguardaConexoes(1, 1500)); // nothing arrives, not even late
+            return;
+        }
         QVERIFY(fila->aguardaConexoes(1));
-        QCOMPARE(fila->tudo(), QByteArray("AB\r\nX\r\n"));
-        QVERIFY(m_mensagens.isEmpty());
+        QCOMPARE(fila->tudo(), naFila);
     }
 
     void jobsDePortaNaoSeMisturam()
@@ -497,13 +599,7 @@ private slots:
         QMutex mutexSessoes;
         std::thread leitor([&] {
             for (int i = 0; i < n; ++i) {
-                const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY);
-                QByteArray dados;
-                char buf[256];
-                ssize_t r;
-                while ((r = ::read(fd, buf, sizeof buf)) > 0)
-                    dados.append(buf, r);
-                ::close(fd);
+                const QByteArray dados = leSessaoFifo(fifo, 30000);
                 QMutexLocker l(&mutexSessoes);
                 sessoes << dados;
             }
@@ -565,19 +661,7 @@ private slots:
         QTRY_COMPARE(le(porta(QStringLiteral("LPT2"))), QByteArray("FILA\r\n"));
         QTRY_COMPARE(TGeraEtiquetaTesteira::jobsAtivos(), 1);
 
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY);
-        QByteArray dados;
-        char buf[64];
-        ssize_t r;
-        while (true) {
-            QCoreApplication::processEvents();
-            r = ::read(fd, buf, sizeof buf);
-            if (r <= 0)
-                break;
-            dados.append(buf, r);
-        }
-        ::close(fd);
-        QCOMPARE(dados, QByteArray("PORTA\r\n"));
+        QCOMPARE(leSessaoFifo(fifo, 30000, true), QByteArray("PORTA\r\n"));
     }
 
     void copiaDoPedidoIndependente()

@@ -2,6 +2,7 @@
 // column, reprocessing and its ledger exit, internal labels, automatic
 // production, slaughter lots, shelves in aisle order, second copies, the
 // slaughter registry mark and the undo with its reason.
+#include "DiaDeTeste.h"
 #include "CaixaFixture.h"
 #include "TGeraEtiquetaTesteira.h"
 #include "TLoteAbate.h"
@@ -18,6 +19,7 @@ class TstRegistrosCaixa : public QObject
     Q_OBJECT
 
     std::unique_ptr<HostDbFixture> m_fx;
+    QDate m_hoje; // the day the demo plant was made on
 
     QVariant valor(const QString &sql) { return m_fx->scalar(sql); }
     QVariant coluna(double lote, const QString &col)
@@ -47,7 +49,11 @@ class TstRegistrosCaixa : public QObject
     }
 
 private slots:
-    void init() { m_fx = std::make_unique<HostDbFixture>(); }
+    void init()
+    {
+        m_hoje = diaDeTeste();
+        m_fx = std::make_unique<HostDbFixture>();
+    }
     void cleanup() { m_fx.reset(); }
 
     void loteEntradaComTodasAsColunas()
@@ -142,7 +148,7 @@ private slots:
                                   .toString();
         QCOMPARE(saida, QStringLiteral("70001|--|1002|%1|REC-1101-1|%2|1000|70001|5|REC|-|S|0")
                             .arg(almoxarifado)
-                            .arg(QDate::currentDate().addDays(-1).toString(Qt::ISODate)));
+                            .arg(m_hoje.addDays(-1).toString(Qt::ISODate)));
 
         r.CancelaLoteEntrada(QStringLiteral("03-falhou"));
         QCOMPARE(coluna(70001, "REPROCESSAMENTO").toInt(), 0);
@@ -384,7 +390,7 @@ private slots:
         CaixaDireta c;
         c.e.seta2ViaImpressa = segundaVia;
         c.e.cracha = QStringLiteral("0007.015.007A");
-        c.e.dataAbate = QDateTime(QDate::currentDate(), QTime(10, 0));
+        c.e.dataAbate = QDateTime(m_hoje, QTime(10, 0));
         auto ctx = c.contexto();
         TRegistrosCaixa(ctx).MarcaImpressaoRegistroAbate();
         QStringList linhas;

@@ -2,6 +2,7 @@
 // line: each message with its font, the boundaries that pass, the piece and
 // return balances on data counted by hand, and the order item closed by its plan.
 #include "CaixaFixture.h"
+#include "DiaDeTeste.h"
 #include "TRastreioOrigem.h"
 #include "TValidacaoCaixa.h"
 
@@ -28,6 +29,7 @@ class TstValidaEtiqueta : public QObject
     Q_OBJECT
 
     std::unique_ptr<HostDbFixture> m_fx;
+    QDate m_hoje; // the day the demo plant was made on
 
     // Head count and boxes of order 601 whose remaining pieces are known:
     // in  = (10 forequarters + 3 weighed pieces of the group's own product
@@ -82,6 +84,7 @@ class TstValidaEtiqueta : public QObject
 private slots:
     void init()
     {
+        m_hoje = diaDeTeste();
         m_fx = std::make_unique<HostDbFixture>();
     }
     void cleanup() { m_fx.reset(); }
@@ -92,7 +95,7 @@ private slots:
         QTest::addColumn<QString>("mensagem"); // empty: the box passes
         QTest::addColumn<int>("fonte");
 
-        const QDate hoje = QDate::currentDate();
+        const QDate hoje = diaDeTeste();
         QTest::newRow("caixa valida") << Ajuste([](TEtiqueta &, HostDbFixture &) {}) << QString() << 0;
         QTest::newRow("ordem inexistente")
             << Ajuste([](TEtiqueta &e, HostDbFixture &) { e.idTabelaPcp = 999.0; })
@@ -309,19 +312,29 @@ private slots:
     void saldoDePecas_data()
     {
         QTest::addColumn<bool>("comPedido");
+        QTest::addColumn<QString>("semCaixas"); // boxes of order 601 taken away first
         QTest::addColumn<double>("restante");
         // With the sales order (destination model 'N'): 'NR', 'NR', 'EX' count,
         // 'XX' does not -> 3 carcasses; in = (10 + 3 + 3) x 2 = 32.
-        QTest::newRow("pedido modelo N") << true << 5.67;
+        QTest::newRow("pedido modelo N") << true << QString() << 5.67;
         // Without it: carcasses 1 and 2 go to the domestic market of type 'D';
         // 3 and 4 to another type -> 2; in = (10 + 3 + 2) x 2 = 30.
-        QTest::newRow("sem pedido mercado interno") << false << 3.67;
+        QTest::newRow("sem pedido mercado interno") << false << QString() << 3.67;
+        // No box of the group's other product: that term counts 0.
+        // 32 - (9 + 0 + 5 + 1) = 17.
+        QTest::newRow("produto sozinho no grupo")
+            << true << QStringLiteral("SEQUENCIAL_PRODUTO = 1003") << 17.0;
+        // The order's first box: nothing boxed yet, every piece in remains.
+        QTest::newRow("primeira caixa da ordem") << true << QStringLiteral("1 = 1") << 32.0;
     }
     void saldoDePecas()
     {
         QFETCH(bool, comPedido);
+        QFETCH(QString, semCaixas);
         QFETCH(double, restante);
         balancoPecas(comPedido);
+        if (!semCaixas.isEmpty())
+            m_fx->exec("DELETE FROM OKTRA_PCP.LOTE_ENTRADA WHERE ID_TABELA_PCP = 601 AND " + semCaixas);
         CaixaDireta c;
         auto ctx = c.contexto();
         QCOMPARE(TValidacaoCaixa(ctx).QuantidadePcRestante(), restante);
@@ -530,7 +543,7 @@ private slots:
         TRastreioOrigem r = BuscaRastreioOrigem(1201);
         QCOMPARE(r.idOrdemRecebimento, 1101.0);
         QCOMPARE(r.idRastreioOrigem, 1201.0);
-        QCOMPARE(r.dataRecebimento, QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
+        QCOMPARE(r.dataRecebimento, QDateTime(m_hoje.addDays(-1), QTime(0, 0)));
         QCOMPARE(r.pesoRecepcionado, 1250.0);
         QCOMPARE(r.pesoProduzido, 120.5);
         QCOMPARE(r.saldoProduzir, 1129.5);

@@ -42,10 +42,13 @@ private:
 
 void TstRotinas::dataServidorIsServerClock()
 {
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    // A server whose clock runs five hours ahead of the station's: the server's time.
+    fx->deslocaRelogioServidor(5 * 3600);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(5 * 3600 - 1);
     const QDateTime server = DataServidor();
     QVERIFY(server.isValid());
-    QVERIFY(server >= before && server <= QDateTime::currentDateTime().addSecs(1));
+    QVERIFY2(server >= before && server <= QDateTime::currentDateTime().addSecs(5 * 3600 + 1),
+             qPrintable(server.toString(Qt::ISODate)));
     QCOMPARE(DiasEmDataHora(DataHoraEmDias(QDateTime(QDate(2024, 5, 31), QTime(12, 0)))),
              QDateTime(QDate(2024, 5, 31), QTime(12, 0)));
     QCOMPARE(DataHoraEmDias(QDateTime(QDate(1899, 12, 31), QTime(6, 0))), 1.25);

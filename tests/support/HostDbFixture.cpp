@@ -35,6 +35,12 @@ HostDbFixture::~HostDbFixture()
     QSqlDatabase::removeDatabase(m_qtName);
 }
 
+void HostDbFixture::deslocaRelogioServidor(qint64 segundos)
+{
+    QSqlDatabase d = db();
+    HostDb::setServerClockOffset(d, segundos);
+}
+
 QSqlDatabase HostDbFixture::db() const { return QSqlDatabase::database(m_qtName, false); }
 
 void HostDbFixture::exec(const QString &sql) const

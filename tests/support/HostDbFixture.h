@@ -23,6 +23,9 @@ public:
     QString qtConnectionName() const { return m_qtName; }
     QSqlDatabase db() const;
 
+    // Moves the host's server clock (SYSDATE) away from the workstation's.
+    void deslocaRelogioServidor(qint64 segundos);
+
     void exec(const QString &sql) const;
     QVariant scalar(const QString &sql) const;
     int count(const QString &tableAndWhere) const; // "OKTRA_PEC.X WHERE ..."

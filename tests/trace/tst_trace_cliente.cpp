@@ -1,5 +1,6 @@
 // Settings, channels and authentication of the traceability client, over real
 // sockets against the service simulator (HTTP and HTTPS on 127.0.0.1).
+#include "SelfSignedCertificate.h"
 #include "TraceAmbiente.h"
 #include "db/PesagemError.h"
 #include "db/Query.h"
@@ -40,6 +41,8 @@ private slots:
     void servidorForaDoAr();
     void respostaVaziaDaTokenVazio();
     void certificadoNaoConfiavelRecusadoERegistrado();
+    void certificadoInvalidoRecusadoERegistrado_data();
+    void certificadoInvalidoRecusadoERegistrado();
     void servicoLentoFalhaATentativa();
 
     void autenticacaoClassificacao_data();
@@ -236,15 +239,72 @@ void TstTraceCliente::certificadoNaoConfiavelRecusadoERegistrado()
     QVERIFY(enviaPesoResgate(*c2));
 }
 
+// A certificate the station trusts as its CA but made for another host name, or
+// out of its dates: refused like an untrusted one, and logged.
+void TstTraceCliente::certificadoInvalidoRecusadoERegistrado_data()
+{
+    QTest::addColumn<QByteArray>("nomes");
+    QTest::addColumn<qint64>("validoDe"); // seconds from now
+    QTest::addColumn<qint64>("validoAte");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("certificate for another host name")
+        << QByteArray("DNS:ecotrace.exemplo.com.br") << qint64(-3600) << qint64(86400) << QStringLiteral("host name");
+    // Out of its dates it is no trust anchor either: the TLS library reports it
+    // as untrusted, and the station refuses it the same way.
+    QTest::newRow("expired certificate")
+        << QByteArray("IP:127.0.0.1,DNS:localhost") << qint64(-2 * 86400) << qint64(-86400) << QString();
+}
+
+void TstTraceCliente::certificadoInvalidoRecusadoERegistrado()
+{
+    QFETCH(QByteArray, nomes);
+    QFETCH(qint64, validoDe);
+    QFETCH(qint64, validoAte);
+    QFETCH(QString, motivo);
+    SelfSignedCertificate::Options opcoes;
+    opcoes.subjectAltNames = nomes;
+    opcoes.validFromSecs = long(validoDe);
+    opcoes.validToSecs = long(validoAte);
+    QString erro;
+    const SelfSignedCertificate cert = SelfSignedCertificate::generate(QStringLiteral("Simulador"), opcoes, &erro);
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    TraceSimulatorThread servico;
+    servico->setCertificate(cert.certificatePem, cert.keyPem);
+    servico->setTraceCredentials(kCnpj, kEmail, kSenha);
+    servico->setOperationPath(TraceSimulator::Operation::PesoResgate, "/Ecotrace/AtualizaPesoResgate");
+    QVERIFY2(servico.start(&erro), qPrintable(erro));
+    const QString ca = amb->dir.filePath(QStringLiteral("ca-invalido.pem"));
+    {
+        QFile f(ca);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(cert.certificatePem);
+    }
+    qputenv("PESAGEMDIF_TRACE_CA_FILE", ca.toLocal8Bit());
+    amb->fx.exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET URL = '%1'").arg(servico->httpsUrl()));
+
+    auto c = amb->cliente();
+    QVERIFY(!enviaPesoResgate(*c));
+    QCOMPARE(servico->journalFor("/Ecotrace/Autenticacao").size(), 0); // nothing reached the service
+    const auto logs = amb->logs();
+    QCOMPARE(logs.size(), 3);
+    for (const auto &l : logs) {
+        QVERIFY2(l.mensagem.startsWith("Autenticação falhou: Falha na conexão segura (TLS): "), qPrintable(l.mensagem));
+        QVERIFY2(l.mensagem.contains(motivo, Qt::CaseInsensitive), qPrintable(l.mensagem));
+        QCOMPARE(l.situacao, QStringLiteral("Falha na Execução"));
+    }
+}
+
 void TstTraceCliente::servicoLentoFalhaATentativa()
 {
-    amb->sim->setFault("/Ecotrace/AtualizaPesoResgate", Fault::delay(2500, 1));
+    // The limit is the test's: long enough for the retry's answer on a loaded
+    // machine, well below the delay of the first answer.
+    amb->sim->setFault("/Ecotrace/AtualizaPesoResgate", Fault::delay(6000, 1));
     const auto antes = amb->sim->issuedTokens().size();
-    auto c = amb->cliente();
+    auto c = amb->cliente(0, 2000);
     QVERIFY(enviaPesoResgate(*c));
     const auto logs = amb->logs();
     QCOMPARE(logs.size(), 2);
-    QCOMPARE(logs[0].mensagem, QStringLiteral("Tempo limite de 1000 ms esgotado sem resposta do servidor"));
+    QCOMPARE(logs[0].mensagem, QStringLiteral("Tempo limite de 2000 ms esgotado sem resposta do servidor"));
     QCOMPARE(logs[0].situacao, QStringLiteral("Falha na Execução"));
     QCOMPARE(logs[1].situacao, QStringLiteral("Executada"));
     QCOMPARE(amb->sim->issuedTokens().size(), antes + 2);

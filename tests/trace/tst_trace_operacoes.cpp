@@ -46,6 +46,7 @@ private slots:
 
     void codigoDeBarrasGravado();
     void codigoDeBarrasSemPesoCarcacaESemCodigo();
+    void codigoDeBarrasAutenticacaoFalhando();
 
     void escalaComNotasEAcentos();
     void escalaVaziaRegistraProblema();
@@ -55,6 +56,8 @@ private slots:
 
     void consultaSequencial();
     void consultaSequencialComAutenticacaoFalhando();
+    void consultaSequencialRespostaSemMensagem_data();
+    void consultaSequencialRespostaSemMensagem();
 };
 
 void TstTraceOperacoes::initTestCase()
@@ -390,6 +393,26 @@ void TstTraceOperacoes::codigoDeBarrasSemPesoCarcacaESemCodigo()
     }
 }
 
+// The barcode request authenticates before it takes its kind and resource: a
+// failed authentication is not logged under the barcode's identification.
+void TstTraceOperacoes::codigoDeBarrasAutenticacaoFalhando()
+{
+    db::Query q;
+    q.setSql("SELECT 601 ID_CARCACA_PESAGEM, '2024-05-31 00:00:00' dt_abate, 7 nr_sequencial, 'L' nr_lote_abate, "
+             "1 nr_lado FROM DUAL");
+    q.open();
+    amb->sim->setFault("/Ecotrace/Autenticacao", Fault::jsonError(401, "error", "Senha expirada"));
+    QVERIFY(!amb->cliente()->SolicitaCodigoBarrasEcotraceMETODO(&q));
+    QCOMPARE(amb->pedidos("/Ecotrace/SolicitaCodigoBarras").size(), 0);
+    const auto logs = amb->logs();
+    QCOMPARE(logs.size(), 3);
+    for (const auto &l : logs) {
+        QCOMPARE(l.identificador, QStringLiteral("Lote 4512-3 - Sequêncial 123 - Banda 1"));
+        QCOMPARE(l.mensagem, QStringLiteral("Senha expirada"));
+        QCOMPARE(l.jsonEnvio, QStringLiteral("in_dt_abate=2024-05-31&in_nr_sequencial=7&in_nr_lote_abate=L&in_nr_lado=1"));
+    }
+}
+
 void TstTraceOperacoes::escalaComNotasEAcentos()
 {
     db::Query esc;
@@ -474,8 +497,9 @@ void TstTraceOperacoes::cancelaPesoMortoSemToken()
     QCOMPARE(logs.size(), 3);
     for (const auto &l : logs) {
         QCOMPARE(l.jsonEnvio, QStringLiteral("Não foi possível autenticar o serviço. Verifique as credenciais cadastradas. "));
-        QCOMPARE(l.jsonRetorno, QStringLiteral("{\"msg\": \"Senha expirada\", \"success\": false}"));
-        QCOMPARE(l.mensagem, QStringLiteral("Senha expirada"));
+        // The failure's own message (the status line), not the service's answer.
+        QCOMPARE(l.jsonRetorno, QStringLiteral("{\"msg\": \"HTTP/1.1 401 Unauthorized\", \"success\": false}"));
+        QCOMPARE(l.mensagem, QStringLiteral("HTTP/1.1 401 Unauthorized"));
         QCOMPARE(l.idRecurso, 8);
     }
 }
@@ -519,6 +543,33 @@ void TstTraceOperacoes::consultaSequencialComAutenticacaoFalhando()
     for (const auto &l : logs)
         QCOMPARE(l.mensagem, QStringLiteral("Autenticação falhou. Código: 500 Mensagem:  Erro desconhecido"));
     QCOMPARE(amb->pedidos("/grading/consulta-sequencial").size(), 0);
+}
+
+// A grading answer with an error status is read for its "message": an answer
+// without one gives the reader's error, not the whole body.
+void TstTraceOperacoes::consultaSequencialRespostaSemMensagem_data()
+{
+    QTest::addColumn<Fault>("falha");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("JSON without message")
+        << Fault::jsonError(500, "error", "Falha interna")
+        << QStringLiteral("Membro message não encontrado na resposta do serviço");
+    QTest::newRow("not JSON") << Fault::plainText(502, "Bad gateway")
+                              << QStringLiteral("Resposta do serviço não é JSON válido");
+}
+
+void TstTraceOperacoes::consultaSequencialRespostaSemMensagem()
+{
+    QFETCH(Fault, falha);
+    QFETCH(QString, mensagem);
+    amb->sim->setFault("/grading/consulta-sequencial", falha);
+    auto c = amb->cliente(2);
+    QString retorno;
+    QVERIFY(!c->ConsultaSequencialMETODO_IA(QDateTime(QDate(2024, 5, 31), QTime()), "999", 1, retorno));
+    const auto logs = amb->logs();
+    QCOMPARE(logs.size(), 3);
+    for (const auto &l : logs)
+        QVERIFY2(l.mensagem.startsWith(mensagem), qPrintable(l.mensagem));
 }
 
 QTEST_GUILESS_MAIN(TstTraceOperacoes)

@@ -40,6 +40,12 @@ QString opensslError()
 
 SelfSignedCertificate SelfSignedCertificate::generate(const QString &commonName, QString *error)
 {
+    return generate(commonName, Options(), error);
+}
+
+SelfSignedCertificate SelfSignedCertificate::generate(const QString &commonName, const Options &options,
+                                                      QString *error)
+{
     SelfSignedCertificate out;
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
     std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
@@ -50,8 +56,8 @@ SelfSignedCertificate SelfSignedCertificate::generate(const QString &commonName,
     }
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), long(QByteArray::number(qint64(time(nullptr))).toLong()));
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 60L * 60 * 24 * 365);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), options.validFromSecs);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), options.validToSecs);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME *name = X509_get_subject_name(cert.get());
     const QByteArray cn = commonName.toUtf8();
@@ -61,7 +67,7 @@ SelfSignedCertificate SelfSignedCertificate::generate(const QString &commonName,
     const bool extOk = addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") &&
                        addExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign") &&
                        addExtension(cert.get(), NID_ext_key_usage, "serverAuth") &&
-                       addExtension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+                       addExtension(cert.get(), NID_subject_alt_name, options.subjectAltNames.constData());
     if (!extOk || X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) {
         if (error)
             *error = opensslError();

@@ -335,10 +335,11 @@ bool TraceSimulator::tokenKnown(const QByteArray &token) const
 QByteArray TraceSimulator::newToken(const char *prefix)
 {
     QMutexLocker l(&m_mutex);
+    const auto n = ++m_tokenCounter;
     const QString t = QStringLiteral("%1-%2-%3")
                           .arg(QLatin1String(prefix))
-                          .arg(++m_tokenCounter)
-                          .arg(QString::number(quintptr(this) ^ quintptr(m_tokenCounter * 7919), 16));
+                          .arg(n)
+                          .arg(QString::number(quintptr(this) ^ quintptr(n * 7919), 16));
     m_tokens.append(t);
     return t.toUtf8();
 }

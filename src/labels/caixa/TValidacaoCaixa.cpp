@@ -18,8 +18,9 @@ const QString kQuebra = QStringLiteral("\n");
 // Head count: deboning weighings of the order's raw materials, and the carcasses
 // of the order's slaughter day whose destination and classification the item's
 // sales order (or the domestic market) accepts. Pieces out: the product's boxes,
-// the boxes of the other products of its group brought to this item's factor,
-// and the boxes of its composition.
+// the boxes of the other products of its group brought to this item's factor
+// (none when the order has no such box: the grouped sum then has no row), and
+// the boxes of its composition.
 const char *const kSqlPecaRestante = R"SQL(SELECT /*PECAS RASTREABILIDADE*/ ROUND(
   ( (SELECT NVL(SUM(PD.QUANTIDADE), 0)
        FROM OKTRA_PEC.PESAGEM_DESOSSA PD
@@ -80,7 +81,7 @@ const char *const kSqlPecaRestante = R"SQL(SELECT /*PECAS RASTREABILIDADE*/ ROUN
       INNER JOIN OKTRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = LE.SEQUENCIAL_PRODUTO
       WHERE I.ID_ITEM_TABELA_PCP = :ID_ITEM_TABELA_PCP
         AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO)
-  - ROUND((SELECT NVL(SUM(LE.QUANTIDADE / DECODE(NVL(IL.FATOR_RASTREABILIDADE_DESOSSA, 1), 0, 1,
+  - ROUND(NVL((SELECT NVL(SUM(LE.QUANTIDADE / DECODE(NVL(IL.FATOR_RASTREABILIDADE_DESOSSA, 1), 0, 1,
                                                   NVL(IL.FATOR_RASTREABILIDADE_DESOSSA, 1))), 0)
                   * NVL(I.FATOR_RASTREABILIDADE_DESOSSA, 1)
              FROM OKTRA_PCP.LOTE_ENTRADA LE
@@ -91,7 +92,7 @@ const char *const kSqlPecaRestante = R"SQL(SELECT /*PECAS RASTREABILIDADE*/ ROUN
             WHERE I.ID_ITEM_TABELA_PCP = :ID_ITEM_TABELA_PCP
               AND PP.CODIGO_PRODUTO = :CODIGO_PRODUTO
               AND PL.SEQUENCIAL_PRODUTO <> PP.SEQUENCIAL_PRODUTO
-            GROUP BY I.FATOR_RASTREABILIDADE_DESOSSA), 2)
+            GROUP BY I.FATOR_RASTREABILIDADE_DESOSSA), 0), 2)
   - (SELECT NVL(MAX(X.TOTAL), 0)
        FROM (SELECT LE.SEQUENCIAL_PRODUTO, SUM(LE.QUANTIDADE) TOTAL
                FROM OKTRA_PCP.LOTE_ENTRADA LE

@@ -24,7 +24,8 @@ QTimer *quandoModal(std::function<void(W *)> f)
         // Shortcuts reach only the active window: a slow machine may show the
         // window before it becomes active.
         w->activateWindow();
-        QTest::qWaitForWindowActive(w, 5000);
+        if (!QTest::qWaitForWindowActive(w, 5000))
+            qWarning("quandoModal: the window did not become active; answering it all the same");
         f(w);
         // A failed check inside the window leaves it open: close it, or the
         // test would wait in its event loop until the time limit.

@@ -93,9 +93,16 @@ public:
         fx.exec(QStringLiteral("DELETE FROM OKTRA_PEC.CARCACA_PESAGEM_ECOTRACE"));
     }
 
-    std::unique_ptr<TFMXEcoTrace> cliente(int idApi = 0)
+    // The tests count attempts exactly: a local exchange must not time out on a
+    // loaded machine, so the client waits longer than the service's 1000 ms
+    // unless a test that is about time-outs sets its own limit.
+    static constexpr int kLimiteTesteMs = 15000;
+
+    std::unique_ptr<TFMXEcoTrace> cliente(int idApi = 0, int limiteMs = kLimiteTesteMs)
     {
         auto c = std::make_unique<TFMXEcoTrace>(QStringLiteral("127.0.0.1"), 0);
+        c->setLimiteRastreabilidadeMs(limiteMs);
+        c->setLimiteClassificacaoMs(limiteMs);
         if (idApi != 0)
             c->setIdApiIntegracao(idApi);
         c->setCodigoEmpresaAutenticacao(1);

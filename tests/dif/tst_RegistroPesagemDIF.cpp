@@ -595,6 +595,8 @@ void tst_RegistroPesagemDIF::falhaDoServicoNaoDesfazPesagem_data()
     QTest::newRow("recusa (500)") << "500";
     QTest::newRow("resposta sem sentido") << "lixo";
     QTest::newRow("certificado não confiável") << "certificado";
+    QTest::newRow("conexão derrubada") << "derruba";
+    QTest::newRow("sem resposta no prazo") << "prazo";
 }
 
 // The service's answers are the client's to log: the weighing stays committed.
@@ -610,6 +612,10 @@ void tst_RegistroPesagemDIF::falhaDoServicoNaoDesfazPesagem()
         m_amb->sim->setFault(caminho, TraceSimulator::Fault::status_(500, "{\"msg\":\"indisponivel\"}"));
     else if (caso == QLatin1String("lixo"))
         m_amb->sim->setFault(caminho, TraceSimulator::Fault::plainText(200, "<html>proxy</html>"));
+    else if (caso == QLatin1String("derruba"))
+        m_amb->sim->setFault(caminho, TraceSimulator::Fault::drop());
+    else if (caso == QLatin1String("prazo"))
+        m_amb->sim->setFault(caminho, TraceSimulator::Fault::delay(1500));
     else
         m_amb->confiaNoSimulador(false);
     e.pesa(cracha(18, QStringLiteral("A")), 120);

@@ -383,7 +383,7 @@ INSERT INTO OKTRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, DATA_PRODUCAO
 VALUES (70001, 'REC-1101-1', datetime('now', 'localtime', 'start of day', '-1 day'), 1002, 1000, 10, 30, 1201, 1201, 0, 0);
 
 -- DIF refusals and automatic classification: lot 16 of today ------------------
--- Carcasses 1101..1108, badges 0101..0108, slaughter sequence 41..48. Each
+-- Carcasses 2101..2108, badges 0101..0108, slaughter sequence 41..48. Each
 -- badge shows one branch of the DIF badge check (company 1 weighs with manual
 -- quality; set PARAMETROS.UTILIZA_CLASS_AUTO_CARCACA = 1 to take the quality
 -- from the carcass record):
@@ -394,7 +394,7 @@ VALUES (70001, 'REC-1101-1', datetime('now', 'localtime', 'start of day', '-1 da
 --   0105  automatic classification of both halves (grades 3 and 4): accepted in quality mode 1
 --   0106  automatic classification of banda A only: in mode 1 banda B is refused
 --   0107  automatic classification 0 (none): in mode 1 banda A is refused
---   0108  plain carcass; its traceability label is 'R0000000001108'
+--   0108  plain carcass; its traceability label is 'R0000000002108'
 INSERT INTO OKTRA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA, ID_ENTIDADE_PROPRIETARIO, ID_PROPRIEDADE_RURAL, DATA_COMPRA, DATA_ABATE, QUANTIDADE_CABECAS)
 VALUES (302, 1, 101, 201, datetime('now', 'localtime', 'start of day', '-1 day'), datetime('now', 'localtime', 'start of day'), 12);
 
@@ -411,11 +411,11 @@ INSERT INTO OKTRA_PEC.REGISTRO_ABATE (
   ID_TIPIFICACAO, ID_QUALIDADE, ID_TIPIFICACAO_CARCACA, ID_CLASSIFICACAO_AUTO, ID_CLASSIFICACAO_AUTO_B,
   PROCEDENCIA_CLASSFINAL, NUMERO_BRINCO, IMPRIMIU, SEGUNDA_VIA)
 VALUES
-  (1101, 1, datetime('now', 'localtime', 'start of day'), 402, '0101', 41, 1, 'M', 2, 1, 1, 0, 0, NULL, 6, 3, 2, NULL, NULL, 'EX', '105500001230101', 0, 0),
-  (1102, 1, datetime('now', 'localtime', 'start of day'), 402, '0102', 42, 1, 'M', 2, 1, 0, 1, 0, NULL, 1, 3, 2, NULL, NULL, 'NR', '105500001230102', 0, 0),
-  (1103, 1, datetime('now', 'localtime', 'start of day'), 402, '0103', 43, 2, 'F', 3, 1, 0, NULL, 0, 1, NULL, NULL, NULL, NULL, NULL, 'NR', '105500001230103', 0, 0),
-  (1104, 1, datetime('now', 'localtime', 'start of day'), 402, '0104', 44, 1, 'M', 1, 1, 0, NULL, 1, NULL, NULL, NULL, NULL, NULL, NULL, 'NR', '105500001230104', 0, 0),
-  (1105, 1, datetime('now', 'localtime', 'start of day'), 402, '0105', 45, 4, 'M', 2, 1, 0, NULL, 0, NULL, NULL, NULL, NULL, 3, 4, 'NR', '105500001230105', 0, 0),
-  (1106, 1, datetime('now', 'localtime', 'start of day'), 402, '0106', 46, 3, 'F', 1, 1, 0, NULL, 0, NULL, NULL, NULL, NULL, 2, NULL, 'NR', '105500001230106', 0, 0),
-  (1107, 1, datetime('now', 'localtime', 'start of day'), 402, '0107', 47, 1, 'M', 2, 1, 0, NULL, 0, NULL, NULL, NULL, NULL, 0, 0, 'NR', '105500001230107', 0, 0),
-  (1108, 1, datetime('now', 'localtime', 'start of day'), 402, '0108', 48, 2, 'F', 2, 1, 0, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 'NR', '105500001230108', 0, 0);
+  (2101, 1, datetime('now', 'localtime', 'start of day'), 402, '0101', 41, 1, 'M', 2, 1, 1, 0, 0, NULL, 6, 3, 2, NULL, NULL, 'EX', '105500001230101', 0, 0),
+  (2102, 1, datetime('now', 'localtime', 'start of day'), 402, '0102', 42, 1, 'M', 2, 1, 0, 1, 0, NULL, 1, 3, 2, NULL, NULL, 'NR', '105500001230102', 0, 0),
+  (2103, 1, datetime('now', 'localtime', 'start of day'), 402, '0103', 43, 2, 'F', 3, 1, 0, NULL, 0, 1, NULL, NULL, NULL, NULL, NULL, 'NR', '105500001230103', 0, 0),
+  (2104, 1, datetime('now', 'localtime', 'start of day'), 402, '0104', 44, 1, 'M', 1, 1, 0, NULL, 1, NULL, NULL, NULL, NULL, NULL, NULL, 'NR', '105500001230104', 0, 0),
+  (2105, 1, datetime('now', 'localtime', 'start of day'), 402, '0105', 45, 4, 'M', 2, 1, 0, NULL, 0, NULL, NULL, NULL, NULL, 3, 4, 'NR', '105500001230105', 0, 0),
+  (2106, 1, datetime('now', 'localtime', 'start of day'), 402, '0106', 46, 3, 'F', 1, 1, 0, NULL, 0, NULL, NULL, NULL, NULL, 2, NULL, 'NR', '105500001230106', 0, 0),
+  (2107, 1, datetime('now', 'localtime', 'start of day'), 402, '0107', 47, 1, 'M', 2, 1, 0, NULL, 0, NULL, NULL, NULL, NULL, 0, 0, 'NR', '105500001230107', 0, 0),
+  (2108, 1, datetime('now', 'localtime', 'start of day'), 402, '0108', 48, 2, 'F', 2, 1, 0, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 'NR', '105500001230108', 0, 0);

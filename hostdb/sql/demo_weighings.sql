@@ -1,6 +1,6 @@
 -- DIF weighings already made today at the demo station (loaded on top of the
 -- demo plant when asked for: HostDb::create(path, true, true)). Lot 16 (402),
--- carcasses 1109..1112, badges 0109..0112, sequence 49..52; the times are
+-- carcasses 2109..2112, badges 0109..0112, sequence 49..52; the times are
 -- minutes before now, so anything weighed afterwards is the station's last.
 --   0109  banda A weighed at the DIF (118.5 kg), one occurrence on A: the badge
 --         without a half letter weighs banda B
@@ -18,16 +18,16 @@ INSERT INTO OKTRA_PEC.REGISTRO_ABATE (
   DATA_PESAGEM_BANDA_A, DATA_PESAGEM_BANDA_B, ID_ENDERECO_ALMOXARIFADO, ID_ENDERECO_ALMOXARIFADO_B,
   ULTIMO_PONTO_ATUALIZADO, ULTIMA_BANDA_CLASSIFICADA, PROCEDENCIA_CLASSFINAL, NUMERO_BRINCO, IMPRIMIU, SEGUNDA_VIA)
 VALUES
-  (1109, 1, datetime('now', 'localtime', 'start of day'), 402, '0109', 49, 1, 'M', 2, 1, 90001,
+  (2109, 1, datetime('now', 'localtime', 'start of day'), 402, '0109', 49, 1, 'M', 2, 1, 90001,
    1, 1, 0, NULL, 'OKTRA', datetime('now', 'localtime', '-50 minutes'), NULL, NULL,
    2, 3, NULL, NULL, 2, datetime('now', 'localtime', '-50 minutes'), NULL, 1, NULL, 'DIF', 'A', 'NR', '105500001230109', 0, 0),
-  (1110, 1, datetime('now', 'localtime', 'start of day'), 402, '0110', 50, 2, 'F', 3, 1, 90002,
+  (2110, 1, datetime('now', 'localtime', 'start of day'), 402, '0110', 50, 2, 'F', 3, 1, 90002,
    1, 1, 1, 1, 'OKTRA', datetime('now', 'localtime', '-40 minutes'), 'OKTRA', datetime('now', 'localtime', '-35 minutes'),
    3, 3, 2, 2, 3, datetime('now', 'localtime', '-40 minutes'), datetime('now', 'localtime', '-35 minutes'), 2, 2, 'DIF', 'B', 'NR', '105500001230110', 0, 0),
-  (1111, 1, datetime('now', 'localtime', 'start of day'), 402, '0111', 51, 1, 'M', 2, 1, NULL,
+  (2111, 1, datetime('now', 'localtime', 'start of day'), 402, '0111', 51, 1, 'M', 2, 1, NULL,
    0, NULL, 0, NULL, NULL, NULL, NULL, NULL,
    NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'NR', '105500001230111', 0, 0),
-  (1112, 1, datetime('now', 'localtime', 'start of day'), 402, '0112', 52, 4, 'M', 2, 1, 90003,
+  (2112, 1, datetime('now', 'localtime', 'start of day'), 402, '0112', 52, 4, 'M', 2, 1, 90003,
    1, 1, 0, NULL, 'OKTRA', datetime('now', 'localtime', '-45 minutes'), NULL, NULL,
    2, 4, NULL, NULL, 1, datetime('now', 'localtime', '-45 minutes'), NULL, 1, NULL, 'DIF', 'A', 'NR', '105500001230112', 0, 0);
 
@@ -47,12 +47,12 @@ INSERT INTO OKTRA_PEC.REGISTRO_ABATE_DIF (
   MUTILACAO, ID_GRAU_MUTILACAO, ID_QUARTO_MUTILACAO, CONTUSAO, ID_GRAU_CONTUSAO, ID_QUARTO_CONTUSAO,
   PESO_BANDA1_ENTRADA, PESO_BANDA2_ENTRADA, PESO_BANDA1_SAIDA, PESO_BANDA2_SAIDA)
 VALUES
-  (90001, 1109, 2, 1, 0, NULL, NULL, 1, 1, 3, 121.0, 0, 118.5, NULL),
-  (90002, 1110, 3, 2, 1, 2, 1, 0, NULL, NULL, 106.0, 103.0, 104.0, 101.5),
-  (90003, 1111, 1, 6, 0, NULL, NULL, 0, NULL, NULL, 125.0, 0, NULL, NULL),
-  (90004, 1112, 2, 3, 0, NULL, NULL, 0, NULL, NULL, 133.0, 0, 131.0, NULL);
+  (90001, 2109, 2, 1, 0, NULL, NULL, 1, 1, 3, 121.0, 0, 118.5, NULL),
+  (90002, 2110, 3, 2, 1, 2, 1, 0, NULL, NULL, 106.0, 103.0, 104.0, 101.5),
+  (90003, 2111, 1, 6, 0, NULL, NULL, 0, NULL, NULL, 125.0, 0, NULL, NULL),
+  (90004, 2112, 2, 3, 0, NULL, NULL, 0, NULL, NULL, 133.0, 0, 131.0, NULL);
 
 INSERT INTO OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA (ID_REGISTRO_ABATE_OCORRENCIA, ID_REGISTRO_ABATE, ID_OCORRENCIA_QUALIDADE, BANDA) VALUES
-  (90001, 1109, 1, 'A'),
-  (90002, 1110, 2, 'B'),
-  (90003, 1110, 6, 'B');
+  (90001, 2109, 1, 'A'),
+  (90002, 2110, 2, 'B'),
+  (90003, 2110, 6, 'B');

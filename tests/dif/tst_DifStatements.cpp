@@ -677,7 +677,7 @@ void TstDifStatements::demoDayOfTheStation()
     st = std::make_unique<DifStatements>();
     const QDate hoje = QDate::currentDate();
     // Badge, label and destination data the screen needs.
-    st->abreRegistroAbate("A", 1, hoje, "0000", "R", 1108);
+    st->abreRegistroAbate("A", 1, hoje, "0000", "R", 2108);
     QCOMPARE(ids(st->Q_RegistroAbate, "CRACHA"), QStringList{"0108"});
     st->abreListas();
     QVERIFY(st->Q_SiglaTipificacao.locate("PESAGEM_CARCACA_DIF", 1.0));
@@ -693,9 +693,9 @@ void TstDifStatements::demoDayOfTheStation()
     // The day grid: the station's four halves, one weighed under a lower-case name.
     st->abreGridPrincipal(hoje, "ESTACAO-DEMO");
     QCOMPARE(ids(st->Q_GridPrincipal, "Rastreabilidade").join(','), QString("50,50,52,49"));
-    // Its last weighing to reverse: banda B of 1110; 1112 is not the station's.
+    // Its last weighing to reverse: banda B of 2110; 2112 is not the station's.
     st->abreUltimoPeso(hoje, "ESTACAO-DEMO");
-    QCOMPARE(ids(st->Q_UltimoPeso, "ID_REGISTRO_ABATE").join(','), QString("1110,1110,1109"));
+    QCOMPARE(ids(st->Q_UltimoPeso, "ID_REGISTRO_ABATE").join(','), QString("2110,2110,2109"));
     st->Q_UltimoPeso.first();
     QCOMPARE(st->Q_UltimoPeso.fieldByName("BANDA").asString(), QString("B"));
     st->abreTotalCarcaca(402);

@@ -5,7 +5,12 @@
 // registers completely right after).
 #include "RegistroDifFixture.h"
 #include "TraceAmbiente.h"
+#include "TF_PesagemDIF.h"
+#include "framework/TSpeedButton.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+
+#include <QLineEdit>
+#include <QProcess>
 
 #include <QJsonDocument>
 #include <QTimer>
@@ -20,6 +25,29 @@ namespace {
 
 const QString kAguardandoCracha = QStringLiteral("Aguardando Leitura Crachá.. ");
 const QString kErroRegistrar = QStringLiteral("Erro ao Registrar Pesagem");
+
+// A simulator on a pseudo-terminal; its first line is the device's name.
+QString iniciaSimulador(QProcess &p, const QString &programa, const QStringList &args)
+{
+    p.start(programa, args);
+    if (!p.waitForStarted(5000))
+        return {};
+    for (int i = 0; i < 50 && !p.canReadLine(); ++i)
+        p.waitForReadyRead(100);
+    return QString::fromLocal8Bit(p.readLine()).trimmed();
+}
+
+void encerraSimulador(QProcess &p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.write("quit\n");
+    p.closeWriteChannel();
+    if (!p.waitForFinished(2000)) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+}
 
 } // namespace
 
@@ -52,6 +80,7 @@ private slots:
     void falhaDoServicoNaoDesfazPesagem();
     void envioQueFalhaMantemPesagemSemEtiqueta();
     void crachaDuranteRegistroEsperaOFim();
+    void crachaDoLeitorDuranteRegistroNaTela();
 
 private:
     // A station whose traceability integration points at the simulator.
@@ -566,6 +595,8 @@ void tst_RegistroPesagemDIF::falhaDoServicoNaoDesfazPesagem_data()
     QTest::newRow("recusa (500)") << "500";
     QTest::newRow("resposta sem sentido") << "lixo";
     QTest::newRow("certificado não confiável") << "certificado";
+    QTest::newRow("conexão derrubada") << "derruba";
+    QTest::newRow("sem resposta no prazo") << "prazo";
 }
 
 // The service's answers are the client's to log: the weighing stays committed.
@@ -581,6 +612,10 @@ void tst_RegistroPesagemDIF::falhaDoServicoNaoDesfazPesagem()
         m_amb->sim->setFault(caminho, TraceSimulator::Fault::status_(500, "{\"msg\":\"indisponivel\"}"));
     else if (caso == QLatin1String("lixo"))
         m_amb->sim->setFault(caminho, TraceSimulator::Fault::plainText(200, "<html>proxy</html>"));
+    else if (caso == QLatin1String("derruba"))
+        m_amb->sim->setFault(caminho, TraceSimulator::Fault::drop());
+    else if (caso == QLatin1String("prazo"))
+        m_amb->sim->setFault(caminho, TraceSimulator::Fault::delay(1500));
     else
         m_amb->confiaNoSimulador(false);
     e.pesa(cracha(18, QStringLiteral("A")), 120);
@@ -668,6 +703,84 @@ void tst_RegistroPesagemDIF::crachaDuranteRegistroEsperaOFim()
                                     "ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 1021"))
                  .toDouble(),
              107.5);
+}
+
+// The same on the screen, end to end: the badge comes from the reader
+// simulator while the traceability simulator holds back its answer to the
+// registration's send; the scale simulator hangs the half.
+void tst_RegistroPesagemDIF::crachaDoLeitorDuranteRegistroNaTela()
+{
+    m_e.reset();
+    QTemporaryDir tmp;
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    qputenv("ClientName", "ESTACAO-DEMO");
+    m_amb = std::make_unique<teste::TraceAmbiente>();
+    HostDbFixture &fx = m_amb->fx;
+    QProcess balanca, leitor;
+    const QString portaBalanca =
+        iniciaSimulador(balanca, QStringLiteral(SCALESIM_PATH), {QStringLiteral("--rate"), QStringLiteral("50")});
+    QVERIFY2(portaBalanca.startsWith(QLatin1String("/dev/")), qPrintable(balanca.readAllStandardError()));
+    const QString portaLeitor = iniciaSimulador(
+        leitor, QStringLiteral(READERSIM_PATH),
+        {QStringLiteral("--start"), QStringLiteral("\\x02"), QStringLiteral("--stop"), QStringLiteral("\\r")});
+    QVERIFY2(portaLeitor.startsWith(QLatin1String("/dev/")), qPrintable(leitor.readAllStandardError()));
+    fx.exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET PORTA = '%1', CARACTER_ESTAB = 'S', "
+                           "POSICOES_ESTAB = 2, POSICOES_PESO = 3, TAMANHO_STRING = 6, NUMERO_DECIMAIS = 1, "
+                           "INICIO_STRING = 2, FIM_STRING = 3, INTERVALO_PESO = 1, SLEEP = 0, "
+                           "PORTA_LEITOR = '%2', TIPO_LEITOR = 'S'")
+                .arg(portaBalanca, portaLeitor));
+    fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0, "
+                           "MODO_CLASSIFICACAO_FINAL = 0, UTILIZA_CLASS_AUTO_CARCACA = 0"));
+    fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET PROCEDENCIA_CLASSFINAL = '1'"));
+    const QString envio = QStringLiteral("/Ecotrace/EnviaClassificacaoAbate");
+    m_amb->sim->setFault(envio, TraceSimulator::Fault::delay(700, 1));
+
+    // The second badge is sent the moment the service has the registration's request.
+    bool enviado = false;
+    connect(
+        m_amb->sim.simulator(), &TraceSimulator::requestJournaled, &leitor,
+        [&](int i) {
+            if (!enviado && QString::fromLatin1(m_amb->sim->journal().value(i).path) == envio) {
+                enviado = true;
+                leitor.write("0021.015.021B\n");
+            }
+        },
+        Qt::QueuedConnection);
+
+    auto t = std::make_unique<TF_PesagemDIF>();
+    t->show();
+    t->activateWindow();
+    if (!QTest::qWaitForWindowActive(t.get(), 5000))
+        qWarning("screen not active");
+    QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
+
+    leitor.write("0007.015.007A\n");
+    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
+    QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
+    balanca.write("empty\nframes 5\nhang 123.4\nframes 40\n");
+
+    QTRY_VERIFY_WITH_TIMEOUT(enviado, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(t->edtEtiqueta->text(), QStringLiteral("0021.015.021B"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
+    QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT CP.PESO1 || '/' || D.PESO_BANDA1_SAIDA || '/' || R.CLASSIFICADO_DIF FROM "
+                                      "OKTRA_PEC.REGISTRO_ABATE R JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
+                                      "CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF "
+                                      "D ON D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = 1007"))
+                 .toString(),
+             QStringLiteral("120.9/120.9/1"));
+    QCOMPARE(t->sessao().vBanda, QStringLiteral("B"));
+    QCOMPARE(t->statements().Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1021.0);
+    QCOMPARE(fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF")), 1);
+    QCOMPARE(fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1021 AND "
+                                     "COALESCE(CLASSIFICADO_DIF_BANDA_B, 0) = 0")),
+             1);
+    QCOMPARE(m_amb->pedidos(envio).size(), 1);
+
+    t->close();
+    t.reset();
+    encerraSimulador(balanca);
+    encerraSimulador(leitor);
 }
 
 QTEST_MAIN(tst_RegistroPesagemDIF)

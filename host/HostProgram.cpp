@@ -1,7 +1,7 @@
 #include "HostProgram.h"
 
 #include "HostDb.h"
-#include "PesagemDifHost.h"
+#include "entry/PesagemDifHost.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -2,8 +2,8 @@
 // 25-character frame at 9600 baud (10 bits a character) spends about 26 ms on
 // the wire, a typical 18-character one about 18 ms: the parser's share of that
 // is the figure to watch.
-#include "PacketBuffer.h"
-#include "TBalanca.h"
+#include "devices/PacketBuffer.h"
+#include "devices/TBalanca.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // A DIF label from CriarEtq to the last byte at the port (a FIFO read by this
 // program, as a printer port would be), without the 800 ms confirmation wait.
 #include "HostDbFixture.h"
-#include "TGeraEtiquetaTesteira.h"
+#include "labels/TGeraEtiquetaTesteira.h"
 
 #include "framework/MessageService.h"
 

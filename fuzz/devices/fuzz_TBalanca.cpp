@@ -2,8 +2,8 @@
 // crash, never read outside the frame (Qt's own bounds checks are on in this
 // target), never yield a weight that is not a finite number, and the
 // accumulator never holds more than max(frame length, 200) characters.
-#include "PacketBuffer.h"
-#include "TBalanca.h"
+#include "devices/PacketBuffer.h"
+#include "devices/TBalanca.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "ModuloPesagemDIF.h"
 
-#include "TF_PesagemDIF.h"
-#include "TEtapasCaixaProducao.h"
-#include "TGeraEtiquetaTesteira.h"
+#include "dif/TF_PesagemDIF.h"
+#include "labels/caixa/TEtapasCaixaProducao.h"
+#include "labels/TGeraEtiquetaTesteira.h"
 #include "db/Database.h"
 #include "db/PesagemError.h"
 #include "framework/MessageService.h"

@@ -1,5 +1,5 @@
 #include "HostDbFixture.h"
-#include "TParametrizacaoPeriferico.h"
+#include "devices/TParametrizacaoPeriferico.h"
 
 #include "db/SqlTrace.h"
 

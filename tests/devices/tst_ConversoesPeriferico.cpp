@@ -1,4 +1,4 @@
-#include "ConversoesPeriferico.h"
+#include "devices/ConversoesPeriferico.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "devices/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "PacketBuffer.h"
+#include "devices/PacketBuffer.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
 // The serial port routines on real pseudo-terminals: the test plays the device
 // on the master side, the routines open the slave side as the station would.
-#include "AvisoPeriferico.h"
-#include "ConfiguracaoPorta.h"
-#include "DataPacket.h"
-#include "IniFile.h"
-#include "PortasSeriais.h"
+#include "devices/AvisoPeriferico.h"
+#include "devices/ConfiguracaoPorta.h"
+#include "devices/DataPacket.h"
+#include "devices/IniFile.h"
+#include "devices/PortasSeriais.h"
 #include "PtyDevice.h"
-#include "TBalanca.h"
+#include "devices/TBalanca.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,9 +1,9 @@
 // End to end without hardware: simulator process -> pseudo-terminal -> the
 // station's port routines and splitter -> TBalanca -> weight.
-#include "AvisoPeriferico.h"
-#include "DataPacket.h"
-#include "PortasSeriais.h"
-#include "TBalanca.h"
+#include "devices/AvisoPeriferico.h"
+#include "devices/DataPacket.h"
+#include "devices/PortasSeriais.h"
+#include "devices/TBalanca.h"
 
 #include <QFile>
 #include <QProcess>

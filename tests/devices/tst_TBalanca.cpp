@@ -1,5 +1,5 @@
-#include "Rotinas.h"
-#include "TBalanca.h"
+#include "devices/Rotinas.h"
+#include "devices/TBalanca.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The module's life: start-up, hand-over of the host's session, the clock check
 // before the modal screen, and the release.
 #include "HostDbFixture.h"
-#include "ModuloPesagemDIF.h"
-#include "TEtapasCaixaProducao.h"
-#include "TF_PesagemDIF.h"
+#include "entry/ModuloPesagemDIF.h"
+#include "labels/caixa/TEtapasCaixaProducao.h"
+#include "dif/TF_PesagemDIF.h"
 #include "db/Database.h"
 #include "db/PesagemError.h"
 #include "db/Query.h"

@@ -1,6 +1,6 @@
-#include "MessageService.h"
+#include "framework/MessageService.h"
 #include "ModalHelper.h"
-#include "TF_MensagemPadrao.h"
+#include "framework/TF_MensagemPadrao.h"
 
 #include <QFile>
 #include <QLabel>

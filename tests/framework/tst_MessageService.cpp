@@ -1,5 +1,5 @@
 #include "session/Idioma.h"
-#include "MessageService.h"
+#include "framework/MessageService.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,11 +1,11 @@
 #include "HostDbFixture.h"
-#include "MessageService.h"
+#include "framework/MessageService.h"
 #include "ModalHelper.h"
-#include "TDBGrid.h"
-#include "TF_PesquisaGlobal.h"
-#include "TF_PesquisaGlobal2.h"
-#include "TF_PesquisaGlobal5.h"
-#include "TF_PesquisaGlobal5Report.h"
+#include "framework/TDBGrid.h"
+#include "framework/TF_PesquisaGlobal.h"
+#include "framework/TF_PesquisaGlobal2.h"
+#include "framework/TF_PesquisaGlobal5.h"
+#include "framework/TF_PesquisaGlobal5Report.h"
 #include "db/Query.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The printer channels against a private cupsd whose raw queues deliver to local
 // listeners, and against real files and devices.
-#include "CanaisImpressora.h"
-#include "CodePage.h"
+#include "labels/CanaisImpressora.h"
+#include "labels/CodePage.h"
 #include "CupsFixture.h"
 
 #include "db/PesagemError.h"

@@ -2,10 +2,10 @@
 // that carries the requested count, the extra layout parameters of the
 // requester's dataset, and what the requester's dataset, status bar and gauge
 // show afterwards, looked at on the user-interface thread.
-#include "CanaisImpressora.h"
+#include "labels/CanaisImpressora.h"
 #include "HostDbFixture.h"
-#include "TFixCriticalSection.h"
-#include "TGeraEtiquetaTesteira.h"
+#include "labels/TFixCriticalSection.h"
+#include "labels/TGeraEtiquetaTesteira.h"
 
 #include "db/Query.h"
 #include "framework/MessageService.h"

@@ -1,12 +1,12 @@
 // The label job end to end on the host database: DIF requests printed through a
 // private cupsd raw queue (bytes as a thermal printer receives them), template
 // and export layouts, box numbers, failures, the printer lock and the UI thread.
-#include "CanaisImpressora.h"
+#include "labels/CanaisImpressora.h"
 #include "CupsFixture.h"
 #include "HostDbFixture.h"
-#include "ImpressaoLayoutExportacao.h"
-#include "TFixCriticalSection.h"
-#include "TGeraEtiquetaTesteira.h"
+#include "labels/ImpressaoLayoutExportacao.h"
+#include "labels/TFixCriticalSection.h"
+#include "labels/TGeraEtiquetaTesteira.h"
 
 #include "db/Query.h"
 #include "db/SqlTrace.h"

@@ -3,9 +3,9 @@
 // print, second copies whose print fails, incomplete requests refused, and the
 // slaughter registry marked by a box printed on an export layout.
 #include "CaixaFixture.h"
-#include "TEtapasCaixaProducao.h"
-#include "TGeraEtiquetaTesteira.h"
-#include "TLoteAbate.h"
+#include "labels/caixa/TEtapasCaixaProducao.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+#include "labels/TLoteAbate.h"
 
 #include "framework/MessageService.h"
 

@@ -4,9 +4,9 @@
 // slaughter registry mark and the undo with its reason.
 #include "DiaDeTeste.h"
 #include "CaixaFixture.h"
-#include "TGeraEtiquetaTesteira.h"
-#include "TLoteAbate.h"
-#include "TRegistrosCaixa.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+#include "labels/TLoteAbate.h"
+#include "labels/caixa/TRegistrosCaixa.h"
 
 #include "db/PesagemError.h"
 #include "db/Query.h"

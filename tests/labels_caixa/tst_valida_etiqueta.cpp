@@ -3,8 +3,8 @@
 // return balances on data counted by hand, and the order item closed by its plan.
 #include "CaixaFixture.h"
 #include "DiaDeTeste.h"
-#include "TRastreioOrigem.h"
-#include "TValidacaoCaixa.h"
+#include "labels/caixa/TRastreioOrigem.h"
+#include "labels/caixa/TValidacaoCaixa.h"
 
 #include "db/Query.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TEtiqueta.h"
+#include "labels/TEtiqueta.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "TEtapasCaixaProducao.h"
 
 #include "TContextoCaixa.h"
-#include "TGeraEtiquetaTesteira.h"
+#include "labels/TGeraEtiquetaTesteira.h"
 #include "TRegistrosCaixa.h"
 #include "TValidacaoCaixa.h"
 

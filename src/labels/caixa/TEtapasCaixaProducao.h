@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TEtapasCaixa.h"
+#include "labels/TEtapasCaixa.h"
 
 // The box steps of the plant's production lines: the checks before a box's label
 // and the box's production records. Installed once at start-up with

@@ -1,8 +1,8 @@
 #include "TRegistrosCaixa.h"
 
 #include "FormatoCaixa.h"
-#include "ParametrosLayout.h"
-#include "TGeraEtiquetaTesteira.h"
+#include "labels/ParametrosLayout.h"
+#include "labels/TGeraEtiquetaTesteira.h"
 
 #include "db/Database.h"
 #include "db/PesagemError.h"

@@ -10,6 +10,8 @@
 #include <QLibrary>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -52,6 +54,14 @@ bool escreveSessao(const HostOptions &o, QString *erro)
     }
     if (!d.commit()) {
         *erro = d.lastError().text();
+        return false;
+    }
+    // The ERP's session works for one company from its login on: the package
+    // variable the module's statements read (PKG_OKTRA.Get_Empresa).
+    q.prepare(QStringLiteral("select OKTRA__PKG_OKTRA__SET_EMPRESA(?)"));
+    q.addBindValue(o.company);
+    if (!q.exec()) {
+        *erro = QStringLiteral("PKG_OKTRA.SET_EMPRESA: ") + q.lastError().text();
         return false;
     }
     return true;
@@ -122,7 +132,7 @@ int HostProgram::run(const HostOptions &o)
         if (!o.dbPath.isEmpty()) {
             if (!HostDb::exists(o.dbPath)) {
                 out(QStringLiteral("Creating host database %1%2").arg(o.dbPath, o.noDemo ? QString() : QStringLiteral(" with the demo plant")));
-                HostDb::create(o.dbPath, !o.noDemo);
+                HostDb::create(o.dbPath, !o.noDemo, !o.noDemo);
             }
             HostDb::open(o.dbPath, QString::fromLatin1(kConexao));
         } else {
@@ -186,6 +196,20 @@ int HostProgram::run(const HostOptions &o)
             err(QStringLiteral("the module did not take over the session rows"));
             codigo = 5;
         } else if (o.demoShift) {
+            // Nobody is at the screen: a message box the module shows is printed
+            // and answered with its default button, as an operator pressing Enter.
+            QTimer respondeCaixas;
+            QObject::connect(&respondeCaixas, &QTimer::timeout, [] {
+                auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!caixa || !caixa->isVisible())
+                    return;
+                out(QStringLiteral("Message shown: %1").arg(caixa->text()));
+                if (QPushButton *b = caixa->defaultButton())
+                    b->click();
+                else
+                    caixa->reject();
+            });
+            respondeCaixas.start(50);
             abre(nullptr, 0);
             out(QStringLiteral("DIF screen opened (non-modal)"));
             QTimer::singleShot(0, qApp, [] {

@@ -2,7 +2,7 @@
 //  - the rounding statement of one weight (asked once or twice per scale frame);
 //  - the carcass lookup by badge with the data the checks read (the first part
 //    of a badge read: the half's record, its flags and weighing dates).
-#include "DifStatements.h"
+#include "dif/DifStatements.h"
 #include "HostDbFixture.h"
 
 #include <QCoreApplication>

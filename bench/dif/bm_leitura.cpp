@@ -4,9 +4,9 @@
 //    9600 baud (about 18 ms): the goal is below 1 %;
 //  - a badge read to its half accepted (lookup, checks, factors, tare): the goal
 //    is below 10 ms.
-#include "DifStatements.h"
+#include "dif/DifStatements.h"
 #include "HostDbFixture.h"
-#include "PesagemDifSession.h"
+#include "dif/PesagemDifSession.h"
 #include "framework/MessageService.h"
 
 #include <QApplication>

@@ -7,12 +7,12 @@
 //    occurrences, the block and its commit, the day grid).
 // The traceability integration is switched off (the network is not measured)
 // and label requests are only counted (the label job runs on its own thread).
-#include "DifStatements.h"
-#include "EstornoPesagemDIF.h"
+#include "dif/DifStatements.h"
+#include "dif/EstornoPesagemDIF.h"
 #include "HostDbFixture.h"
-#include "OcorrenciasPesagemDIF.h"
-#include "PesagemDifSession.h"
-#include "RegistroPesagemDIF.h"
+#include "dif/OcorrenciasPesagemDIF.h"
+#include "dif/PesagemDifSession.h"
+#include "dif/RegistroPesagemDIF.h"
 #include "framework/MessageService.h"
 #include "labels/TEtiqueta.h"
 

@@ -124,9 +124,14 @@ void ModuloPesagemDIF::LibExit()
     // after the unload.
     libera(PesquisasGlobais::F_PesquisaGlobal5Report);
     // Screens still open (non-modal) are freed for the same reason.
+    // A screen's own windows (its settings dialog) are top-level widgets too and
+    // go with it, so the list is taken as guarded pointers before anything is freed.
+    QList<QPointer<TF_PesagemDIF>> telas;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<TF_PesagemDIF *>(w))
-            delete w;
+        if (auto *t = qobject_cast<TF_PesagemDIF *>(w))
+            telas.append(t);
+    for (const QPointer<TF_PesagemDIF> &t : telas)
+        delete t.data();
     F_PesagemDIF = nullptr;
     g_inicializado = false;
 }

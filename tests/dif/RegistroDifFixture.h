@@ -5,12 +5,12 @@
 // tare) with registration, occurrences and reversal plugged into the weighing
 // session, plus a way to make the host database refuse its Nth row write.
 
-#include "DifStatements.h"
-#include "EstornoPesagemDIF.h"
+#include "dif/DifStatements.h"
+#include "dif/EstornoPesagemDIF.h"
 #include "HostDbFixture.h"
-#include "OcorrenciasPesagemDIF.h"
-#include "PesagemDifSession.h"
-#include "RegistroPesagemDIF.h"
+#include "dif/OcorrenciasPesagemDIF.h"
+#include "dif/PesagemDifSession.h"
+#include "dif/RegistroPesagemDIF.h"
 #include "framework/MessageService.h"
 #include "labels/TEtiqueta.h"
 

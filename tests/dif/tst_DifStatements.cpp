@@ -1,6 +1,6 @@
 // The DIF screen's statements on the real SQLite host database: each behaviour
 // on a small staged fixture whose right answer is known by hand.
-#include "DifStatements.h"
+#include "dif/DifStatements.h"
 #include "HostDb.h"
 #include "HostDbFixture.h"
 #include "db/Database.h"

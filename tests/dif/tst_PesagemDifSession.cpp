@@ -2,9 +2,9 @@
 // host database (demo plant: carcasses 1001..1040, badges 0001..0040, species
 // minimum weight 40 kg, tare 2.5 kg for their group), with the scale parser fed
 // the frames the station's scale sends.
-#include "DifStatements.h"
+#include "dif/DifStatements.h"
 #include "HostDbFixture.h"
-#include "PesagemDifSession.h"
+#include "dif/PesagemDifSession.h"
 #include "db/PesagemError.h"
 #include "framework/MessageService.h"
 

@@ -5,7 +5,7 @@
 // registers completely right after).
 #include "RegistroDifFixture.h"
 #include "TraceAmbiente.h"
-#include "TF_PesagemDIF.h"
+#include "dif/TF_PesagemDIF.h"
 #include "framework/TSpeedButton.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 

@@ -1,12 +1,12 @@
 // The DIF screen offscreen on a real host database: driven by real keys and by
 // the scale and badge-reader simulators on real pseudo-terminals.
-#include "DifStatements.h"
+#include "dif/DifStatements.h"
 #include "HostDbFixture.h"
-#include "PesagemDifSession.h"
-#include "TDBLookupComboBox.h"
-#include "TF_PesagemDIF.h"
-#include "TF_PesagemDIFConfiguracao.h"
-#include "TRadioGroup.h"
+#include "dif/PesagemDifSession.h"
+#include "dif/TDBLookupComboBox.h"
+#include "dif/TF_PesagemDIF.h"
+#include "dif/TF_PesagemDIFConfiguracao.h"
+#include "dif/TRadioGroup.h"
 #include "devices/AvisoPeriferico.h"
 #include "devices/PortasSeriais.h"
 #include "framework/MessageService.h"

@@ -1,11 +1,11 @@
 // Pictures of the DIF screen in each state of a weighing. scripts/screenshots.sh
 // runs this under Xvfb with PESAGEM_SCREENSHOTS_DIR set to docs/screenshots; in
 // the test run they go to a temporary folder and are only checked to be pictures.
-#include "DifStatements.h"
+#include "dif/DifStatements.h"
 #include "HostDbFixture.h"
-#include "PesagemDifSession.h"
-#include "TDBLookupComboBox.h"
-#include "TF_PesagemDIF.h"
+#include "dif/PesagemDifSession.h"
+#include "dif/TDBLookupComboBox.h"
+#include "dif/TF_PesagemDIF.h"
 #include "framework/MessageService.h"
 #include "framework/TSpeedButton.h"
 

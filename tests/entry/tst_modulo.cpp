@@ -156,7 +156,7 @@ void TstModulo::modalScreenAndClock()
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *t = qobject_cast<TF_PesagemDIF *>(w); t && t->isVisible()) {
                 wasShown = true;
-                t->reject();
+                static_cast<QDialog *>(t)->reject(); // as Esc would
             }
     });
     ModuloPesagemDIF::Ex_F_PesagemDIF(true);

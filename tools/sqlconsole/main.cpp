@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     }
     try {
         if (create && !HostDb::exists(path))
-            HostDb::create(path, demo);
+            HostDb::create(path, demo, demo);
         if (!HostDb::exists(path)) {
             std::fprintf(stderr, "error: no host database at %s (use --create or --demo)\n", qPrintable(path));
             return 2;

@@ -367,8 +367,17 @@ void PesagemDifSession::edtEtiquetaExit()
     // Accepted.
     bool continua = true;
     AplicaClassificacaoAutomatica(&continua);
-    if (!continua)
+    if (!continua) {
+        // The half was refused by the grading: it must be read again. Its text
+        // leaves the badge field and readings stay paused, or starting the
+        // weighing again would weigh the refused carcass with the previous
+        // carcass's tare and factors.
+        pausa_leitura = true;
+        CodBarra.clear();
+        m_view.defineTextoEtiqueta(QString());
+        m_view.focaEtiqueta();
         return;
+    }
     CarregaFatoresPesagem();
     m_view.mostrarMensagem(false, kAguardandoPesagemAceite);
     m_st.iniciaTransacao();

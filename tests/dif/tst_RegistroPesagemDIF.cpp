@@ -512,6 +512,14 @@ void tst_RegistroPesagemDIF::gradeDesconhecidaRecusaAMeiaCarcaca()
             diferentes << l;
     QVERIFY2(depois == antes, qPrintable(diferentes.join('\n')));
     QVERIFY(m_amb->pedidos(QStringLiteral("/Ecotrace/EnviaClassificacaoAbate")).isEmpty());
+    // The refused half is not weighed later either: its badge left the field, so
+    // stopping and starting the weighing again waits for a new badge.
+    QVERIFY(e.sessao->pausa_leitura);
+    QVERIFY(e.view->textoEtiqueta().isEmpty());
+    e.sessao->btnIniciarPesagemClick();
+    e.sessao->btnIniciarPesagemClick();
+    e.quadros({quadro(0), quadro(120)});
+    QCOMPARE(e.estado(), antes);
 }
 
 void tst_RegistroPesagemDIF::envios_data()

@@ -21,8 +21,16 @@ namespace {
 
 const char *kConexao = "ERP";
 
-void out(const QString &s) { std::fprintf(stdout, "%s\n", s.toUtf8().constData()); std::fflush(stdout); }
-void err(const QString &s) { std::fprintf(stderr, "pesagem-host: %s\n", s.toUtf8().constData()); std::fflush(stderr); }
+void out(const QString &s)
+{
+    std::fprintf(stdout, "%s\n", s.toUtf8().constData());
+    std::fflush(stdout);
+}
+void err(const QString &s)
+{
+    std::fprintf(stderr, "pesagem-host: %s\n", s.toUtf8().constData());
+    std::fflush(stderr);
+}
 
 extern "C" void preparaConexaoHost(void *qSqlDatabase)
 {
@@ -97,23 +105,41 @@ QString HostProgram::parse(const QStringList &args, HostOptions *o)
         };
         QString v;
         bool ok = true;
-        if (a == QLatin1String("--db")) ok = value(&o->dbPath);
-        else if (a == QLatin1String("--driver")) ok = value(&o->driver);
-        else if (a == QLatin1String("--dbname")) ok = value(&o->dbName);
-        else if (a == QLatin1String("--host")) ok = value(&o->dbHost);
-        else if (a == QLatin1String("--port")) { ok = value(&v); o->dbPort = v.toInt(); }
-        else if (a == QLatin1String("--user")) ok = value(&o->dbUser);
-        else if (a == QLatin1String("--password-env")) ok = value(&o->passwordEnv);
-        else if (a == QLatin1String("--module")) ok = value(&o->modulePath);
-        else if (a == QLatin1String("--company")) { ok = value(&v) && (o->company = v.toInt(), true); }
-        else if (a == QLatin1String("--language")) { ok = value(&v) && (o->language = v.toInt(), true); }
-        else if (a == QLatin1String("--terminal")) ok = value(&o->terminal);
-        else if (a == QLatin1String("--non-modal")) o->modal = false;
-        else if (a == QLatin1String("--demo-shift")) o->demoShift = true;
-        else if (a == QLatin1String("--empty")) o->noDemo = true;
-        else if (a == QLatin1String("--help") || a == QLatin1String("-h")) return QStringLiteral("help");
-        else if (a.startsWith(QLatin1String("-platform")) || a == QLatin1String("-platform")) { ++i; }
-        else return QStringLiteral("unknown option %1").arg(a);
+        if (a == QLatin1String("--db"))
+            ok = value(&o->dbPath);
+        else if (a == QLatin1String("--driver"))
+            ok = value(&o->driver);
+        else if (a == QLatin1String("--dbname"))
+            ok = value(&o->dbName);
+        else if (a == QLatin1String("--host"))
+            ok = value(&o->dbHost);
+        else if (a == QLatin1String("--port")) {
+            ok = value(&v);
+            o->dbPort = v.toInt();
+        } else if (a == QLatin1String("--user"))
+            ok = value(&o->dbUser);
+        else if (a == QLatin1String("--password-env"))
+            ok = value(&o->passwordEnv);
+        else if (a == QLatin1String("--module"))
+            ok = value(&o->modulePath);
+        else if (a == QLatin1String("--company")) {
+            ok = value(&v) && (o->company = v.toInt(), true);
+        } else if (a == QLatin1String("--language")) {
+            ok = value(&v) && (o->language = v.toInt(), true);
+        } else if (a == QLatin1String("--terminal"))
+            ok = value(&o->terminal);
+        else if (a == QLatin1String("--non-modal"))
+            o->modal = false;
+        else if (a == QLatin1String("--demo-shift"))
+            o->demoShift = true;
+        else if (a == QLatin1String("--empty"))
+            o->noDemo = true;
+        else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return QStringLiteral("help");
+        else if (a.startsWith(QLatin1String("-platform")) || a == QLatin1String("-platform")) {
+            ++i;
+        } else
+            return QStringLiteral("unknown option %1").arg(a);
         if (!ok)
             return QStringLiteral("option %1 needs a value").arg(a);
     }
@@ -131,7 +157,8 @@ int HostProgram::run(const HostOptions &o)
     try {
         if (!o.dbPath.isEmpty()) {
             if (!HostDb::exists(o.dbPath)) {
-                out(QStringLiteral("Creating host database %1%2").arg(o.dbPath, o.noDemo ? QString() : QStringLiteral(" with the demo plant")));
+                out(QStringLiteral("Creating host database %1%2")
+                        .arg(o.dbPath, o.noDemo ? QString() : QStringLiteral(" with the demo plant")));
                 HostDb::create(o.dbPath, !o.noDemo, !o.noDemo);
             }
             HostDb::open(o.dbPath, QString::fromLatin1(kConexao));

@@ -8,20 +8,20 @@
 // session rows the module takes over, loads the module and calls its three
 // entry points.
 struct HostOptions {
-    QString dbPath;          // --db PATH (SQLite stand-in)
-    QString driver;          // --driver QOCI|QODBC|... (a real ERP database)
-    QString dbName;          // --dbname
-    QString dbHost;          // --host
-    int dbPort = -1;         // --port
-    QString dbUser;          // --user
-    QString passwordEnv;     // --password-env VAR: the password is read from that variable
-    QString modulePath;      // --module PATH
-    int company = 1;         // --company N
-    int language = 1;        // --language N
-    bool modal = true;       // --non-modal
-    bool demoShift = false;  // --demo-shift: headless run that prints what happened
-    bool noDemo = false;     // --empty: create the stand-in without the demo plant
-    QString terminal;        // --terminal NAME (sets ClientName)
+    QString dbPath;         // --db PATH (SQLite stand-in)
+    QString driver;         // --driver QOCI|QODBC|... (a real ERP database)
+    QString dbName;         // --dbname
+    QString dbHost;         // --host
+    int dbPort = -1;        // --port
+    QString dbUser;         // --user
+    QString passwordEnv;    // --password-env VAR: the password is read from that variable
+    QString modulePath;     // --module PATH
+    int company = 1;        // --company N
+    int language = 1;       // --language N
+    bool modal = true;      // --non-modal
+    bool demoShift = false; // --demo-shift: headless run that prints what happened
+    bool noDemo = false;    // --empty: create the stand-in without the demo plant
+    QString terminal;       // --terminal NAME (sets ClientName)
 };
 
 class HostProgram

@@ -14,7 +14,8 @@ int main(int argc, char **argv)
         return 0;
     }
     if (!erro.isEmpty()) {
-        std::fprintf(stderr, "pesagem-host: %s\n%s\n", erro.toUtf8().constData(), HostProgram::usage().toUtf8().constData());
+        std::fprintf(stderr, "pesagem-host: %s\n%s\n", erro.toUtf8().constData(),
+                     HostProgram::usage().toUtf8().constData());
         return 1;
     }
     return HostProgram::run(options);

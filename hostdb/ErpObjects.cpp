@@ -19,7 +19,10 @@ struct Session {
     QHash<QString, qint64> currentValues;
 };
 
-Session *session(sqlite3_context *c) { return static_cast<Session *>(sqlite3_user_data(c)); }
+Session *session(sqlite3_context *c)
+{
+    return static_cast<Session *>(sqlite3_user_data(c));
+}
 
 QString text(sqlite3_value *v)
 {
@@ -55,7 +58,10 @@ QVariant valueOf(sqlite3_value *v)
     }
 }
 
-void fnUser(sqlite3_context *c, int, sqlite3_value **) { resultText(c, session(c)->user); }
+void fnUser(sqlite3_context *c, int, sqlite3_value **)
+{
+    resultText(c, session(c)->user);
+}
 
 void fnSetEmpresa(sqlite3_context *c, int, sqlite3_value **a)
 {
@@ -63,9 +69,15 @@ void fnSetEmpresa(sqlite3_context *c, int, sqlite3_value **a)
     sqlite3_result_null(c);
 }
 
-void fnGetEmpresa(sqlite3_context *c, int, sqlite3_value **) { resultVariant(c, session(c)->empresa); }
+void fnGetEmpresa(sqlite3_context *c, int, sqlite3_value **)
+{
+    resultVariant(c, session(c)->empresa);
+}
 
-void fnNothing(sqlite3_context *c, int, sqlite3_value **) { sqlite3_result_null(c); }
+void fnNothing(sqlite3_context *c, int, sqlite3_value **)
+{
+    sqlite3_result_null(c);
+}
 
 void fnPkgVar(sqlite3_context *c, int, sqlite3_value **a)
 {
@@ -96,8 +108,8 @@ void fnNextval(sqlite3_context *c, int, sqlite3_value **a)
         sqlite3_result_int64(c, v);
         return;
     }
-    const QByteArray err = rc == SQLITE_DONE ? QByteArray("ORA-02289: sequence does not exist")
-                                             : QByteArray(sqlite3_errmsg(db));
+    const QByteArray err =
+        rc == SQLITE_DONE ? QByteArray("ORA-02289: sequence does not exist") : QByteArray(sqlite3_errmsg(db));
     sqlite3_finalize(st);
     sqlite3_result_error(c, err.constData(), int(err.size()));
 }
@@ -113,15 +125,18 @@ void fnCurrval(sqlite3_context *c, int, sqlite3_value **a)
     sqlite3_result_int64(c, *it);
 }
 
-void fnMensagemErro(sqlite3_context *c, int, sqlite3_value **a) { resultText(c, mensagemErro(text(a[0]))); }
+void fnMensagemErro(sqlite3_context *c, int, sqlite3_value **a)
+{
+    resultText(c, mensagemErro(text(a[0])));
+}
 
 void fnSetRole(sqlite3_context *c, int, sqlite3_value **a)
 {
     // The role's password lives in the stand-in's main.HOSTDB_ROLE; a wrong one is refused.
     sqlite3 *db = sqlite3_context_db_handle(c);
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT PASSWORD FROM main.HOSTDB_ROLE WHERE ROLE_NAME = UPPER(?1)", -1, &st,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT PASSWORD FROM main.HOSTDB_ROLE WHERE ROLE_NAME = UPPER(?1)", -1, &st, nullptr) !=
+        SQLITE_OK) {
         sqlite3_finalize(st);
         sqlite3_result_null(c);
         return;
@@ -186,8 +201,14 @@ void fnRoutine(sqlite3_context *c, int n, sqlite3_value **a)
         sqlite3_result_null(c);
 }
 
-void destroySession(void *p) { delete static_cast<Session *>(p); }
-void destroyRoutine(void *p) { delete static_cast<Routine *>(p); }
+void destroySession(void *p)
+{
+    delete static_cast<Session *>(p);
+}
+void destroyRoutine(void *p)
+{
+    delete static_cast<Routine *>(p);
+}
 
 } // namespace
 
@@ -206,7 +227,8 @@ QString mensagemErro(const QString &raw)
     if (m.hasMatch()) {
         QString column = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
         column.remove(QLatin1Char('"'));
-        return QStringLiteral("O campo %1 é obrigatório e não foi informado.").arg(column.section(QLatin1Char('.'), -1));
+        return QStringLiteral("O campo %1 é obrigatório e não foi informado.")
+            .arg(column.section(QLatin1Char('.'), -1));
     }
     if (foreign.match(raw).hasMatch())
         return QStringLiteral("Registro relacionado não encontrado ou em uso por outro cadastro.");
@@ -236,8 +258,7 @@ void registerSessionObjects(sqlite3 *db, const QString &user)
         {"HOSTDB_SET_ROLE", 2, fnSetRole},
     };
     // The session object lives as long as the connection: freed with its first function.
-    sqlite3_create_function_v2(db, "HOSTDB_SESSION_USER", 0, SQLITE_UTF8, s, fnUser, nullptr, nullptr,
-                               destroySession);
+    sqlite3_create_function_v2(db, "HOSTDB_SESSION_USER", 0, SQLITE_UTF8, s, fnUser, nullptr, nullptr, destroySession);
     for (const Def &d : defs)
         sqlite3_create_function_v2(db, d.name, d.args, SQLITE_UTF8, s, d.fn, nullptr, nullptr, nullptr);
 }

@@ -66,7 +66,10 @@ QString HostDb::schemaFile(const QString &mainPath, const QString &schema)
     return mainPath + QLatin1Char('.') + schema;
 }
 
-bool HostDb::exists(const QString &path) { return QFileInfo::exists(path); }
+bool HostDb::exists(const QString &path)
+{
+    return QFileInfo::exists(path);
+}
 
 void HostDb::runScript(QSqlDatabase &db, const QString &script, const QString &what)
 {
@@ -78,9 +81,8 @@ void HostDb::runScript(QSqlDatabase &db, const QString &script, const QString &w
         const char *tail = nullptr;
         if (sqlite3_prepare_v2(h, sql, -1, &st, &tail) != SQLITE_OK) {
             const QString stmt = QString::fromUtf8(sql).trimmed().left(300);
-            throw std::runtime_error(QStringLiteral("%1: %2\n  in: %3")
-                                         .arg(what, QString::fromUtf8(sqlite3_errmsg(h)), stmt)
-                                         .toStdString());
+            throw std::runtime_error(
+                QStringLiteral("%1: %2\n  in: %3").arg(what, QString::fromUtf8(sqlite3_errmsg(h)), stmt).toStdString());
         }
         const QString stmtText = QString::fromUtf8(sql, tail ? int(tail - sql) : -1).trimmed();
         sql = tail;
@@ -189,8 +191,9 @@ void HostDb::create(const QString &path, bool demoPlant, bool demoWeighings)
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(path);
             if (!db.open())
-                throw std::runtime_error(
-                    QStringLiteral("cannot create host database %1: %2").arg(path, db.lastError().text()).toStdString());
+                throw std::runtime_error(QStringLiteral("cannot create host database %1: %2")
+                                             .arg(path, db.lastError().text())
+                                             .toStdString());
             sqlite3 *h = handleOf(db);
             sqlite3_busy_timeout(h, 10000);
             for (const QString &schema : schemas())
@@ -212,7 +215,8 @@ void HostDb::create(const QString &path, bool demoPlant, bool demoWeighings)
                       QStringLiteral("CREATE TABLE IF NOT EXISTS main.HOSTDB_ROLE (ROLE_NAME TEXT PRIMARY KEY, "
                                      "PASSWORD TEXT NOT NULL)"),
                       QStringLiteral("roles"));
-            runScript(db, QStringLiteral("CREATE TABLE IF NOT EXISTS main.HOSTDB_CLOCK (OFFSET_SECONDS NUMBER NOT NULL)"),
+            runScript(db,
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS main.HOSTDB_CLOCK (OFFSET_SECONDS NUMBER NOT NULL)"),
                       QStringLiteral("server clock"));
             if (demoPlant) {
                 erp::registerRoutines(h);

@@ -118,7 +118,10 @@ void resultNumber(sqlite3_context *c, double d)
         sqlite3_result_double(c, d);
 }
 
-void copyValue(sqlite3_context *c, sqlite3_value *v) { sqlite3_result_value(c, v); }
+void copyValue(sqlite3_context *c, sqlite3_value *v)
+{
+    sqlite3_result_value(c, v);
+}
 
 // ---- the SQL functions ---------------------------------------------------------
 
@@ -130,10 +133,15 @@ QDateTime valueDate(sqlite3_value *v)
     return QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+void fnNvl(sqlite3_context *c, int, sqlite3_value **a)
+{
+    copyValue(c, isNull(a[0]) ? a[1] : a[0]);
+}
 
-void fnNvl(sqlite3_context *c, int, sqlite3_value **a) { copyValue(c, isNull(a[0]) ? a[1] : a[0]); }
-
-void fnNvl2(sqlite3_context *c, int, sqlite3_value **a) { copyValue(c, isNull(a[0]) ? a[2] : a[1]); }
+void fnNvl2(sqlite3_context *c, int, sqlite3_value **a)
+{
+    copyValue(c, isNull(a[0]) ? a[2] : a[1]);
+}
 
 bool decodeEquals(sqlite3_value *x, sqlite3_value *y)
 {
@@ -297,8 +305,14 @@ void pad(sqlite3_context *c, int n, sqlite3_value **a, bool left)
     resultText(c, left ? padding + s : s + padding);
 }
 
-void fnLpad(sqlite3_context *c, int n, sqlite3_value **a) { pad(c, n, a, true); }
-void fnRpad(sqlite3_context *c, int n, sqlite3_value **a) { pad(c, n, a, false); }
+void fnLpad(sqlite3_context *c, int n, sqlite3_value **a)
+{
+    pad(c, n, a, true);
+}
+void fnRpad(sqlite3_context *c, int n, sqlite3_value **a)
+{
+    pad(c, n, a, false);
+}
 
 void fnUpper(sqlite3_context *c, int, sqlite3_value **a)
 {
@@ -448,9 +462,15 @@ double decimalCut(double x, int places, bool round)
 }
 } // namespace
 
-double decimalRound(double x, int places) { return decimalCut(x, places, true); }
+double decimalRound(double x, int places)
+{
+    return decimalCut(x, places, true);
+}
 
-double decimalTrunc(double x, int places) { return decimalCut(x, places, false); }
+double decimalTrunc(double x, int places)
+{
+    return decimalCut(x, places, false);
+}
 
 double decimalMod(double m, double n)
 {
@@ -588,7 +608,10 @@ QString numberToChar(double x, const QString &formatIn, const QString &nls)
     return out;
 }
 
-QString dateText(const QDateTime &dt) { return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString dateText(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
 bool isDateText(const QString &s)
 {
@@ -754,16 +777,36 @@ void registerOracleFunctions(sqlite3 *db)
         void (*fn)(sqlite3_context *, int, sqlite3_value **);
     };
     static const Def defs[] = {
-        {"NVL", 2, fnNvl},         {"NVL2", 3, fnNvl2},         {"DECODE", -1, fnDecode},
-        {"ROUND", 1, fnRound},     {"ROUND", 2, fnRound},       {"TRUNC", 1, fnTrunc},
-        {"TRUNC", 2, fnTrunc},     {"MOD", 2, fnMod},           {"TO_CHAR", 1, fnToChar},
-        {"TO_CHAR", 2, fnToChar},  {"TO_CHAR", 3, fnToChar},    {"TO_DATE", 1, fnToDate},
-        {"TO_DATE", 2, fnToDate},  {"TO_DATE", 3, fnToDate},    {"TO_NUMBER", 1, fnToNumber},
-        {"TO_NUMBER", 2, fnToNumber}, {"LPAD", 2, fnLpad},      {"LPAD", 3, fnLpad},
-        {"RPAD", 2, fnRpad},       {"RPAD", 3, fnRpad},         {"UPPER", 1, fnUpper},
-        {"LOWER", 1, fnLower},     {"TRIM", 1, fnTrim},         {"SUBSTR", 2, fnSubstr},
-        {"SUBSTR", 3, fnSubstr},   {"INSTR", 2, fnInstr},       {"INSTR", 3, fnInstr},
-        {"INSTR", 4, fnInstr},     {"HOSTDB_SYSDATE", 0, fnSysdate}, {"LAST_DAY", 1, fnLastDay},
+        {"NVL", 2, fnNvl},
+        {"NVL2", 3, fnNvl2},
+        {"DECODE", -1, fnDecode},
+        {"ROUND", 1, fnRound},
+        {"ROUND", 2, fnRound},
+        {"TRUNC", 1, fnTrunc},
+        {"TRUNC", 2, fnTrunc},
+        {"MOD", 2, fnMod},
+        {"TO_CHAR", 1, fnToChar},
+        {"TO_CHAR", 2, fnToChar},
+        {"TO_CHAR", 3, fnToChar},
+        {"TO_DATE", 1, fnToDate},
+        {"TO_DATE", 2, fnToDate},
+        {"TO_DATE", 3, fnToDate},
+        {"TO_NUMBER", 1, fnToNumber},
+        {"TO_NUMBER", 2, fnToNumber},
+        {"LPAD", 2, fnLpad},
+        {"LPAD", 3, fnLpad},
+        {"RPAD", 2, fnRpad},
+        {"RPAD", 3, fnRpad},
+        {"UPPER", 1, fnUpper},
+        {"LOWER", 1, fnLower},
+        {"TRIM", 1, fnTrim},
+        {"SUBSTR", 2, fnSubstr},
+        {"SUBSTR", 3, fnSubstr},
+        {"INSTR", 2, fnInstr},
+        {"INSTR", 3, fnInstr},
+        {"INSTR", 4, fnInstr},
+        {"HOSTDB_SYSDATE", 0, fnSysdate},
+        {"LAST_DAY", 1, fnLastDay},
         {"ADD_MONTHS", 2, fnAddMonths},
     };
     for (const Def &d : defs) {

@@ -11,10 +11,10 @@ struct sqlite3;
 // overrides SQLite's own UPPER, ROUND, SUBSTR, TRIM...) on a connection.
 namespace oracle {
 
-double decimalRound(double x, int places);  // half away from zero, in decimal
+double decimalRound(double x, int places); // half away from zero, in decimal
 double decimalTrunc(double x, int places);
-double decimalMod(double m, double n);      // m - n * TRUNC(m / n), in decimal; m when n is 0
-QString numberToText(double x);             // TO_CHAR(n): ".5", "-1.25", "10"
+double decimalMod(double m, double n); // m - n * TRUNC(m / n), in decimal; m when n is 0
+QString numberToText(double x);        // TO_CHAR(n): ".5", "-1.25", "10"
 QString numberToChar(double x, const QString &format, const QString &nls); // TO_CHAR(n, fmt, nls)
 QString dateToChar(const QDateTime &dt, const QString &format);
 QDateTime charToDate(const QString &text, const QString &format); // invalid when it does not parse

@@ -25,8 +25,8 @@ void BM_processarString_generico(benchmark::State &state)
         b.processarString(quadros[i++ & 1]);
         benchmark::DoNotOptimize(b.Peso());
     }
-    state.counters["wire_fraction_pct"] = benchmark::Counter(
-        0.018 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["wire_fraction_pct"] =
+        benchmark::Counter(0.018 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_processarString_generico);
 
@@ -40,8 +40,8 @@ void BM_processarString_colchetes(benchmark::State &state)
         b.processarString(quadro);
         benchmark::DoNotOptimize(b.Peso());
     }
-    state.counters["wire_fraction_pct"] = benchmark::Counter(
-        0.018 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["wire_fraction_pct"] =
+        benchmark::Counter(0.018 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_processarString_colchetes);
 

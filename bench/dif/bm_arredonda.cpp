@@ -73,7 +73,8 @@ void BM_RegistroAbatePorEtiqueta(benchmark::State &state)
     const QDate hoje = QDate::currentDate();
     int n = 0;
     for (auto _ : state) {
-        st.abreRegistroAbate(QStringLiteral("A"), 1, hoje, QStringLiteral("0000"), QStringLiteral("R"), 1001 + n++ % 40);
+        st.abreRegistroAbate(QStringLiteral("A"), 1, hoje, QStringLiteral("0000"), QStringLiteral("R"),
+                             1001 + n++ % 40);
         benchmark::DoNotOptimize(st.Q_RegistroAbate.recordCount());
     }
 }

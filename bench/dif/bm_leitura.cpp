@@ -68,8 +68,8 @@ struct Estacao {
 // Seconds per iteration as a percentage of one frame's 18 ms on the wire.
 benchmark::Counter percentualDoQuadro()
 {
-    return benchmark::Counter(0.018 / 100.0, benchmark::Counter::kIsIterationInvariantRate |
-                                                 benchmark::Counter::kInvert);
+    return benchmark::Counter(0.018 / 100.0,
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

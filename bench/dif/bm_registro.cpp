@@ -103,8 +103,7 @@ static void BM_RegistroPesagem(benchmark::State &state)
         e.estorno.btnEstornarClick();
         state.ResumeTiming();
     }
-    if (e.etiquetas != int(state.iterations()) || !semErros() ||
-        e.st.emTransacao())
+    if (e.etiquetas != int(state.iterations()) || !semErros() || e.st.emTransacao())
         state.SkipWithError("a registration did not complete");
 }
 BENCHMARK(BM_RegistroPesagem)->Unit(benchmark::kMillisecond);

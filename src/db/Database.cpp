@@ -18,12 +18,15 @@ namespace {
 // at the first write). Active: begun in the database.
 enum class TxState { None, Pending, Active };
 
-bool deferredTransactions(const QSqlDatabase &d) { return d.driverName().startsWith(QLatin1String("QSQLITE")); }
+bool deferredTransactions(const QSqlDatabase &d)
+{
+    return d.driverName().startsWith(QLatin1String("QSQLITE"));
+}
 
 struct Registry {
     QMutex mutex;
-    QHash<QString, QString> aliases;       // lower-case alias -> Qt connection name
-    QHash<QString, TxState> transactions;  // Qt connection name -> state of its transaction
+    QHash<QString, QString> aliases;              // lower-case alias -> Qt connection name
+    QHash<QString, TxState> transactions;         // Qt connection name -> state of its transaction
     QHash<QString, Database::Preparer> preparers; // driver -> preparer
     struct ConnectorEntry {
         Database::Connector connector;

@@ -10,9 +10,9 @@ namespace {
 struct Mask {
     QString prefix;
     QString suffix;
-    int minInt = 0;       // "0"s before the decimal point
-    int minDec = 0;       // decimals always shown
-    int maxDec = 0;       // decimals shown at most
+    int minInt = 0; // "0"s before the decimal point
+    int minDec = 0; // decimals always shown
+    int maxDec = 0; // decimals shown at most
     bool grouping = false;
     bool hasDigits = false;
 };

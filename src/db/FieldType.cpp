@@ -33,10 +33,8 @@ double variantToDouble(const QVariant &v, double ifNull)
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        return v.toDouble();
-    default:
-        break;
+    case QMetaType::Bool: return v.toDouble();
+    default: break;
     }
     bool ok = false;
     QString s = v.toString().trimmed();
@@ -75,12 +73,9 @@ QString variantToText(const QVariant &v)
             return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    default:
-        return v.toString();
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default: return v.toString();
     }
 }
 

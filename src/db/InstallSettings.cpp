@@ -55,6 +55,15 @@ bool InstallSettings::sqlTraceEnabled()
     return !(v == QLatin1String("false") || v == QLatin1String("0") || v == QLatin1String("no"));
 }
 
-QString InstallSettings::rolePassword() { return text(QStringLiteral("database/role_password")); }
-QString InstallSettings::caFile() { return text(QStringLiteral("trace/ca_file")); }
-QString InstallSettings::soundsFolder() { return text(QStringLiteral("sounds/folder")); }
+QString InstallSettings::rolePassword()
+{
+    return text(QStringLiteral("database/role_password"));
+}
+QString InstallSettings::caFile()
+{
+    return text(QStringLiteral("trace/ca_file"));
+}
+QString InstallSettings::soundsFolder()
+{
+    return text(QStringLiteral("sounds/folder"));
+}

@@ -29,15 +29,47 @@ public:
     void setValue(const QVariant &v) { m_value = v; }
     void clear() { m_value = QVariant(); }
     // Typed setters: set the value and the declared type together.
-    void setAsString(const QString &v) { m_type = FieldType::String; m_value = v; }
-    void setAsFloat(double v) { m_type = FieldType::Float; m_value = v; }
-    void setAsInteger(qint64 v) { m_type = FieldType::Integer; m_value = v; }
-    void setAsDateTime(const QDateTime &v) { m_type = FieldType::DateTime; m_value = v; }
-    void setAsDate(const QDate &v) { m_type = FieldType::Date; m_value = v; }
-    void setAsBlob(const QByteArray &v) { m_type = FieldType::Blob; m_value = v; }
-    void setNull(FieldType t) { m_type = t; m_value = QVariant(); }
+    void setAsString(const QString &v)
+    {
+        m_type = FieldType::String;
+        m_value = v;
+    }
+    void setAsFloat(double v)
+    {
+        m_type = FieldType::Float;
+        m_value = v;
+    }
+    void setAsInteger(qint64 v)
+    {
+        m_type = FieldType::Integer;
+        m_value = v;
+    }
+    void setAsDateTime(const QDateTime &v)
+    {
+        m_type = FieldType::DateTime;
+        m_value = v;
+    }
+    void setAsDate(const QDate &v)
+    {
+        m_type = FieldType::Date;
+        m_value = v;
+    }
+    void setAsBlob(const QByteArray &v)
+    {
+        m_type = FieldType::Blob;
+        m_value = v;
+    }
+    void setNull(FieldType t)
+    {
+        m_type = t;
+        m_value = QVariant();
+    }
 
-    Param &operator=(const QVariant &v) { m_value = v; return *this; }
+    Param &operator=(const QVariant &v)
+    {
+        m_value = v;
+        return *this;
+    }
 
 private:
     QString m_name;

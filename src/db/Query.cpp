@@ -10,18 +10,44 @@ namespace db {
 
 // ---- Field -------------------------------------------------------------------
 
-QString Field::name() const { return m_q->fieldNames().value(m_index); }
-FieldType Field::type() const { return m_q->fieldType(m_index); }
-QVariant Field::value() const { return m_q->currentValue(m_index); }
-QVariant Field::oldValue() const { return m_q->currentOldValue(m_index); }
-qint64 Field::asInteger() const { return qint64(asFloat()); }
-bool Field::modifiedMark() const { return m_q->currentModifiedMark(m_index); }
-void Field::setValue(const QVariant &v) const { m_q->setCurrentValue(m_index, v); }
-QString Field::displayText() const { return m_q->displayText(m_q->recNo(), m_index); }
+QString Field::name() const
+{
+    return m_q->fieldNames().value(m_index);
+}
+FieldType Field::type() const
+{
+    return m_q->fieldType(m_index);
+}
+QVariant Field::value() const
+{
+    return m_q->currentValue(m_index);
+}
+QVariant Field::oldValue() const
+{
+    return m_q->currentOldValue(m_index);
+}
+qint64 Field::asInteger() const
+{
+    return qint64(asFloat());
+}
+bool Field::modifiedMark() const
+{
+    return m_q->currentModifiedMark(m_index);
+}
+void Field::setValue(const QVariant &v) const
+{
+    m_q->setCurrentValue(m_index, v);
+}
+QString Field::displayText() const
+{
+    return m_q->displayText(m_q->recNo(), m_index);
+}
 
 // ---- Query -------------------------------------------------------------------
 
-Query::Query(QString databaseName) : m_databaseName(std::move(databaseName)) {}
+Query::Query(QString databaseName) : m_databaseName(std::move(databaseName))
+{
+}
 
 Query::Query(const QString &databaseName, const QString &sqlText) : m_databaseName(databaseName)
 {
@@ -69,7 +95,8 @@ void Query::open()
         close();
     const StatementResult r = runStatement(m_databaseName, sqlText(), params(), m_traceSecret);
     m_fieldNames = r.columns;
-    m_fieldTypes = r.types.size() == r.columns.size() ? r.types : QList<FieldType>(r.columns.size(), FieldType::Unknown);
+    m_fieldTypes =
+        r.types.size() == r.columns.size() ? r.types : QList<FieldType>(r.columns.size(), FieldType::Unknown);
     m_rows.clear();
     m_rows.reserve(r.rows.size());
     for (const QList<QVariant> &values : r.rows) {
@@ -536,10 +563,8 @@ bool isNumber(const QVariant &v)
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
+    case QMetaType::ULongLong: return true;
+    default: return false;
     }
 }
 
@@ -624,8 +649,7 @@ int Query::addCurrentListener(Listener l)
 void Query::removeListener(int id)
 {
     auto drop = [id](auto &list) {
-        list.erase(std::remove_if(list.begin(), list.end(), [id](const auto &p) { return p.first == id; }),
-                   list.end());
+        list.erase(std::remove_if(list.begin(), list.end(), [id](const auto &p) { return p.first == id; }), list.end());
     };
     drop(m_resetListeners);
     drop(m_rowListeners);

@@ -84,7 +84,11 @@ public:
 
     // The statement text as lines. Editing the lines through sql() is allowed
     // while the query is closed; parameters follow the text.
-    QStringList &sql() { m_paramsDirty = true; return m_sql; }
+    QStringList &sql()
+    {
+        m_paramsDirty = true;
+        return m_sql;
+    }
     const QStringList &sql() const { return m_sql; }
     void setSql(const QString &text);
     void setSql(const QStringList &lines);
@@ -172,9 +176,9 @@ public:
 
     // Observers (item models, lookups). Called after the event.
     using Listener = std::function<void()>;
-    int addResetListener(Listener l);     // opened, closed, rows added or removed
+    int addResetListener(Listener l);                      // opened, closed, rows added or removed
     int addRowChangedListener(std::function<void(int)> l); // a row's values changed
-    int addCurrentListener(Listener l);   // current row moved
+    int addCurrentListener(Listener l);                    // current row moved
     void removeListener(int id);
 
     // Used by Field.
@@ -209,7 +213,7 @@ private:
     QStringList m_fieldNames;
     QList<FieldType> m_fieldTypes;
     QList<Row> m_rows;
-    int m_deleted = 0; // rows marked deleted, kept until the changes are applied
+    int m_deleted = 0;  // rows marked deleted, kept until the changes are applied
     int m_current = -1; // visible index
     bool m_eof = true;
     bool m_bof = true;

@@ -10,9 +10,8 @@ QueryModel::QueryModel(Query *query, QObject *parent) : QAbstractTableModel(pare
         beginResetModel();
         endResetModel();
     });
-    m_listeners << m_query->addRowChangedListener([this](int row) {
-        emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
-    });
+    m_listeners << m_query->addRowChangedListener(
+        [this](int row) { emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1))); });
 }
 
 QueryModel::~QueryModel()

@@ -2,7 +2,10 @@
 
 namespace db {
 
-static bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+static bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
 static bool isWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');

@@ -83,7 +83,8 @@ void SqlTrace::record(const QString &alias, const QString &sql, const Params &pa
     file.write(entry.toUtf8());
     // A station runs for months: past its size limit the log moves to
     // "sql-trace.log.1" (replacing the older one) and a new file starts.
-    static const qint64 limite = InstallSettings::value(QStringLiteral("log/sql_trace_max_mb"), 20).toLongLong() * 1024 * 1024;
+    static const qint64 limite =
+        InstallSettings::value(QStringLiteral("log/sql_trace_max_mb"), 20).toLongLong() * 1024 * 1024;
     if (limite > 0 && file.size() > limite) {
         file.close();
         QFile::remove(path + QStringLiteral(".1"));

@@ -19,8 +19,8 @@ class Params;
 class SqlTrace
 {
 public:
-    static void record(const QString &alias, const QString &sql, const Params &params, double ms,
-                       int rows, const QString &error, const QString &secret);
+    static void record(const QString &alias, const QString &sql, const Params &params, double ms, int rows,
+                       const QString &error, const QString &secret);
     static QString logFile();
     // Statements read back from a trace file (for the dialect check).
     static QStringList readStatements(const QString &file);

@@ -56,11 +56,11 @@ bool atExpressionStart(const QList<SqlToken> &t, int i)
         return t[p].text != QLatin1String(")");
     if (t[p].kind == SqlToken::Word) {
         static const QSet<QString> keywords = {
-            QStringLiteral("SELECT"), QStringLiteral("WHERE"), QStringLiteral("AND"),  QStringLiteral("OR"),
-            QStringLiteral("ON"),     QStringLiteral("SET"),   QStringLiteral("THEN"), QStringLiteral("ELSE"),
-            QStringLiteral("WHEN"),   QStringLiteral("NOT"),   QStringLiteral("IN"),   QStringLiteral("BY"),
+            QStringLiteral("SELECT"), QStringLiteral("WHERE"),    QStringLiteral("AND"),    QStringLiteral("OR"),
+            QStringLiteral("ON"),     QStringLiteral("SET"),      QStringLiteral("THEN"),   QStringLiteral("ELSE"),
+            QStringLiteral("WHEN"),   QStringLiteral("NOT"),      QStringLiteral("IN"),     QStringLiteral("BY"),
             QStringLiteral("VALUES"), QStringLiteral("DISTINCT"), QStringLiteral("HAVING"), QStringLiteral("CASE"),
-            QStringLiteral("LIKE"),   QStringLiteral("IS"),    QStringLiteral("RETURN")};
+            QStringLiteral("LIKE"),   QStringLiteral("IS"),       QStringLiteral("RETURN")};
         return keywords.contains(t[p].text.toUpper());
     }
     return false;
@@ -153,9 +153,9 @@ static QString adaptSingle(const QString &stmt, const QSet<QString> &functions)
     QString text = joinTokens(t);
     // SET ROLE r IDENTIFIED BY p: the stand-in checks the role's password.
     if (first < t.size() && isWord(t[first], "SET")) {
-        static const QRegularExpression role(QStringLiteral("^\\s*SET\\s+ROLE\\s+(\\w+)\\s+IDENTIFIED\\s+BY(?:\\s+(.*))?$"),
-                                             QRegularExpression::CaseInsensitiveOption |
-                                                 QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression role(
+            QStringLiteral("^\\s*SET\\s+ROLE\\s+(\\w+)\\s+IDENTIFIED\\s+BY(?:\\s+(.*))?$"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
         const auto m = role.match(text);
         if (m.hasMatch()) {
             QString password = m.captured(2).trimmed();
@@ -170,13 +170,11 @@ static QString adaptSingle(const QString &stmt, const QSet<QString> &functions)
         int end = first + 1;
         const QStringList parts = chainAt(t, first, &end);
         int next = skipSpace(t, end);
-        static const QSet<QString> keywords = {QStringLiteral("SELECT"), QStringLiteral("INSERT"),
-                                               QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
-                                               QStringLiteral("WITH"),   QStringLiteral("CREATE"),
-                                               QStringLiteral("DROP"),   QStringLiteral("ALTER"),
-                                               QStringLiteral("PRAGMA"), QStringLiteral("VALUES"),
-                                               QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"),
-                                               QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE")};
+        static const QSet<QString> keywords = {
+            QStringLiteral("SELECT"),    QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+            QStringLiteral("WITH"),      QStringLiteral("CREATE"), QStringLiteral("DROP"),   QStringLiteral("ALTER"),
+            QStringLiteral("PRAGMA"),    QStringLiteral("VALUES"), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"),
+            QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE")};
         if (parts.size() >= 2 && isSym(t, next, QLatin1Char(':')) && isSym(t, next + 1, QLatin1Char('='))) {
             QString expr;
             for (int k = next + 2; k < t.size(); ++k)

@@ -20,15 +20,18 @@ namespace db {
 
 namespace {
 
-bool isSqlite(const QSqlDatabase &d) { return d.driverName().startsWith(QLatin1String("QSQLITE")); }
+bool isSqlite(const QSqlDatabase &d)
+{
+    return d.driverName().startsWith(QLatin1String("QSQLITE"));
+}
 
 // Functions registered on a SQLite connection, read once per connection.
 QSet<QString> sqliteFunctions(QSqlDatabase &d)
 {
     static QMutex mutex;
     static QHash<QString, QSet<QString>> cache;
-    const QString key = d.connectionName() + QLatin1Char('@') +
-                        QString::number(quintptr(d.driver()->handle().data()), 16);
+    const QString key =
+        d.connectionName() + QLatin1Char('@') + QString::number(quintptr(d.driver()->handle().data()), 16);
     {
         QMutexLocker lock(&mutex);
         auto it = cache.constFind(key);
@@ -124,8 +127,7 @@ QString errorText(const QSqlError &e)
 
 } // namespace
 
-StatementResult runStatement(const QString &alias, const QString &sql, const Params &params,
-                             const QString &traceSecret)
+StatementResult runStatement(const QString &alias, const QString &sql, const Params &params, const QString &traceSecret)
 {
     QElapsedTimer timer;
     timer.start();

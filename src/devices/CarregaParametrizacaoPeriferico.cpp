@@ -21,7 +21,8 @@ const QStringList &colunas()
         QStringLiteral("       NVL(PBI.CARACTER_ESTAB, P.CARACTER_ESTAB) CARACTER_ESTAB,"),
         QStringLiteral("       NVL(PBI.CARACTER_ZERADA, P.CARACTER_ZERADA) CARACTER_ZERADA,"),
         QStringLiteral("       NVL(PBI.MASCARA_STRING_PESO, P.MASCARA_STRING_PESO) MASCARA_STRING_PESO,"),
-        QStringLiteral("       NVL(PBI.UTILIZA_ESTABILIZACAO_BALANCA, P.UTILIZA_ESTABILIZACAO_BALANCA) UTILIZA_ESTABILIZACAO_BALANCA,"),
+        QStringLiteral("       NVL(PBI.UTILIZA_ESTABILIZACAO_BALANCA, P.UTILIZA_ESTABILIZACAO_BALANCA) "
+                       "UTILIZA_ESTABILIZACAO_BALANCA,"),
         QStringLiteral("       P.UTILIZA_ESTABILIZACAO_BALANCAO UTILIZA_ESTABILIZACAO_BALANCAO,"),
         QStringLiteral("       NVL(PBI.TAMANHO_BUFFER,0) TAMANHO_BUFFER,"),
         QStringLiteral("       NVL(PBI.TAMANHO_STRING, P.TAMANHO_STRING) TAMANHO_STRING,"),
@@ -30,8 +31,10 @@ const QStringList &colunas()
         QStringLiteral("       NVL(PBI.FIM_STRING, P.FIM_STRING) FIM_STRING,"),
         QStringLiteral("       NVL(PBI.POSICOES_PESO, P.POSICOES_PESO) POSICOES_PESO,"),
         QStringLiteral("       NVL(PBI.POSICOES_ESTAB, P.POSICOES_ESTAB) POSICOES_ESTAB,"),
-        QStringLiteral("       NVL(PBI.QUANTIDADE_VERIFICACAO_PESO, P.QUANTIDADE_VERIFICACAO_PESO) QUANTIDADE_VERIFICACAO_PESO,"),
-        QStringLiteral("       NVL(PBI.VARIACAO_VERIFICACAO_PESO, P.VARIACAO_VERIFICACAO_PESO) VARIACAO_VERIFICACAO_PESO,"),
+        QStringLiteral(
+            "       NVL(PBI.QUANTIDADE_VERIFICACAO_PESO, P.QUANTIDADE_VERIFICACAO_PESO) QUANTIDADE_VERIFICACAO_PESO,"),
+        QStringLiteral(
+            "       NVL(PBI.VARIACAO_VERIFICACAO_PESO, P.VARIACAO_VERIFICACAO_PESO) VARIACAO_VERIFICACAO_PESO,"),
         QStringLiteral("       NVL(PBI.BITS_SEGUNDOS, P.BITS_SEGUNDOS) BITS_SEGUNDOS,"),
         QStringLiteral("       NVL(PBI.BITS_DADOS, P.BITS_DADOS) BITS_DADOS,"),
         QStringLiteral("       NVL(PBI.BITS_PARADA, P.BITS_PARADA) BITS_PARADA,"),
@@ -49,7 +52,8 @@ const QStringList &colunas()
         QStringLiteral("       P.CONTROLE_FLUXO_LEITOR CONTROLE_FLUXO_LEITOR,"),
         QStringLiteral("       P.ENVIAR_FEEDBACK_LEITOR_SERIAL ENVIAR_FEEDBACK_LEITOR_SERIAL,"),
         QStringLiteral("       NVL(PBI.FORMA_ENVIO_PESO, B.FORMA_ENVIO_PESO) FORMA_ENVIO_PESO,"),
-        QStringLiteral("       NVL(PBI.POSICAO_INICIO_SEQ_PESAGEM, B.POSICAO_INICIO_SEQ_PESAGEM) POSICAO_INICIO_SEQ_PESAGEM,"),
+        QStringLiteral(
+            "       NVL(PBI.POSICAO_INICIO_SEQ_PESAGEM, B.POSICAO_INICIO_SEQ_PESAGEM) POSICAO_INICIO_SEQ_PESAGEM,"),
         QStringLiteral("       NVL(PBI.TAMANHO_SEQ_PESAGEM, B.TAMANHO_SEQ_PESAGEM) TAMANHO_SEQ_PESAGEM,"),
         QStringLiteral("       P.ATIVA_LEITOR_2 ATIVA_LEITOR_2,"),
         QStringLiteral("       P.PORTA_LEITOR_2 PORTA_LEITOR_2,"),
@@ -147,8 +151,7 @@ TParametrizacaoPeriferico CarregaParametrizacaoPeriferico(qint32 codigoEmpresa, 
     } else {
         // The default item, or the station row alone when it has no item. The
         // item parameter stays in the text so both forms bind the same names.
-        sql << QStringLiteral("   AND NVL(PBI.PADRAO,1) = 1")
-            << QStringLiteral("   AND :ITEM_BALANCA = :ITEM_BALANCA");
+        sql << QStringLiteral("   AND NVL(PBI.PADRAO,1) = 1") << QStringLiteral("   AND :ITEM_BALANCA = :ITEM_BALANCA");
     }
     q.setSql(sql);
     q.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(nomeEstacao);

@@ -5,7 +5,7 @@
 
 const QList<qint32> &VelocidadesBalanca()
 {
-    static const QList<qint32> v = {110,   300,   600,   1200,  2400,  4800,   9600,  14400,
+    static const QList<qint32> v = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                                     19200, 38400, 56000, 57600, 115200, 128000, 256000};
     return v;
 }
@@ -26,20 +26,11 @@ void AplicaVelocidade(QSerialPort &porta, qint32 bitsSegundos, bool leitor)
 void AplicaBitsDados(QSerialPort &porta, qint32 bitsDados)
 {
     switch (bitsDados) {
-    case 5:
-        porta.setDataBits(QSerialPort::Data5);
-        break;
-    case 6:
-        porta.setDataBits(QSerialPort::Data6);
-        break;
-    case 7:
-        porta.setDataBits(QSerialPort::Data7);
-        break;
-    case 8:
-        porta.setDataBits(QSerialPort::Data8);
-        break;
-    default:
-        break;
+    case 5: porta.setDataBits(QSerialPort::Data5); break;
+    case 6: porta.setDataBits(QSerialPort::Data6); break;
+    case 7: porta.setDataBits(QSerialPort::Data7); break;
+    case 8: porta.setDataBits(QSerialPort::Data8); break;
+    default: break;
     }
 }
 
@@ -56,36 +47,20 @@ void AplicaBitsParada(QSerialPort &porta, double bitsParada)
 void AplicaParidade(QSerialPort &porta, TParidadePeriferico paridade)
 {
     switch (paridade) {
-    case ppNenhum:
-        porta.setParity(QSerialPort::NoParity);
-        break;
-    case ppPar:
-        porta.setParity(QSerialPort::EvenParity);
-        break;
-    case ppImpar:
-        porta.setParity(QSerialPort::OddParity);
-        break;
-    case ppMarca:
-        porta.setParity(QSerialPort::MarkParity);
-        break;
-    case ppEspaco:
-        porta.setParity(QSerialPort::SpaceParity);
-        break;
+    case ppNenhum: porta.setParity(QSerialPort::NoParity); break;
+    case ppPar: porta.setParity(QSerialPort::EvenParity); break;
+    case ppImpar: porta.setParity(QSerialPort::OddParity); break;
+    case ppMarca: porta.setParity(QSerialPort::MarkParity); break;
+    case ppEspaco: porta.setParity(QSerialPort::SpaceParity); break;
     }
 }
 
 void AplicaControleFluxo(QSerialPort &porta, TControleFluxo controleFluxo)
 {
     switch (controleFluxo) {
-    case cfNenhum:
-        porta.setFlowControl(QSerialPort::NoFlowControl);
-        break;
-    case cfHardware:
-        porta.setFlowControl(QSerialPort::HardwareControl);
-        break;
-    case cfSoftware:
-        porta.setFlowControl(QSerialPort::SoftwareControl);
-        break;
+    case cfNenhum: porta.setFlowControl(QSerialPort::NoFlowControl); break;
+    case cfHardware: porta.setFlowControl(QSerialPort::HardwareControl); break;
+    case cfSoftware: porta.setFlowControl(QSerialPort::SoftwareControl); break;
     }
 }
 
@@ -182,13 +157,12 @@ void CarregaConfiguracaoBasica(QSerialPort &porta, const IniFile &ini)
         porta.setBaudRate(velocidade);
     }
     if (ini.contains(secao, kStopBits))
-        porta.setStopBits(
-            QSerialPort::StopBits(valorDe(kParadas, ini.value(secao, kStopBits), QSerialPort::OneStop)));
+        porta.setStopBits(QSerialPort::StopBits(valorDe(kParadas, ini.value(secao, kStopBits), QSerialPort::OneStop)));
     if (ini.contains(secao, kDataBits)) {
         const QString texto = ini.value(secao, kDataBits).trimmed();
         const int bits = texto.toInt();
         porta.setDataBits(bits >= 5 && bits <= 8 && texto == QString::number(bits) ? QSerialPort::DataBits(bits)
-                                                                                  : QSerialPort::Data8);
+                                                                                   : QSerialPort::Data8);
     }
     if (ini.contains(secao, kParity))
         porta.setParity(QSerialPort::Parity(valorDe(kParidades, ini.value(secao, kParity), QSerialPort::NoParity)));

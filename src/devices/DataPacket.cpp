@@ -3,7 +3,9 @@
 #include <QIODevice>
 #include <QScopeGuard>
 
-DataPacket::DataPacket(QObject *parent) : QObject(parent) {}
+DataPacket::DataPacket(QObject *parent) : QObject(parent)
+{
+}
 
 void DataPacket::setPort(QIODevice *port)
 {

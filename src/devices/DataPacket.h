@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QString>
 
-
 // The packet splitter of a serial port: listens to the port it is bound to and
 // emits each packet cut between the start and stop strings (PacketBuffer).
 // Serial text is single-byte: bytes and characters map one to one (Latin-1).

@@ -84,7 +84,7 @@ void PacketBuffer::feed(QByteArrayView data, const Receiver &receiver)
         const qsizetype end = k >= 0 ? k : m_buf.size();
         if (end == bodyFrom) {
             if (k < 0)
-                break; // only the start string so far
+                break;          // only the start string so far
             m_buf.remove(0, k); // an empty packet: the next start string begins another
             continue;
         }

@@ -35,8 +35,7 @@ bool AbrePortaLeitor(QIODevice *porta, DataPacket *separador, const TParametriza
 
 // The scale's splitter: start and end characters by their codes (none for 0),
 // kept in the frame, since the parser counts positions from the start character.
-void ConfiguraSeparadorBalanca(DataPacket *separador, QIODevice *porta,
-                               const TParametrizacaoPeriferico &parametros);
+void ConfiguraSeparadorBalanca(DataPacket *separador, QIODevice *porta, const TParametrizacaoPeriferico &parametros);
 
 // The texts of the warnings.
 QString MensagemDispositivoDesconhecido();

@@ -21,13 +21,13 @@ void reabrir(db::Query &q)
 } // namespace
 
 DifStatements::DifStatements(const QString &database)
-    : Q_SiglaTipificacao(database), Q_TipificacaoCarcaca(database), Q_QualidadeCarcaca(database),
-      Q_MotivoDIF(database), Q_Ocorrencia(database), Q_Endereco(database), Q_ParametroCompraGado(database),
-      Q_Parametro(database), qryTaraGrupoEspecie(database), Q_TestaMetodo(database), Q_RegistroAbate(database),
-      Q_RegistroAbateDIF(database), Q_GravaPesagem(database), Q_GridPrincipal(database), Q_UltimoPeso(database),
-      Q_OcorrenciaGrid(database), Q_ClassifPeso(database), Q_TotalCarcaca(database), Q_Transacao(database),
-      Q_EnviaClassificacaoAbate(database), Q_EnviaPesoResgate(database), m_database(database),
-      m_arredonda5(database), m_arredonda12(database), m_fatorPesagem(database)
+    : Q_SiglaTipificacao(database), Q_TipificacaoCarcaca(database), Q_QualidadeCarcaca(database), Q_MotivoDIF(database),
+      Q_Ocorrencia(database), Q_Endereco(database), Q_ParametroCompraGado(database), Q_Parametro(database),
+      qryTaraGrupoEspecie(database), Q_TestaMetodo(database), Q_RegistroAbate(database), Q_RegistroAbateDIF(database),
+      Q_GravaPesagem(database), Q_GridPrincipal(database), Q_UltimoPeso(database), Q_OcorrenciaGrid(database),
+      Q_ClassifPeso(database), Q_TotalCarcaca(database), Q_Transacao(database), Q_EnviaClassificacaoAbate(database),
+      Q_EnviaPesoResgate(database), m_database(database), m_arredonda5(database), m_arredonda12(database),
+      m_fatorPesagem(database)
 {
     definirListas();
     definirParametros();
@@ -162,7 +162,10 @@ void DifStatements::abreTotalCarcaca(double idLote)
     Q_TotalCarcaca.open();
 }
 
-void DifStatements::abreTransacao() { reabrir(Q_Transacao); }
+void DifStatements::abreTransacao()
+{
+    reabrir(Q_Transacao);
+}
 
 void DifStatements::abreEnviaClassificacaoAbate(int banda, bool dif, double idLoteAbate, double idRegistroAbate)
 {
@@ -187,10 +190,22 @@ void DifStatements::abreEnviaPesoResgate(double idLoteAbate, double idRegistroAb
 
 // ---- transactions ----------------------------------------------------------------------------
 
-void DifStatements::iniciaTransacao() { db::Database::startTransaction(Q_Transacao.databaseName()); }
-bool DifStatements::emTransacao() const { return db::Database::inTransaction(Q_Transacao.databaseName()); }
-void DifStatements::confirmaTransacao() { db::Database::commit(Q_Transacao.databaseName()); }
-void DifStatements::desfazTransacao() { db::Database::rollback(Q_Transacao.databaseName()); }
+void DifStatements::iniciaTransacao()
+{
+    db::Database::startTransaction(Q_Transacao.databaseName());
+}
+bool DifStatements::emTransacao() const
+{
+    return db::Database::inTransaction(Q_Transacao.databaseName());
+}
+void DifStatements::confirmaTransacao()
+{
+    db::Database::commit(Q_Transacao.databaseName());
+}
+void DifStatements::desfazTransacao()
+{
+    db::Database::rollback(Q_Transacao.databaseName());
+}
 
 // ---- weighing factor and rounding ----------------------------------------------------------------
 
@@ -219,7 +234,8 @@ bool DifStatements::arredondamentoAtivo(int decimais, int intervalo)
 
 QString DifStatements::sqlArredondaPeso(int intervalo)
 {
-    QString s = QStringLiteral("select ") + QStringLiteral("case when mod(round(:peso,:decimais),:fator_intervalo) = 0 ") +
+    QString s = QStringLiteral("select ") +
+                QStringLiteral("case when mod(round(:peso,:decimais),:fator_intervalo) = 0 ") +
                 QStringLiteral("then round(:peso,:decimais) ");
     if (intervalo == 5)
         s += QStringLiteral("else decode( :decimais, 1, round(:peso) , round(:peso, (:decimais - 1) ))");

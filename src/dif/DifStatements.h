@@ -41,14 +41,15 @@ public:
     const QString &database() const { return m_database; }
 
     // Sequences of the keys of new rows (for ProximoSequencial, named as the ERP names them).
-    static const QString kSqRegistroAbateDif;       // "OKTRA_PEC.SQ_REGISTRO_ABATE_DIF"
-    static const QString kSqCarcacaPesagem;         // "OKTRA_PEC.SQ_CARCACA_PESAGEM"
+    static const QString kSqRegistroAbateDif;        // "OKTRA_PEC.SQ_REGISTRO_ABATE_DIF"
+    static const QString kSqCarcacaPesagem;          // "OKTRA_PEC.SQ_CARCACA_PESAGEM"
     static const QString kSqRegistroAbateOcorrencia; // "OKTRA_PEC.SQ_REGISTRO_ABATE_OCORRENCIA"
     // Display format of the weights in the day grid.
-    static const QString kFormatoPeso;              // "##,###,##0.0"
+    static const QString kFormatoPeso; // "##,###,##0.0"
 
     // ---- Lists of the selectors (read-only) ----------------------------------
-    db::Query Q_SiglaTipificacao;   // destinations: ID_TIPIFICACAO_GADO, DESCRICAO, PESAGEM_CARCACA_DIF, DESCONTO, SIGLA, GRAXARIA
+    db::Query Q_SiglaTipificacao; // destinations: ID_TIPIFICACAO_GADO, DESCRICAO, PESAGEM_CARCACA_DIF, DESCONTO, SIGLA,
+                                  // GRAXARIA
     db::Query Q_TipificacaoCarcaca; // ID_TIPIFICACAO_CARCACA, DESCRICAO
     db::Query Q_QualidadeCarcaca;   // ID_QUALIDADE_CARCACA, DESCRICAO, ID_CLASSIFICACAO
     db::Query Q_MotivoDIF;          // ID_MOTIVO_ENTRADA_DIF, DESCRICAO_MOTIVO_ENTRADA_DIF, CODIGO_MOTIVO_ENTRADA_DIF
@@ -91,8 +92,8 @@ public:
 
     // The carcass lookup. tipoLeitura "C": by the first four characters of the
     // badge (cracha); "R": by idRegistroAbate (traceability label).
-    void abreRegistroAbate(const QString &banda, double codigoEmpresa, const QDate &dataAbate,
-                           const QString &cracha, const QString &tipoLeitura, double idRegistroAbate);
+    void abreRegistroAbate(const QString &banda, double codigoEmpresa, const QDate &dataAbate, const QString &cracha,
+                           const QString &tipoLeitura, double idRegistroAbate);
     void abreRegistroAbateDIF(const QDate &dataAbate);
     void abreGravaPesagem(double idCarcacaPesagem);
     // Also sets the display format of "Total", "Peso" and PESO2.
@@ -109,7 +110,7 @@ public:
     void abreEnviaPesoResgate(double idLoteAbate, double idRegistroAbate);
 
     // Transactions on Q_Transacao's connection (the module's connection).
-    void iniciaTransacao();   // opens one unless one is already open
+    void iniciaTransacao(); // opens one unless one is already open
     bool emTransacao() const;
     void confirmaTransacao(); // commit
     void desfazTransacao();   // rollback; quiet when none is open

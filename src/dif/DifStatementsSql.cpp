@@ -6,7 +6,10 @@
 
 namespace {
 
-QString sql(const char *text) { return QString::fromUtf8(text).trimmed(); }
+QString sql(const char *text)
+{
+    return QString::fromUtf8(text).trimmed();
+}
 
 } // namespace
 
@@ -203,11 +206,13 @@ SELECT RA.ID_REGISTRO_ABATE,
  WHERE RA.CODIGO_EMPRESA = :CODIGO_EMPRESA
    AND RA.DATA_ABATE = :DATA_ABATE)SQL";
     const QString c = sql(colunas);
-    Q_RegistroAbate.setSql(c + QStringLiteral("\n   AND :TIPO_LEITURA = 'C'"
-                                              "\n   AND SUBSTR(TRIM(RA.CRACHA), 1, 4) = TRIM(:CRACHA)"
-                                              "\nUNION\n") +
-                           c + QStringLiteral("\n   AND :TIPO_LEITURA = 'R'"
-                                              "\n   AND RA.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"));
+    Q_RegistroAbate.setSql(c +
+                           QStringLiteral("\n   AND :TIPO_LEITURA = 'C'"
+                                          "\n   AND SUBSTR(TRIM(RA.CRACHA), 1, 4) = TRIM(:CRACHA)"
+                                          "\nUNION\n") +
+                           c +
+                           QStringLiteral("\n   AND :TIPO_LEITURA = 'R'"
+                                          "\n   AND RA.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"));
     Q_RegistroAbate.setCachedUpdates(true);
     Q_RegistroAbate.setUpdateSql({QString(), sql(R"SQL(
 UPDATE OKTRA_PEC.REGISTRO_ABATE
@@ -233,7 +238,8 @@ UPDATE OKTRA_PEC.REGISTRO_ABATE
        ID_ENDERECO_ALMOXARIFADO = :ID_ENDERECO_ALMOXARIFADO,
        ID_ENDERECO_ALMOXARIFADO_B = :ID_ENDERECO_ALMOXARIFADO_B
  WHERE ID_REGISTRO_ABATE = :OLD_ID_REGISTRO_ABATE
-)SQL"), QString()});
+)SQL"),
+                                  QString()});
 }
 
 void DifStatements::definirRegistroAbateDIF()
@@ -487,13 +493,14 @@ SELECT EG.DESCRICAO "Espécie",
    AND UPPER(C.NOME_TERMINAL) = UPPER(:NOME_TERMINAL)
    AND R.%6 = 1
    AND R.%3 IS NOT NULL)SQL";
-    const QString a = sql(ramo).arg(QStringLiteral("PESO1"), QStringLiteral("A"), QStringLiteral("DATA_PESAGEM_BANDA_A"),
-                                    QStringLiteral("C.ID_QUALIDADE_CARCACA"), QStringLiteral("C.ID_TIPIFICACAO_GADO"),
-                                    QStringLiteral("CLASSIFICADO_DIF"));
-    const QString b = sql(ramo).arg(QStringLiteral("PESO2"), QStringLiteral("B"), QStringLiteral("DATA_PESAGEM_BANDA_B"),
-                                    QStringLiteral("NVL(C.ID_QUALIDADE_CARCACA_B, C.ID_QUALIDADE_CARCACA)"),
-                                    QStringLiteral("NVL(C.ID_TIPIFICACAO_GADO_B, C.ID_TIPIFICACAO_GADO)"),
-                                    QStringLiteral("CLASSIFICADO_DIF_BANDA_B"));
+    const QString a = sql(ramo).arg(QStringLiteral("PESO1"), QStringLiteral("A"),
+                                    QStringLiteral("DATA_PESAGEM_BANDA_A"), QStringLiteral("C.ID_QUALIDADE_CARCACA"),
+                                    QStringLiteral("C.ID_TIPIFICACAO_GADO"), QStringLiteral("CLASSIFICADO_DIF"));
+    const QString b =
+        sql(ramo).arg(QStringLiteral("PESO2"), QStringLiteral("B"), QStringLiteral("DATA_PESAGEM_BANDA_B"),
+                      QStringLiteral("NVL(C.ID_QUALIDADE_CARCACA_B, C.ID_QUALIDADE_CARCACA)"),
+                      QStringLiteral("NVL(C.ID_TIPIFICACAO_GADO_B, C.ID_TIPIFICACAO_GADO)"),
+                      QStringLiteral("CLASSIFICADO_DIF_BANDA_B"));
     Q_GridPrincipal.setSql(a + QStringLiteral("\nUNION ALL\n") + b + QStringLiteral("\n ORDER BY DATA_PESAGEM DESC"));
     Q_GridPrincipal.setDisplayFormat(QStringLiteral("Total"), kFormatoPeso);
     Q_GridPrincipal.setDisplayFormat(QStringLiteral("Peso"), kFormatoPeso);

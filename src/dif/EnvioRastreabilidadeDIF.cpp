@@ -17,7 +17,9 @@ QString texto(db::Query &q, const char *coluna)
 
 } // namespace
 
-EnvioRastreabilidadeDIF::EnvioRastreabilidadeDIF(PesagemDifSession &sessao) : m_s(sessao) {}
+EnvioRastreabilidadeDIF::EnvioRastreabilidadeDIF(PesagemDifSession &sessao) : m_s(sessao)
+{
+}
 
 int EnvioRastreabilidadeDIF::portaNumerica(const QString &porta)
 {
@@ -47,9 +49,9 @@ void EnvioRastreabilidadeDIF::EnviaClassificacaoEcoTrace(const QString &banda)
                                        double(qint64(idRegistro)));
         ds.first();
         if (!ds.isEmpty())
-            cliente.setIdentificador(QStringLiteral("Lote %1 - Sequêncial %2 - Banda %3")
-                                         .arg(texto(ds, "nr_lote_abate"), texto(ds, "nr_sequencial"),
-                                              texto(ds, "nr_banda")));
+            cliente.setIdentificador(
+                QStringLiteral("Lote %1 - Sequêncial %2 - Banda %3")
+                    .arg(texto(ds, "nr_lote_abate"), texto(ds, "nr_sequencial"), texto(ds, "nr_banda")));
         cliente.EnviaClassificaoAbateEcotraceMETODO(&ds);
     };
     envia(1);
@@ -61,8 +63,8 @@ void EnvioRastreabilidadeDIF::EnviaPesoResgateEcoTrace(double idRegistroAbate, d
 {
     DifStatements &st = m_s.statements();
     db::Query &pcg = st.Q_ParametroCompraGado;
-    const bool modoFinal = pcg.isOpen() && !pcg.isEmpty() &&
-                           pcg.fieldByName(QStringLiteral("MODO_CLASSIFICACAO_FINAL")).asFloat() == 2;
+    const bool modoFinal =
+        pcg.isOpen() && !pcg.isEmpty() && pcg.fieldByName(QStringLiteral("MODO_CLASSIFICACAO_FINAL")).asFloat() == 2;
     if (!modoFinal || !m_s.FVerificaTerminalDIF)
         return;
 

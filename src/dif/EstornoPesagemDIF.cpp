@@ -48,7 +48,9 @@ QString sqlLimpaBanda(const QString &banda)
 
 } // namespace
 
-EstornoPesagemDIF::EstornoPesagemDIF(PesagemDifSession &sessao) : m_s(sessao) {}
+EstornoPesagemDIF::EstornoPesagemDIF(PesagemDifSession &sessao) : m_s(sessao)
+{
+}
 
 void EstornoPesagemDIF::btnEstornarClick()
 {

@@ -20,7 +20,9 @@ QString col(const char *nome)
 
 } // namespace
 
-OcorrenciasPesagemDIF::OcorrenciasPesagemDIF(PesagemDifSession &sessao) : m_s(sessao) {}
+OcorrenciasPesagemDIF::OcorrenciasPesagemDIF(PesagemDifSession &sessao) : m_s(sessao)
+{
+}
 
 void OcorrenciasPesagemDIF::btnAdicionarOcorrenciaClick(const QString &textoCmbBanda)
 {
@@ -37,8 +39,7 @@ void OcorrenciasPesagemDIF::btnAdicionarOcorrenciaClick(const QString &textoCmbB
         const int cCodigo = int(oc.fieldNames().indexOf(col("ID_OCORRENCIA_QUALIDADE")));
         const int cBanda = int(oc.fieldNames().indexOf(col("BANDA")));
         for (int i = 0; i < oc.recordCount(); ++i)
-            if (db::variantToDouble(oc.valueAt(i, cCodigo)) == codigo &&
-                db::variantToText(oc.valueAt(i, cBanda)) == b)
+            if (db::variantToDouble(oc.valueAt(i, cCodigo)) == codigo && db::variantToText(oc.valueAt(i, cBanda)) == b)
                 throw PesagemError(kJaInformada);
         try {
             oc.append();

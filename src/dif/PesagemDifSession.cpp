@@ -165,8 +165,8 @@ void PesagemDifSession::btnIniciarPesagemClick()
 void PesagemDifSession::AjustaPainelPesagem()
 {
     db::Query &destino = m_st.Q_SiglaTipificacao;
-    const bool semPeso = destino.isOpen() && !destino.isEmpty() &&
-                         valorDe(destino, QStringLiteral("PESAGEM_CARCACA_DIF")) != 0;
+    const bool semPeso =
+        destino.isOpen() && !destino.isEmpty() && valorDe(destino, QStringLiteral("PESAGEM_CARCACA_DIF")) != 0;
     m_semPeso = semPeso;
     m_view.mostraPainelSemPeso(semPeso);
     if (semPeso && m_iniciada)
@@ -440,9 +440,9 @@ bool PesagemDifSession::BuscaQualidadeAutomatica(const QString &sequencia, int b
         cliente.setIdApiIntegracao(idApi);
         cliente.setCodigoEmpresaAutenticacao(vCodigoEmpresa);
         cliente.setDataBaseNameLog(base);
-        cliente.setIdentificador(QStringLiteral("Data Abate %1 - Sequêncial %2 - Banda %3")
-                                     .arg(dataAbate.toString(QStringLiteral("dd/MM/yyyy")), sequencia,
-                                          QString::number(banda)));
+        cliente.setIdentificador(
+            QStringLiteral("Data Abate %1 - Sequêncial %2 - Banda %3")
+                .arg(dataAbate.toString(QStringLiteral("dd/MM/yyyy")), sequencia, QString::number(banda)));
         QString retorno;
         cliente.ConsultaSequencialMETODO_IA(QDateTime(dataAbate, QTime(0, 0)), sequencia, banda, retorno);
 
@@ -453,9 +453,9 @@ bool PesagemDifSession::BuscaQualidadeAutomatica(const QString &sequencia, int b
         QJsonParseError erro{};
         const QJsonDocument doc = QJsonDocument::fromJson(retorno.toUtf8(), &erro);
         if (erro.error != QJsonParseError::NoError || !doc.isObject())
-            throw PesagemError(P + QStringLiteral("Erro: ") +
-                               (erro.error != QJsonParseError::NoError ? erro.errorString()
-                                                                       : QStringLiteral("JSON object expected")));
+            throw PesagemError(
+                P + QStringLiteral("Erro: ") +
+                (erro.error != QJsonParseError::NoError ? erro.errorString() : QStringLiteral("JSON object expected")));
         const QJsonObject resposta = doc.object();
         if (resposta.value(QStringLiteral("code")).toBool())
             throw PesagemError(P + QStringLiteral("Erro: ") +
@@ -566,8 +566,7 @@ double PesagemDifSession::descontaEArredonda(double w)
     } else if (tipo_fator == QLatin1String("A")) {
         if ((fator / 100.0) * w * 3.0 < w) {
             db::Query &ra = m_st.Q_RegistroAbate;
-            const bool macho =
-                temCarcaca() && ra.fieldByName(QStringLiteral("SEXO")).asString() == QLatin1String("M");
+            const bool macho = temCarcaca() && ra.fieldByName(QStringLiteral("SEXO")).asString() == QLatin1String("M");
             const double x = macho ? fator_macho : fator_femea;
             // The discount is taken in whole hundredths of a kilogram.
             const double d = arredondaPar(x / 100.0 * w * 100.0);

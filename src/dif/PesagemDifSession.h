@@ -130,8 +130,8 @@ public:
     void encerra();
 
     // Formats of the weight labels.
-    static QString formataPeso(double valor);  // "0000.0"
-    static QString formataTara(double valor);  // "0.0"
+    static QString formataPeso(double valor); // "0000.0"
+    static QString formataTara(double valor); // "0.0"
 
 private:
     void processaQuadro(const QString &quadro);

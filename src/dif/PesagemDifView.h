@@ -74,10 +74,7 @@ public:
     void defineTextoEtiqueta(const QString &texto) override { m_etiqueta = texto; }
     void focaEtiqueta() override {}
     void mostraBanda(const QString &) override {}
-    void mostraCarcaca(const QString &, const QString &, const QString &, const QString &,
-                       const QString &) override
-    {
-    }
+    void mostraCarcaca(const QString &, const QString &, const QString &, const QString &, const QString &) override {}
     void selecionaQualidade(const QVariant &) override {}
     void repinta() override {}
 

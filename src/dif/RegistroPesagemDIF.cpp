@@ -15,10 +15,8 @@
 namespace {
 
 const QString kInformeEtiqueta = QStringLiteral("Informe a Etiqueta.");
-const QString kTerminalDif =
-    QStringLiteral("É Necessário informar o terminal do DIF nos parâmetros de produção.");
-const QString kSemClassificacao =
-    QStringLiteral("Classificação Pesagem não cadastrada para a empresa selecionada.");
+const QString kTerminalDif = QStringLiteral("É Necessário informar o terminal do DIF nos parâmetros de produção.");
+const QString kSemClassificacao = QStringLiteral("Classificação Pesagem não cadastrada para a empresa selecionada.");
 const QString kPesoMinimo = QStringLiteral("Peso miníno inválido para está espécie!");
 const QString kAguardandoCracha = QStringLiteral("Aguardando Leitura Crachá.. ");
 const QString kErroRegistrar = QStringLiteral("Erro ao Registrar Pesagem");
@@ -143,12 +141,12 @@ void RegistroPesagemDIF::registra(double w, Entrada &entrada, bool &confirmado)
         idRegistro = ra.fieldByName(col("ID_REGISTRO_ABATE")).asFloat();
         idLote = ra.fieldByName(col("ID_LOTE_ABATE")).asFloat();
 
-        gravaRegistroDIF(w, banda); // 5, 6
+        gravaRegistroDIF(w, banda);       // 5, 6
         v.defineTextoEtiqueta(QString()); // 7
         m_s.CodBarra.clear();
-        gravaPesagem(w, banda);      // 8 to 16
-        gravaRegistroAbate(banda);   // 17
-        gravaOcorrencias(banda);     // 18
+        gravaPesagem(w, banda);    // 8 to 16
+        gravaRegistroAbate(banda); // 17
+        gravaOcorrencias(banda);   // 18
 
         if (m_esperaMs > 0) // 19
             QThread::msleep(ulong(m_esperaMs));
@@ -303,8 +301,7 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
     db::Query &cp = st.Q_ClassifPeso;
     if (total > 0 || semPesagem == 1) {
         double d = 0;
-        if (db::variantToDouble(selecionado(par, "UTILIZA_DESCONTO_DEFAULT_PRECO")) == 1 && perc > 0 &&
-            semPesagem == 0)
+        if (db::variantToDouble(selecionado(par, "UTILIZA_DESCONTO_DEFAULT_PRECO")) == 1 && perc > 0 && semPesagem == 0)
             d = total * perc / 100.0;
         st.abreClassifPeso(total - d, ra.fieldByName(col("ID_ESPECIE_GADO")).asFloat(), m_s.vCodigoEmpresa);
         if (cp.isEmpty())
@@ -444,8 +441,8 @@ void RegistroPesagemDIF::descartaDatasets()
 
 bool RegistroPesagemDIF::UsaEtiquetaRastreabilidade()
 {
-    return db::variantToDouble(
-               selecionado(m_s.statements().Q_ParametroCompraGado, "LOCAL_IMP_ETQ_RASTREABILIDADE")) == 1;
+    return db::variantToDouble(selecionado(m_s.statements().Q_ParametroCompraGado, "LOCAL_IMP_ETQ_RASTREABILIDADE")) ==
+           1;
 }
 
 void RegistroPesagemDIF::ImprimeEtiquetaBanda(const QString &banda, double idCarcacaPesagem)

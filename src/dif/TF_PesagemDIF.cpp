@@ -80,8 +80,7 @@ const QString kParar = QStringLiteral("&Parar Pesagem");
 
 } // namespace
 
-TF_PesagemDIF::TF_PesagemDIF(QWidget *parent)
-    : TF_DetailGrid5(parent), m_st(std::make_unique<DifStatements>())
+TF_PesagemDIF::TF_PesagemDIF(QWidget *parent) : TF_DetailGrid5(parent), m_st(std::make_unique<DifStatements>())
 {
     setObjectName(QStringLiteral("F_PesagemDIF"));
     resize(1024, 700);
@@ -176,10 +175,10 @@ void TF_PesagemDIF::criaControles()
     txtBanda = texto(QStringLiteral("txtBanda"), area);
     txtEspecie = texto(QStringLiteral("txtEspecie"), area);
     const QList<QPair<QString, QLabel *>> campos{{QStringLiteral("Lote"), txtLote},
-                                                {QStringLiteral("Pecuarista"), txtPecuarista},
-                                                {QStringLiteral("Seq. Abate"), txtSequenciaAbate},
-                                                {QStringLiteral("Banda"), txtBanda},
-                                                {QStringLiteral("Gênero"), txtEspecie}};
+                                                 {QStringLiteral("Pecuarista"), txtPecuarista},
+                                                 {QStringLiteral("Seq. Abate"), txtSequenciaAbate},
+                                                 {QStringLiteral("Banda"), txtBanda},
+                                                 {QStringLiteral("Gênero"), txtEspecie}};
     for (const auto &[titulo, campo] : campos) {
         auto *l = rotulo(QStringLiteral("lbl_") + campo->objectName(), titulo, area);
         cabecalho->addWidget(l);
@@ -264,8 +263,9 @@ void TF_PesagemDIF::criaControles()
     lblPesoBruto = rotulo(QStringLiteral("lblPesoBruto"), QStringLiteral("0.0"), pnlPesagem);
     lblTara = rotulo(QStringLiteral("lblTara"), QStringLiteral("0.0"), pnlPesagem);
     Label22 = rotulo(QStringLiteral("Label22"), QStringLiteral("0.0"), pnlPesagem);
-    const QList<QPair<QString, QLabel *>> pesosRotulos{
-        {QStringLiteral("Bruto"), lblPesoBruto}, {QStringLiteral("Tara"), lblTara}, {QStringLiteral("Líquido"), Label22}};
+    const QList<QPair<QString, QLabel *>> pesosRotulos{{QStringLiteral("Bruto"), lblPesoBruto},
+                                                       {QStringLiteral("Tara"), lblTara},
+                                                       {QStringLiteral("Líquido"), Label22}};
     int coluna = 0;
     for (const auto &[titulo, valor] : pesosRotulos) {
         lp->addWidget(rotulo(QStringLiteral("lbl_") + valor->objectName(), titulo, pnlPesagem), 0, coluna);
@@ -350,7 +350,8 @@ void TF_PesagemDIF::ligaHandlers()
     liga(btnEstornar, &QToolButton::clicked, [this] { m_estorno->btnEstornarClick(); });
     liga(btnAdicionarOcorrencia, &QPushButton::clicked,
          [this] { m_ocorrencias->btnAdicionarOcorrenciaClick(cmbBanda->currentText()); });
-    liga(cxGridDBOcorrencia, &QAbstractItemView::doubleClicked, [this] { m_ocorrencias->cxGridDBOcorrenciaCellDblClick(); });
+    liga(cxGridDBOcorrencia, &QAbstractItemView::doubleClicked,
+         [this] { m_ocorrencias->cxGridDBOcorrenciaCellDblClick(); });
     liga(dbcDestino, &TDBLookupComboBox::closeUp, [this] { dbcDestinoCloseUp(); });
     liga(dbcDestino, &TDBLookupComboBox::focusLost, [this] { dbcDestinoExit(); });
     liga(ckbLeituraManual, &QCheckBox::clicked, [this] { ckbLeituraManualClick(); });
@@ -411,9 +412,8 @@ void TF_PesagemDIF::FormCreate()
     PlayerOK->setProperty("FileName", QStringLiteral("c:\\work\\ok.wav"));
 
     // The serial routines' warnings reach the operator while the screen lives.
-    m_avisoAnterior = DefineAvisoPeriferico([](const QString &titulo, const QString &texto) {
-        MessageService::warning(texto, titulo);
-    });
+    m_avisoAnterior = DefineAvisoPeriferico(
+        [](const QString &titulo, const QString &texto) { MessageService::warning(texto, titulo); });
     m_avisoInstalado = true;
 }
 
@@ -444,12 +444,16 @@ void TF_PesagemDIF::FormShow()
 
 void TF_PesagemDIF::configuraGradePrincipal()
 {
-    const QStringList campos{QStringLiteral("NUMERO_LOTE"),  QStringLiteral("Rastreabilidade"),
-                             QStringLiteral("BANDA"),        QStringLiteral("Peso"),
-                             QStringLiteral("Espécie"),      QStringLiteral("Tipificação"),
-                             QStringLiteral("DESCRICAO_MOTIVO_ENTRADA_DIF"), QStringLiteral("QUANTIDADE_OCORRENCIA")};
-    const QStringList titulos{QStringLiteral("Lote"),  QStringLiteral("Sequência"), QStringLiteral("Banda"),
-                              QStringLiteral("Peso"),  QStringLiteral("Gênero"),    QStringLiteral("Destino"),
+    const QStringList campos{QStringLiteral("NUMERO_LOTE"),
+                             QStringLiteral("Rastreabilidade"),
+                             QStringLiteral("BANDA"),
+                             QStringLiteral("Peso"),
+                             QStringLiteral("Espécie"),
+                             QStringLiteral("Tipificação"),
+                             QStringLiteral("DESCRICAO_MOTIVO_ENTRADA_DIF"),
+                             QStringLiteral("QUANTIDADE_OCORRENCIA")};
+    const QStringList titulos{QStringLiteral("Lote"),   QStringLiteral("Sequência"), QStringLiteral("Banda"),
+                              QStringLiteral("Peso"),   QStringLiteral("Gênero"),    QStringLiteral("Destino"),
                               QStringLiteral("Motivo"), QStringLiteral("Ocorrência")};
     grdPrincipal->setTitles(campos, titulos);
     db::Query &q = m_st->Q_GridPrincipal;
@@ -493,29 +497,14 @@ bool TF_PesagemDIF::FormKeyPress(QKeyEvent *e, QWidget *focused)
 {
     if ((e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         switch (e->key()) {
-        case Qt::Key_F2:
-            edtEtiqueta->setFocus();
-            return true;
-        case Qt::Key_F4:
-            btnF4Click();
-            return true;
-        case Qt::Key_F5:
-            m_sessao->teclaF5();
-            return true;
-        case Qt::Key_F6:
-            btnF6Click();
-            return true;
-        case Qt::Key_F7:
-            btnF7Click();
-            return true;
-        case Qt::Key_F8:
-            btnF8Click();
-            return true;
-        case Qt::Key_F9:
-            btnF9Click();
-            return true;
-        default:
-            break;
+        case Qt::Key_F2: edtEtiqueta->setFocus(); return true;
+        case Qt::Key_F4: btnF4Click(); return true;
+        case Qt::Key_F5: m_sessao->teclaF5(); return true;
+        case Qt::Key_F6: btnF6Click(); return true;
+        case Qt::Key_F7: btnF7Click(); return true;
+        case Qt::Key_F8: btnF8Click(); return true;
+        case Qt::Key_F9: btnF9Click(); return true;
+        default: break;
         }
     }
     return TF_DetailGrid5::FormKeyPress(e, focused);
@@ -707,7 +696,7 @@ void TF_PesagemDIF::mostraPesos(const QString &bruto, const QString &tara, const
 
 void TF_PesagemDIF::corLiquido(CorPeso cor)
 {
-    pintaTexto(Label22, cor == CorPeso::Vermelho ? QColor(Qt::red)
+    pintaTexto(Label22, cor == CorPeso::Vermelho  ? QColor(Qt::red)
                         : cor == CorPeso::Amarelo ? QColor(Qt::yellow)
                                                   : QColor(Qt::green));
 }
@@ -730,8 +719,7 @@ void TF_PesagemDIF::TocaSomErro()
         if (PlayerErroEnabled) {
             PlayerErro->setSource(QUrl::fromLocalFile(PlayerErro->property("FileName").toString()));
             PlayerErro->play();
-        }
-        else
+        } else
             QApplication::beep();
     } catch (...) {
     }
@@ -743,8 +731,7 @@ void TF_PesagemDIF::TocaSomOK()
         if (PlayerOKEnabled) {
             PlayerOK->setSource(QUrl::fromLocalFile(PlayerOK->property("FileName").toString()));
             PlayerOK->play();
-        }
-        else
+        } else
             QApplication::beep();
     } catch (...) {
     }
@@ -752,9 +739,9 @@ void TF_PesagemDIF::TocaSomOK()
 
 void TF_PesagemDIF::mostraPesagemIniciada(bool iniciada)
 {
-    btnIniciarPesagem->setText(iniciada ? Traduz(kParar, QStringLiteral("&Parar Pesaje"), QStringLiteral("&Stop Weighing"))
-                                        : Traduz(kIniciar, QStringLiteral("&Iniciar Pesaje"),
-                                                 QStringLiteral("&Start Weighing")));
+    btnIniciarPesagem->setText(
+        iniciada ? Traduz(kParar, QStringLiteral("&Parar Pesaje"), QStringLiteral("&Stop Weighing"))
+                 : Traduz(kIniciar, QStringLiteral("&Iniciar Pesaje"), QStringLiteral("&Start Weighing")));
     pintaFundo(pnlIniciar, iniciada ? Qt::red : Qt::green);
 }
 

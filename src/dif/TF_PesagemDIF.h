@@ -135,8 +135,8 @@ public:
     void focaEtiqueta() override;
     void mostraBanda(const QString &banda) override;
     void habilitaBanda() override;
-    void mostraCarcaca(const QString &lote, const QString &pecuarista, const QString &sequencia,
-                       const QString &banda, const QString &especie) override;
+    void mostraCarcaca(const QString &lote, const QString &pecuarista, const QString &sequencia, const QString &banda,
+                       const QString &especie) override;
     void selecionaQualidade(const QVariant &idQualidade) override;
     void repinta() override;
 

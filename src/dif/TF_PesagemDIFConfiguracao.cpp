@@ -58,8 +58,8 @@ TF_PesagemDIFConfiguracao::TF_PesagemDIFConfiguracao(QWidget *parent) : TF_Globa
 
 void TF_PesagemDIFConfiguracao::traduz()
 {
-    setWindowTitle(Traduz(QStringLiteral("Configurações"), QStringLiteral("Configuraciones"),
-                          QStringLiteral("Settings")));
+    setWindowTitle(
+        Traduz(QStringLiteral("Configurações"), QStringLiteral("Configuraciones"), QStringLiteral("Settings")));
     B_Sair->setText(Traduz(QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")));
     SpeedButton1->setText(
         Traduz(QStringLiteral("&Confirmar"), QStringLiteral("&Confirmar"), QStringLiteral("&Confirm")));

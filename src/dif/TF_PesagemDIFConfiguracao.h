@@ -23,9 +23,9 @@ public:
     QLabel *Label2;
     TRadioGroup *rgPesagemAutomatica; // "Sim", "Não"
     QLabel *Label3;
-    TRadioGroup *rgPesagem;           // "Entrada", "Saída"
-    TSpeedButton *SpeedButton1;       // "&Confirmar"
-    TSpeedButton *B_Sair;             // "&Sair"
+    TRadioGroup *rgPesagem;     // "Entrada", "Saída"
+    TSpeedButton *SpeedButton1; // "&Confirmar"
+    TSpeedButton *B_Sair;       // "&Sair"
 
     void SpeedButton1Click();
     void B_SairClick();

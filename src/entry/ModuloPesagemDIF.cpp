@@ -32,9 +32,15 @@ template <typename T> void libera(QPointer<T> &global)
 }
 } // namespace
 
-void ModuloPesagemDIF::setRelogioLocal(std::function<QDateTime()> relogio) { g_relogio = std::move(relogio); }
+void ModuloPesagemDIF::setRelogioLocal(std::function<QDateTime()> relogio)
+{
+    g_relogio = std::move(relogio);
+}
 
-bool ModuloPesagemDIF::inicializado() { return g_inicializado; }
+bool ModuloPesagemDIF::inicializado()
+{
+    return g_inicializado;
+}
 
 bool ModuloPesagemDIF::relogioDentroDoLimite(double servidor, double local)
 {

@@ -25,8 +25,8 @@ extern "C" {
 #endif
 
 struct PesagemDifSessaoHost {
-    unsigned int tamanho;                 /* sizeof(struct PesagemDifSessaoHost) */
-    const char *conexao;                  /* Qt SQL connection name of the host's session */
+    unsigned int tamanho;                       /* sizeof(struct PesagemDifSessaoHost) */
+    const char *conexao;                        /* Qt SQL connection name of the host's session */
     void (*preparaConexao)(void *qSqlDatabase); /* may be null */
 };
 

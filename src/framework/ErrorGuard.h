@@ -35,8 +35,7 @@ public:
     static void report(QObject *sender, const QString &message);
     static QString messageOf(std::exception_ptr e);
 
-    template <class F>
-    static bool run(QObject *sender, F &&f)
+    template <class F> static bool run(QObject *sender, F &&f)
     {
         try {
             std::forward<F>(f)();
@@ -48,8 +47,7 @@ public:
     }
 
     // A callable for connect(): the handler with its errors routed.
-    template <class F>
-    static auto slot(QObject *sender, F f)
+    template <class F> static auto slot(QObject *sender, F f)
     {
         return [sender, f = std::move(f)](auto &&...args) {
             run(sender, [&] {

@@ -20,14 +20,10 @@ QList<MessageService::PadraoRecord> g_padraoRecords;
 QMessageBox::Icon iconOf(MessageService::Kind kind)
 {
     switch (kind) {
-    case MessageService::Error:
-        return QMessageBox::Critical;
-    case MessageService::Warning:
-        return QMessageBox::Warning;
-    case MessageService::Information:
-        return QMessageBox::Information;
-    case MessageService::Confirmation:
-        return QMessageBox::Question;
+    case MessageService::Error: return QMessageBox::Critical;
+    case MessageService::Warning: return QMessageBox::Warning;
+    case MessageService::Information: return QMessageBox::Information;
+    case MessageService::Confirmation: return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -46,8 +42,7 @@ MessageService::Result showBox(MessageService::Kind kind, const QString &caption
         box.setEscapeButton(ok);
         break;
     case MessageService::YesNoCancel:
-        cancel = box.addButton(Traduz(QStringLiteral("Cancelar"), QStringLiteral("Cancelar"),
-                                      QStringLiteral("Cancel")),
+        cancel = box.addButton(Traduz(QStringLiteral("Cancelar"), QStringLiteral("Cancelar"), QStringLiteral("Cancel")),
                                QMessageBox::RejectRole);
         cancel->setObjectName(QStringLiteral("btnCancel"));
         [[fallthrough]];
@@ -72,12 +67,9 @@ MessageService::Result showBox(MessageService::Kind kind, const QString &caption
         return MessageService::ResultOk;
     // Closed by the window manager: the safest answer the buttons allow.
     switch (buttons) {
-    case MessageService::Ok:
-        return MessageService::ResultOk;
-    case MessageService::YesNo:
-        return MessageService::ResultNo;
-    case MessageService::YesNoCancel:
-        return MessageService::ResultCancel;
+    case MessageService::Ok: return MessageService::ResultOk;
+    case MessageService::YesNo: return MessageService::ResultNo;
+    case MessageService::YesNoCancel: return MessageService::ResultCancel;
     }
     return MessageService::ResultCancel;
 }
@@ -94,8 +86,7 @@ void MessageService::runOnUiThread(const std::function<void()> &f)
     QMetaObject::invokeMethod(app, f, Qt::BlockingQueuedConnection);
 }
 
-MessageService::Result MessageService::show(Kind kind, const QString &text, Buttons buttons,
-                                            const QString &caption)
+MessageService::Result MessageService::show(Kind kind, const QString &text, Buttons buttons, const QString &caption)
 {
     const QString cap = caption.isEmpty() ? defaultCaption(kind) : caption;
     Result result = ResultCancel;
@@ -135,16 +126,12 @@ MessageService::Result MessageService::confirm(const QString &text, Buttons butt
 QString MessageService::defaultCaption(Kind kind)
 {
     switch (kind) {
-    case Error:
-        return Traduz(QStringLiteral("Erro"), QStringLiteral("Error"), QStringLiteral("Error"));
-    case Warning:
-        return Traduz(QStringLiteral("Aviso"), QStringLiteral("Aviso"), QStringLiteral("Warning"));
+    case Error: return Traduz(QStringLiteral("Erro"), QStringLiteral("Error"), QStringLiteral("Error"));
+    case Warning: return Traduz(QStringLiteral("Aviso"), QStringLiteral("Aviso"), QStringLiteral("Warning"));
     case Information:
-        return Traduz(QStringLiteral("Informação"), QStringLiteral("Información"),
-                      QStringLiteral("Information"));
+        return Traduz(QStringLiteral("Informação"), QStringLiteral("Información"), QStringLiteral("Information"));
     case Confirmation:
-        return Traduz(QStringLiteral("Confirmação"), QStringLiteral("Confirmación"),
-                      QStringLiteral("Confirm"));
+        return Traduz(QStringLiteral("Confirmação"), QStringLiteral("Confirmación"), QStringLiteral("Confirm"));
     }
     return {};
 }

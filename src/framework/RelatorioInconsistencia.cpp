@@ -18,8 +18,8 @@ struct Coluna {
     double largura;
 };
 // Heads from left to right; the description box takes the widest column.
-const Coluna kColunas[] = {{"Empresa", 0, 44},    {"Espécie", 44, 50}, {"Documento", 94, 70},
-                           {"Descrição", 164, 219}, {"Data", 383, 60},  {"Chave", 443, 80}};
+const Coluna kColunas[] = {{"Empresa", 0, 44},      {"Espécie", 44, 50}, {"Documento", 94, 70},
+                           {"Descrição", 164, 219}, {"Data", 383, 60},   {"Chave", 443, 80}};
 
 QFont fonte(double px, bool negrito = false)
 {
@@ -119,8 +119,8 @@ int RelatorioInconsistencia::imprime(QPrinter *printer, const QList<Linha> &linh
         const QString valores[] = {l.empresa, l.especie, l.documento, l.descricao, l.data, l.chave};
         for (int i = 0; i < 6; ++i) {
             const Coluna &c = kColunas[i];
-            const int flags = i == 3 ? (Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap)
-                                     : (Qt::AlignLeft | Qt::AlignTop);
+            const int flags =
+                i == 3 ? (Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap) : (Qt::AlignLeft | Qt::AlignTop);
             p.drawText(QRectF(c.x + 2, y, c.largura - 4, altura), flags, valores[i]);
         }
         y += altura;

@@ -34,11 +34,10 @@ void TDBGrid::setQuery(db::Query *query)
     // follow the field names of the new result.
     connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::applyTitles);
     // The grid's current row is the query's current record.
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &cur) {
-                if (m_query && cur.isValid() && m_query->isOpen() && m_query->recNo() != cur.row())
-                    m_query->moveTo(cur.row());
-            });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
+        if (m_query && cur.isValid() && m_query->isOpen() && m_query->recNo() != cur.row())
+            m_query->moveTo(cur.row());
+    });
     applyTitles();
 }
 

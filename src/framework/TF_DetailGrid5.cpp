@@ -37,8 +37,8 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget *parent) : TF_Global_Form5(parent)
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Novo1 = new TMenuItem(QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert), this);
-    Grava1 = new TMenuItem(QStringLiteral("Grava1"), QStringLiteral("&Grava"),
-                           QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    Grava1 =
+        new TMenuItem(QStringLiteral("Grava1"), QStringLiteral("&Grava"), QKeySequence(Qt::CTRL | Qt::Key_S), this);
     Sair1 = new TMenuItem(QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape), this);
     PopupMenu1->addAction(Novo1);
     PopupMenu1->addAction(Grava1);
@@ -52,10 +52,10 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget *parent) : TF_Global_Form5(parent)
     // The grids' menu: its shortcuts act only where a descendant attaches it.
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Adiciona1 = new TMenuItem(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"),
-                              QKeySequence(Qt::Key_Insert), PopupMenu2);
-    Modifica1 = new TMenuItem(QStringLiteral("Modifica1"), QStringLiteral("&Modifica"),
-                              QKeySequence(Qt::Key_Return), PopupMenu2);
+    Adiciona1 = new TMenuItem(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"), QKeySequence(Qt::Key_Insert),
+                              PopupMenu2);
+    Modifica1 = new TMenuItem(QStringLiteral("Modifica1"), QStringLiteral("&Modifica"), QKeySequence(Qt::Key_Return),
+                              PopupMenu2);
     Exclui1 = new TMenuItem(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
                             QKeySequence(Qt::CTRL | Qt::Key_Delete), PopupMenu2);
     for (TMenuItem *m : {Adiciona1, Modifica1, Exclui1}) {
@@ -189,8 +189,7 @@ int TF_DetailGrid5::execModal()
 
 void TF_DetailGrid5::cancelaEdicaoPendente()
 {
-    if (MainTable &&
-        (MainTable->state() == db::DataSetState::Edit || MainTable->state() == db::DataSetState::Insert))
+    if (MainTable && (MainTable->state() == db::DataSetState::Edit || MainTable->state() == db::DataSetState::Insert))
         MainTable->cancel();
 }
 
@@ -360,14 +359,9 @@ bool TF_DetailGrid5::FormClose()
     }
     if (MainTable->cachedUpdates() && (MainTable->updatesPending() || RegistroModificado(MainTable))) {
         switch (MessageService::confirm(IDS_1(), MessageService::YesNoCancel)) {
-        case MessageService::ResultCancel:
-            return false;
-        case MessageService::ResultYes:
-            Grava();
-            break;
-        default:
-            Cancela();
-            break;
+        case MessageService::ResultCancel: return false;
+        case MessageService::ResultYes: Grava(); break;
+        default: Cancela(); break;
         }
     }
     return true;
@@ -398,8 +392,7 @@ void TF_DetailGrid5::CliqueTitulo(TDBGrid *grid, int column)
         linhas << QStringLiteral("/* Clausula WHERE */");
     }
     linhas << QStringLiteral("/* Clausula ORDER BY */");
-    linhas << QStringLiteral("ORDER BY \"") + f.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                  QLatin1Char('"');
+    linhas << QStringLiteral("ORDER BY \"") + f.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     q->open();
 }
 

@@ -97,8 +97,7 @@ protected:
 private:
     // Runs altera, applies the cached changes and OnCommit in one transaction;
     // on failure rolls back, runs recupera and passes the error on.
-    void aplicaNaTransacao(bool exclusao, const std::function<void()> &altera,
-                           const std::function<void()> &recupera);
+    void aplicaNaTransacao(bool exclusao, const std::function<void()> &altera, const std::function<void()> &recupera);
     void desfazSomenteLeitura();
     void cancelaEdicaoPendente();
     int execModal();

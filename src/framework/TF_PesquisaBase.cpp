@@ -103,8 +103,7 @@ TF_PesquisaBase::TF_PesquisaBase(const QStringList &operadores, QWidget *parent)
     connect(btnCancela, &QPushButton::clicked, this, &QDialog::reject);
     connect(Cancela1, &QAction::triggered, this, &QDialog::reject);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, ErrorGuard::slot(this, [this] { duploClique(); }));
-    connect(DBGrid1, &TDBGrid::titleClicked, this,
-            ErrorGuard::slot(this, [this](int c) { CliqueTitulo(c); }));
+    connect(DBGrid1, &TDBGrid::titleClicked, this, ErrorGuard::slot(this, [this](int c) { CliqueTitulo(c); }));
     DBGrid1->installEventFilter(this);
 }
 
@@ -161,8 +160,8 @@ QString TF_PesquisaBase::predicado(const QString &operador, const QString &valor
         op = QStringLiteral("LIKE");
         padrao = QLatin1Char('%') + v;
     } else {
-        static const QStringList validos{QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral("<="),
-                                         QStringLiteral(">"),  QStringLiteral(">="), QStringLiteral("<>")};
+        static const QStringList validos{QStringLiteral("="), QStringLiteral("<"),  QStringLiteral("<="),
+                                         QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
         if (!validos.contains(operador))
             throw PesagemError(QStringLiteral("Operador de pesquisa inválido: ") + operador);
         op = operador;

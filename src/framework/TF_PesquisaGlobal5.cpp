@@ -25,8 +25,8 @@ QStringList TF_PesquisaGlobal5::colunasPesquisa() const
 QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style, const QString &OrderField)
 {
-    QStringList linhas{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"),
-                       QString::fromLatin1(kMarcaWhere), QString::fromLatin1(kMarcaOrderBy)};
+    QStringList linhas{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), QString::fromLatin1(kMarcaWhere),
+                       QString::fromLatin1(kMarcaOrderBy)};
     if (!OrderField.trimmed().isEmpty())
         linhas << QStringLiteral("ORDER BY ") + aspas(OrderField.trimmed());
     preparaAbertura(linhas, DefaultField, DefaultOperator, Style);

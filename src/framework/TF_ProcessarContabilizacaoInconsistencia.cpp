@@ -28,10 +28,9 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
     addToolButton(B_Imprime);
 
-    Q_Inconsistencia->setSql(QStringList{
-        QStringLiteral("select i.*, substr(i.descricao_erro, 1, 250) descricao"),
-        QStringLiteral("  from oktra_fis.inconsistencia_contabilizacao i"),
-        QStringLiteral(" order by i.data, i.especie")});
+    Q_Inconsistencia->setSql(QStringList{QStringLiteral("select i.*, substr(i.descricao_erro, 1, 250) descricao"),
+                                         QStringLiteral("  from oktra_fis.inconsistencia_contabilizacao i"),
+                                         QStringLiteral(" order by i.data, i.especie")});
 
     grdInconsistencia = new TDBGrid(QStringLiteral("grdInconsistencia"), ClientArea);
     grdInconsistencia->setQuery(Q_Inconsistencia.get());
@@ -43,9 +42,10 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     lay->addWidget(lblTotal);
 
     // Only the listed columns show; the rest of the table stays out of sight.
-    const QStringList campos{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("DATA"), QStringLiteral("CHAVE"),
-                             QStringLiteral("ESPECIE"), QStringLiteral("DOCUMENTO"), QStringLiteral("DESCRICAO")};
-    const QStringList titulos{QStringLiteral("Empresa"), QStringLiteral("Data"), QStringLiteral("Chave"),
+    const QStringList campos{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("DATA"),
+                             QStringLiteral("CHAVE"),          QStringLiteral("ESPECIE"),
+                             QStringLiteral("DOCUMENTO"),      QStringLiteral("DESCRICAO")};
+    const QStringList titulos{QStringLiteral("Empresa"), QStringLiteral("Data"),      QStringLiteral("Chave"),
                               QStringLiteral("Espécie"), QStringLiteral("Documento"), QStringLiteral("Descrição")};
     grdInconsistencia->setTitles(campos, titulos);
     connect(grdInconsistencia->queryModel(), &QAbstractItemModel::modelReset, this, [this, campos] {

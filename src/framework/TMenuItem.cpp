@@ -1,7 +1,6 @@
 #include "TMenuItem.h"
 
-TMenuItem::TMenuItem(const QString &name, const QString &caption, const QKeySequence &shortcut,
-                     QObject *parent)
+TMenuItem::TMenuItem(const QString &name, const QString &caption, const QKeySequence &shortcut, QObject *parent)
     : QAction(caption, parent)
 {
     setObjectName(name);

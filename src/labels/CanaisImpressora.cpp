@@ -141,8 +141,7 @@ bool ImprimeArquivoPorta(const QString &arquivo, const QString &porta)
         }
         const QByteArray bytes = f.readAll();
         if (f.error() != QFileDevice::NoError) {
-            mensagem(QStringLiteral("Problemas ao ler o arquivo de impressão ") + aspas(arquivo) +
-                         QStringLiteral("!"),
+            mensagem(QStringLiteral("Problemas ao ler o arquivo de impressão ") + aspas(arquivo) + QStringLiteral("!"),
                      20);
             falhou = true;
         }
@@ -194,8 +193,7 @@ int ImprimeArquivoSpool(const QString &arquivo, const QString &impressora)
     const SpoolImpressora::ResultadoArquivo r = SpoolImpressora::sistema().imprimeArquivo(nome, arquivo);
     const QString codigo = QStringLiteral("\n\nCódigo Técnico do Erro => ") + QString::number(r.codigoErro);
     switch (r.falha) {
-    case SpoolImpressora::Etapa::Nenhuma:
-        return 0;
+    case SpoolImpressora::Etapa::Nenhuma: return 0;
     case SpoolImpressora::Etapa::AbrirImpressora:
         mensagem(QStringLiteral("Impressora Padrão não localizada !\nCaso não exista impressora Padrão Instale uma "
                                 "ou use impressão diretamente para porta da Impressora selecionando por exemplo a "

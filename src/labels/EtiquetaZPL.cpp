@@ -13,16 +13,11 @@ namespace {
 db::FieldType tipoCampo(int tipoDados)
 {
     switch (tipoDados) {
-    case TParametrosEtiqueta::ftString:
-        return db::FieldType::String;
-    case TParametrosEtiqueta::ftInteger:
-        return db::FieldType::Integer;
-    case TParametrosEtiqueta::ftFloat:
-        return db::FieldType::Float;
-    case TParametrosEtiqueta::ftDateTime:
-        return db::FieldType::DateTime;
-    default:
-        return db::FieldType::Unknown;
+    case TParametrosEtiqueta::ftString: return db::FieldType::String;
+    case TParametrosEtiqueta::ftInteger: return db::FieldType::Integer;
+    case TParametrosEtiqueta::ftFloat: return db::FieldType::Float;
+    case TParametrosEtiqueta::ftDateTime: return db::FieldType::DateTime;
+    default: return db::FieldType::Unknown;
     }
 }
 
@@ -39,9 +34,7 @@ bool AtribuiParametroEtiqueta(db::Param &p, const TParametrosEtiqueta &e)
     }
     bool ok = true;
     switch (tipo) {
-    case db::FieldType::String:
-        p.setAsString(db::variantToText(e.valor));
-        break;
+    case db::FieldType::String: p.setAsString(db::variantToText(e.valor)); break;
     case db::FieldType::Integer: {
         const double d = e.valor.toDouble(&ok);
         if (ok)
@@ -63,8 +56,7 @@ bool AtribuiParametroEtiqueta(db::Param &p, const TParametrosEtiqueta &e)
                 p.setAsDateTime(DiasEmDataHora(dias));
         }
         break;
-    default:
-        ok = false;
+    default: ok = false;
     }
     return ok;
 }
@@ -99,14 +91,10 @@ QString TextoValorEtiqueta(const QVariant &valor)
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return valor.toString();
-    case QMetaType::QDateTime:
-        return textoData(valor.toDateTime());
-    case QMetaType::QDate:
-        return valor.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    default:
-        return db::variantToText(valor);
+    case QMetaType::ULongLong: return valor.toString();
+    case QMetaType::QDateTime: return textoData(valor.toDateTime());
+    case QMetaType::QDate: return valor.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    default: return db::variantToText(valor);
     }
 }
 
@@ -125,8 +113,7 @@ QString SubstituiMarcadores(const QString &modelo, const ColunasEtiqueta &coluna
 }
 
 bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &parametros, const QString &portaImpressora,
-                        const QString &sqlSubstituta, const QString &resolucao, double idLayout,
-                        const QString &conexao)
+                        const QString &sqlSubstituta, const QString &resolucao, double idLayout, const QString &conexao)
 {
     const QString id = TextoId(idLayout);
 
@@ -135,7 +122,8 @@ bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &parametros, const QString
         db::Query q(conexao);
         q.setSql(QStringLiteral("SELECT RESOLUCAO_IMPRESSORA_ZEBRA FROM oktra_pcp.parametro_balanca "
                                 "WHERE codigo_empresa = :codigo_empresa AND estacao = :estacao"));
-        q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(qint64(db::variantToDouble(EmpresaSessao(conexao))));
+        q.paramByName(QStringLiteral("codigo_empresa"))
+            .setAsInteger(qint64(db::variantToDouble(EmpresaSessao(conexao))));
         q.paramByName(QStringLiteral("estacao")).setAsString(NomeTerminal());
         q.open();
         res = q.eof() ? QStringLiteral("1") : q.field(0).asString().trimmed();
@@ -171,8 +159,9 @@ bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &parametros, const QString
         if (!coluna.isEmpty()) {
             modelo = q.fieldByName(coluna).asString();
             if (modelo.trimmed().isEmpty())
-                throw PesagemError(QStringLiteral("O campo Código ZPL ") + dpi + QStringLiteral(" do Layout Etiqueta (") +
-                                   id + QStringLiteral(") está vazio. Por favor verifique."));
+                throw PesagemError(QStringLiteral("O campo Código ZPL ") + dpi +
+                                   QStringLiteral(" do Layout Etiqueta (") + id +
+                                   QStringLiteral(") está vazio. Por favor verifique."));
         }
     }
 

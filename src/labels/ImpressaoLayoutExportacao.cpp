@@ -36,16 +36,12 @@ TipoColunaLayout tipoColuna(db::FieldType t)
 {
     switch (t) {
     case db::FieldType::Integer:
-    case db::FieldType::Float:
-        return TipoColunaLayout::Numero;
+    case db::FieldType::Float: return TipoColunaLayout::Numero;
     case db::FieldType::DateTime:
-    case db::FieldType::Date:
-        return TipoColunaLayout::DataHora;
+    case db::FieldType::Date: return TipoColunaLayout::DataHora;
     case db::FieldType::String:
-    case db::FieldType::Memo:
-        return TipoColunaLayout::Texto;
-    default:
-        return TipoColunaLayout::Outro;
+    case db::FieldType::Memo: return TipoColunaLayout::Texto;
+    default: return TipoColunaLayout::Outro;
     }
 }
 
@@ -114,8 +110,7 @@ QString ImpressaoLayoutExportacao::MontaCampoLayout(const CampoLayout &c, TipoCo
             else
                 expr = col;
             break;
-        default:
-            return {};
+        default: return {};
         }
     }
     return expr + QStringLiteral(" X") + TextoId(c.ordemRegistro) + (unicode ? QStringLiteral("UNICODE") : QString());
@@ -133,15 +128,14 @@ QString ImpressaoLayoutExportacao::pastaTrabalho()
     return QDir::toNativeSeparators(pasta);
 }
 
-QString ImpressaoLayoutExportacao::nomeArquivo(const QString &pasta, const QString &numeroCaixa,
-                                               const QString &sufixo)
+QString ImpressaoLayoutExportacao::nomeArquivo(const QString &pasta, const QString &numeroCaixa, const QString &sufixo)
 {
     // The box number comes from the requester or the database; only characters
     // that cannot name another folder are kept.
     QString seguro;
     for (const QChar ch : numeroCaixa + sufixo) {
-        const bool ok = ch.isLetterOrNumber() || ch == QLatin1Char('_') || ch == QLatin1Char('-') ||
-                        ch == QLatin1Char(' ');
+        const bool ok =
+            ch.isLetterOrNumber() || ch == QLatin1Char('_') || ch == QLatin1Char('-') || ch == QLatin1Char(' ');
         seguro.append(ok ? ch : QLatin1Char('_'));
     }
     return pasta + QStringLiteral("etiqueta_") + seguro;
@@ -221,10 +215,9 @@ bool ImpressaoLayoutExportacao::imprime(const LayoutLido &layout, double idLayou
                 }
             }
             const QString sqlEtiqueta =
-                expressoes.isEmpty()
-                    ? QStringLiteral("SELECT NULL LINHA FROM (") + sqlLayout + QStringLiteral(")")
-                    : QStringLiteral("SELECT ") + expressoes.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") +
-                          sqlLayout + QStringLiteral(")");
+                expressoes.isEmpty() ? QStringLiteral("SELECT NULL LINHA FROM (") + sqlLayout + QStringLiteral(")")
+                                     : QStringLiteral("SELECT ") + expressoes.join(QStringLiteral(", ")) +
+                                           QStringLiteral(" FROM (") + sqlLayout + QStringLiteral(")");
 
             db::Query qEtiqueta(con);
             qEtiqueta.setSql(sqlEtiqueta);
@@ -298,9 +291,8 @@ bool ImpressaoLayoutExportacao::imprime(const LayoutLido &layout, double idLayou
     } catch (const FimJobEtiqueta &) {
         throw;
     } catch (const std::exception &ex) {
-        const QString erro =
-            dynamic_cast<const PesagemError *>(&ex) ? static_cast<const PesagemError &>(ex).message()
-                                                    : QString::fromLocal8Bit(ex.what());
+        const QString erro = dynamic_cast<const PesagemError *>(&ex) ? static_cast<const PesagemError &>(ex).message()
+                                                                     : QString::fromLocal8Bit(ex.what());
         const QString msg = QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\n") +
                             TextoId(layout.id) + QStringLiteral(" - ") + layout.descricao + QStringLiteral("!\n\n") +
                             erro;

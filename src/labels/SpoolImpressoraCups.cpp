@@ -101,8 +101,8 @@ public:
             cupsCancelJob2(CUPS_HTTP_DEFAULT, nome.constData(), job, 0);
             return r;
         }
-        if (!dados.isEmpty() && cupsWriteRequestData(CUPS_HTTP_DEFAULT, dados.constData(), size_t(dados.size())) !=
-                                    HTTP_STATUS_CONTINUE) {
+        if (!dados.isEmpty() &&
+            cupsWriteRequestData(CUPS_HTTP_DEFAULT, dados.constData(), size_t(dados.size())) != HTTP_STATUS_CONTINUE) {
             r.falha = Etapa::TransferirDados;
             r.codigoErro = int(cupsLastError());
             cupsFinishDocument(CUPS_HTTP_DEFAULT, nome.constData());

@@ -334,9 +334,9 @@ QString TGeraEtiquetaTesteira::GeraNumeroCaixa()
         } catch (...) {
         }
 
-        const QVariant empresa = BuscaDescricao(QStringLiteral("OKTRA_PCP.LINHA_PRODUCAO"),
-                                                QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("ID_LINHA_PRODUCAO"),
-                                                linha, QString(), m_conexao);
+        const QVariant empresa =
+            BuscaDescricao(QStringLiteral("OKTRA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+                           QStringLiteral("ID_LINHA_PRODUCAO"), linha, QString(), m_conexao);
         QString formato;
         double imprimeEmpresa = 0;
         {
@@ -417,7 +417,8 @@ bool TGeraEtiquetaTesteira::ImprimeEtiqueta(bool secundaria)
                     try {
                         for (extras->first(); !extras->eof(); extras->next())
                             lista.Add(extras->fieldByName(QStringLiteral("parametro")).asString(),
-                                      TParametrosEtiqueta::ftString, extras->fieldByName(QStringLiteral("valor")).value());
+                                      TParametrosEtiqueta::ftString,
+                                      extras->fieldByName(QStringLiteral("valor")).value());
                     } catch (...) {
                         erro = std::current_exception();
                     }

@@ -6,9 +6,15 @@ namespace {
 std::atomic<int> g_idioma{1};
 }
 
-int IdiomaAtivo() { return g_idioma.load(); }
+int IdiomaAtivo()
+{
+    return g_idioma.load();
+}
 
-void DefineIdioma(int idioma) { g_idioma.store(idioma >= 1 && idioma <= 3 ? idioma : 1); }
+void DefineIdioma(int idioma)
+{
+    g_idioma.store(idioma >= 1 && idioma <= 3 ? idioma : 1);
+}
 
 QString Traduz(const QString &portugues, const QString &espanhol, const QString &ingles)
 {

@@ -60,7 +60,8 @@ QString NomeEmpresa(double empresa, const QString &database)
 {
     if (empresa <= 0)
         return QStringLiteral("<Todas>");
-    db::Query q(database, QStringLiteral("select RAZAO_SOCIAL NOME from OKTRA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
+    db::Query q(database,
+                QStringLiteral("select RAZAO_SOCIAL NOME from OKTRA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
     q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
     q.open();
     if (q.isEmpty())

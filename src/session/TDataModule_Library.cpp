@@ -18,9 +18,12 @@ TDataModule_Library *g_instance = nullptr;
 // tuning that has no meaning here. Server, user and password are installation
 // settings, never part of this list.
 const QStringList kParametrosPadrao = {
-    QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"), QStringLiteral("ENABLE BCD=FALSE"),
-    QStringLiteral("ENABLE INTEGERS=FALSE"),              QStringLiteral("MAX ROWS=-1"),
-    QStringLiteral("OPEN MODE=READ/WRITE"),               QStringLiteral("DEFAULT COMPANY=1"),
+    QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
+    QStringLiteral("ENABLE BCD=FALSE"),
+    QStringLiteral("ENABLE INTEGERS=FALSE"),
+    QStringLiteral("MAX ROWS=-1"),
+    QStringLiteral("OPEN MODE=READ/WRITE"),
+    QStringLiteral("DEFAULT COMPANY=1"),
     QStringLiteral("LANGDRIVER=BLLT1PT0"),
 };
 } // namespace
@@ -69,7 +72,10 @@ void TDataModule_Library::fechaConexao()
     fechaConexaoPropria();
 }
 
-TDataModule_Library *TDataModule_Library::instance() { return g_instance; }
+TDataModule_Library *TDataModule_Library::instance()
+{
+    return g_instance;
+}
 
 void TDataModule_Library::DataModuleCreate()
 {

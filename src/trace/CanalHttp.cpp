@@ -51,14 +51,11 @@ QString textoFalha(QNetworkReply *reply, int limiteMs)
         return QStringLiteral("Socket Error: %1").arg(reply->errorString());
     case QNetworkReply::OperationCanceledError:
         return QStringLiteral("Tempo limite de %1 ms esgotado sem resposta do servidor").arg(limiteMs);
-    case QNetworkReply::TimeoutError:
-        return QStringLiteral("Tempo limite esgotado na conexão com o servidor");
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("O servidor encerrou a conexão sem responder");
+    case QNetworkReply::TimeoutError: return QStringLiteral("Tempo limite esgotado na conexão com o servidor");
+    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("O servidor encerrou a conexão sem responder");
     case QNetworkReply::SslHandshakeFailedError:
         return QStringLiteral("Falha na conexão segura (TLS): %1").arg(reply->errorString());
-    default:
-        return reply->errorString();
+    default: return reply->errorString();
     }
 }
 

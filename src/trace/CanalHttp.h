@@ -13,10 +13,10 @@ class QNetworkAccessManager;
 struct RespostaHttp {
     enum class Tipo { Concluida, ErroHttp, Falha };
     Tipo tipo = Tipo::Falha;
-    int status = 0;        // HTTP status when the server answered
-    QByteArray corpo;      // the answer body (also on HTTP error statuses)
-    QString falha;         // what went wrong, in words for the operator; for an
-                           // error status, its status line ("HTTP/1.1 401 Unauthorized")
+    int status = 0;   // HTTP status when the server answered
+    QByteArray corpo; // the answer body (also on HTTP error statuses)
+    QString falha;    // what went wrong, in words for the operator; for an
+                      // error status, its status line ("HTTP/1.1 401 Unauthorized")
     bool concluida() const { return tipo == Tipo::Concluida; }
 };
 

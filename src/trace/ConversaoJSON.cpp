@@ -51,8 +51,7 @@ qint64 inteiroDe(const QVariant &v)
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
+    case QMetaType::ULongLong: return v.toLongLong();
     case QMetaType::QString: {
         const QString t = v.toString().trimmed();
         if (t.isEmpty())
@@ -128,29 +127,18 @@ JsonTexto RegistroParaObjeto(const FonteRegistros &dados, const TMapaJSON &mapa)
         }
         const QVariant v = dados.valor(col);
         switch (tipo) {
-        case TJSONTipoCampo::tpString:
-            obj.adiciona(e.NomeColunaAPI(), JsonTexto::texto(textoDe(v)));
-            break;
+        case TJSONTipoCampo::tpString: obj.adiciona(e.NomeColunaAPI(), JsonTexto::texto(textoDe(v))); break;
         case TJSONTipoCampo::tpNumeric:
             if (dados.colunaInteira(col))
                 obj.adiciona(e.NomeColunaAPI(), JsonTexto::inteiro(inteiroDe(v)));
             else
                 obj.adiciona(e.NomeColunaAPI(), JsonTexto::real(realDe(v)));
             break;
-        case TJSONTipoCampo::tpInteger:
-            obj.adiciona(e.NomeColunaAPI(), JsonTexto::inteiro(inteiroDe(v)));
-            break;
-        case TJSONTipoCampo::tpBoolean:
-            obj.adiciona(e.NomeColunaAPI(), JsonTexto::booleano(booleanoDe(v)));
-            break;
-        case TJSONTipoCampo::tpDate:
-            obj.adiciona(e.NomeColunaAPI(), dataDe(v, false));
-            break;
-        case TJSONTipoCampo::tpDateTime:
-            obj.adiciona(e.NomeColunaAPI(), dataDe(v, true));
-            break;
-        case TJSONTipoCampo::tpMoney:
-            break;
+        case TJSONTipoCampo::tpInteger: obj.adiciona(e.NomeColunaAPI(), JsonTexto::inteiro(inteiroDe(v))); break;
+        case TJSONTipoCampo::tpBoolean: obj.adiciona(e.NomeColunaAPI(), JsonTexto::booleano(booleanoDe(v))); break;
+        case TJSONTipoCampo::tpDate: obj.adiciona(e.NomeColunaAPI(), dataDe(v, false)); break;
+        case TJSONTipoCampo::tpDateTime: obj.adiciona(e.NomeColunaAPI(), dataDe(v, true)); break;
+        case TJSONTipoCampo::tpMoney: break;
         }
     }
     return obj;

@@ -17,8 +17,7 @@ JsonTexto RegistroParaObjeto(const FonteRegistros &dados, const TMapaJSON &mapa)
 // JSON array). No dataset gives an empty text.
 QString RegistroParaJSON(const FonteRegistros *dados, const TMapaJSON &mapa, const QString &notas = {},
                          bool comNotas = false);
-QString RegistroParaJSON(db::Query *dados, const TMapaJSON &mapa, const QString &notas = {},
-                         bool comNotas = false);
+QString RegistroParaJSON(db::Query *dados, const TMapaJSON &mapa, const QString &notas = {}, bool comNotas = false);
 
 // Every record from the first as a JSON array of objects; leaves the dataset
 // after its last record. No dataset gives an empty text.

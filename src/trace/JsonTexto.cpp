@@ -53,8 +53,7 @@ JsonTexto JsonTexto::objeto()
 JsonTexto JsonTexto::deQJson(const QJsonValue &v)
 {
     switch (v.type()) {
-    case QJsonValue::Bool:
-        return booleano(v.toBool());
+    case QJsonValue::Bool: return booleano(v.toBool());
     case QJsonValue::Double: {
         const double d = v.toDouble();
         JsonTexto j;
@@ -65,8 +64,7 @@ JsonTexto JsonTexto::deQJson(const QJsonValue &v)
             j.m_texto = QString::number(d, 'g', QLocale::FloatingPointShortest);
         return j;
     }
-    case QJsonValue::String:
-        return texto(v.toString());
+    case QJsonValue::String: return texto(v.toString());
     case QJsonValue::Array: {
         JsonTexto j = lista();
         for (const QJsonValue &e : v.toArray())
@@ -80,8 +78,7 @@ JsonTexto JsonTexto::deQJson(const QJsonValue &v)
             j.adiciona(it.key(), deQJson(it.value()));
         return j;
     }
-    default:
-        return nulo();
+    default: return nulo();
     }
 }
 
@@ -117,24 +114,12 @@ QString JsonTexto::textoReal(double v)
 void JsonTexto::escreve(QString &saida) const
 {
     switch (m_tipo) {
-    case Tipo::Nulo:
-        saida += QLatin1String("null");
-        break;
-    case Tipo::Booleano:
-        saida += m_bool ? QLatin1String("true") : QLatin1String("false");
-        break;
-    case Tipo::Inteiro:
-        saida += QString::number(m_int);
-        break;
-    case Tipo::Real:
-        escreveTexto(saida, textoReal(m_real));
-        break;
-    case Tipo::Texto:
-        escreveTexto(saida, m_texto);
-        break;
-    case Tipo::Numero:
-        saida += m_texto;
-        break;
+    case Tipo::Nulo: saida += QLatin1String("null"); break;
+    case Tipo::Booleano: saida += m_bool ? QLatin1String("true") : QLatin1String("false"); break;
+    case Tipo::Inteiro: saida += QString::number(m_int); break;
+    case Tipo::Real: escreveTexto(saida, textoReal(m_real)); break;
+    case Tipo::Texto: escreveTexto(saida, m_texto); break;
+    case Tipo::Numero: saida += m_texto; break;
     case Tipo::Lista: {
         saida += QLatin1Char('[');
         bool primeiro = true;
@@ -175,9 +160,16 @@ void JsonTexto::escreveTexto(QString &saida, const QString &v)
             saida += c;
         } else {
             switch (u) {
-            case '!': case '$': case '\'': case '(': case ')': case '*': case '-': case '.': case '@': case '_':
-                saida += c;
-                break;
+            case '!':
+            case '$':
+            case '\'':
+            case '(':
+            case ')':
+            case '*':
+            case '-':
+            case '.':
+            case '@':
+            case '_': saida += c; break;
             case '"': saida += QLatin1String("\\\""); break;
             case '\\': saida += QLatin1String("\\\\"); break;
             case '\b': saida += QLatin1String("\\b"); break;
@@ -185,9 +177,7 @@ void JsonTexto::escreveTexto(QString &saida, const QString &v)
             case '\n': saida += QLatin1String("\\n"); break;
             case '\f': saida += QLatin1String("\\f"); break;
             case '\r': saida += QLatin1String("\\r"); break;
-            case '/':
-                saida += anterior == QLatin1Char('<') ? QLatin1String("\\/") : QLatin1String("/");
-                break;
+            case '/': saida += anterior == QLatin1Char('<') ? QLatin1String("\\/") : QLatin1String("/"); break;
             default:
                 saida += QLatin1String("\\u");
                 saida += QLatin1Char(hex[(u >> 12) & 0xF]);

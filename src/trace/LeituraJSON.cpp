@@ -34,10 +34,8 @@ bool tentaObjeto(const QString &texto, QJsonObject &saida)
 QString valorTexto(const QJsonValue &v)
 {
     switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::String: return v.toString();
+    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
         const double d = v.toDouble();
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
@@ -45,10 +43,8 @@ QString valorTexto(const QJsonValue &v)
         return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
     case QJsonValue::Array:
-    case QJsonValue::Object:
-        return JsonTexto::deQJson(v).paraTexto();
-    default:
-        return {};
+    case QJsonValue::Object: return JsonTexto::deQJson(v).paraTexto();
+    default: return {};
     }
 }
 

@@ -138,8 +138,8 @@ QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO()
     corpo.adiciona(QStringLiteral("email"), JsonTexto::texto(a.EMAIL()));
     corpo.adiciona(QStringLiteral("password"), JsonTexto::texto(a.SENHA()));
     m_metodo = Metodo::Post;
-    const RespostaHttp r =
-        FRestClient->executa("POST", a.BASEURL() + QStringLiteral("/Ecotrace/Autenticacao"), corpo.paraTexto().toUtf8());
+    const RespostaHttp r = FRestClient->executa("POST", a.BASEURL() + QStringLiteral("/Ecotrace/Autenticacao"),
+                                                corpo.paraTexto().toUtf8());
     switch (r.tipo) {
     case RespostaHttp::Tipo::Concluida:
         if (!r.corpo.isEmpty())
@@ -151,8 +151,7 @@ QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO()
         const QString texto = textoDoErro(corpoErro, {"error", "message"}, &achou);
         throw PesagemError(achou ? texto : QStringLiteral("Autenticação falhou: ") + corpoErro);
     }
-    case RespostaHttp::Tipo::Falha:
-        break;
+    case RespostaHttp::Tipo::Falha: break;
     }
     throw PesagemError(QStringLiteral("Autenticação falhou: ") + textoDaFalha(r.falha));
 }
@@ -172,7 +171,8 @@ QString TFMXEcoTrace::AutenticacaoEcoTraceMETODO()
 
     QByteArray resposta;
     for (int tentativa = 0; tentativa < 3; ++tentativa) {
-        const RespostaHttp r = FRestClient->executa("POST", a.BASEURL() + QStringLiteral("/Ecotrace/Autenticacao"), envio);
+        const RespostaHttp r =
+            FRestClient->executa("POST", a.BASEURL() + QStringLiteral("/Ecotrace/Autenticacao"), envio);
         if (r.concluida()) {
             resposta = r.corpo;
             break;
@@ -205,7 +205,8 @@ QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO_IA()
         return LeituraJSON::membroTexto(LeituraJSON::objeto(QString::fromUtf8(r.corpo)), QStringLiteral("token"));
     const QString corpoErro = QString::fromUtf8(r.corpo);
     if (corpoErro.isEmpty())
-        throw PesagemError(QStringLiteral("Autenticação falhou. Código: %1 Mensagem:  Erro desconhecido").arg(r.status));
+        throw PesagemError(
+            QStringLiteral("Autenticação falhou. Código: %1 Mensagem:  Erro desconhecido").arg(r.status));
     // The answer's "message": an answer without it raises the reader's error.
     throw PesagemError(QStringLiteral("Autenticação falhou. Código: %1 Mensagem: %2")
                            .arg(r.status)
@@ -220,9 +221,8 @@ bool TFMXEcoTrace::ExecutaServico(const QString &token, const QString &texto)
     FRestClient->adicionaCabecalho("Cache-Control", "no-cache");
     FRestClient->adicionaCabecalho("Content-type", "application/json");
     FRestClient->adicionaCabecalho("x-access-token", token.toUtf8());
-    const RespostaHttp r = m_metodo == Metodo::Get
-                               ? FRestClient->executa("GET", FServico + QLatin1Char('?') + texto)
-                               : FRestClient->executa("POST", FServico, texto.toUtf8());
+    const RespostaHttp r = m_metodo == Metodo::Get ? FRestClient->executa("GET", FServico + QLatin1Char('?') + texto)
+                                                   : FRestClient->executa("POST", FServico, texto.toUtf8());
     if (r.concluida()) {
         FMSGRetorno = QString::fromUtf8(r.corpo);
         return true;

@@ -110,8 +110,8 @@ private:
     bool tentativas(const QString &envio, const std::function<void()> &tentativa, QString *ultimoErro = nullptr);
     // The usual attempt: token, kind, resource, request, log.
     void tentativaPadrao(TIntegracao tipo, const std::function<QString()> &recurso, const QString &envio);
-    bool atualizacao(db::Query *ds, TIntegracao tipo, const TMapaJSON &mapa,
-                     const std::function<QString()> &recurso, const QString &nomeMetodo);
+    bool atualizacao(db::Query *ds, TIntegracao tipo, const TMapaJSON &mapa, const std::function<QString()> &recurso,
+                     const QString &nomeMetodo);
 
     QString FSeqCodBarras;
     QString FLoteCodBarras;
@@ -127,7 +127,7 @@ private:
 
     QNetworkAccessManager *m_nam = nullptr;
     std::unique_ptr<QNetworkAccessManager> m_namProprio;
-    std::unique_ptr<CanalHttp> FRestClient;   // traceability channel
+    std::unique_ptr<CanalHttp> FRestClient;          // traceability channel
     std::unique_ptr<CanalHttp> m_canalClassificacao; // grading channel
     Metodo m_metodo = Metodo::Post;
 };

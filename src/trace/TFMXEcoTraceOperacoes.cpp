@@ -44,8 +44,8 @@ bool TFMXEcoTrace::EnviaCorrelacionamentoAbateEcotraceMETODO(db::Query *ADataSet
     const bool ok = tentativas(
         envio,
         [&] {
-            tentativaPadrao(TIntegracao::tiCorrelacionamento, [this] { return recursos().EnviaCorrelacionamentoAbate(); },
-                            envio);
+            tentativaPadrao(
+                TIntegracao::tiCorrelacionamento, [this] { return recursos().EnviaCorrelacionamentoAbate(); }, envio);
         },
         &ultimoErro);
     // This operation alone hands its last failure to the caller.
@@ -64,8 +64,8 @@ bool TFMXEcoTrace::EnviaClassificaoAbateEcotraceMETODO(db::Query *ADataSet)
     while (!ADataSet->eof()) {
         const QString envio = ConversaoJSON::RegistroParaJSON(ADataSet, MapasJSON::MapaClassificacaoAbate());
         if (tentativas(envio, [&] {
-                tentativaPadrao(TIntegracao::tiClassificacaoAbate,
-                                [this] { return recursos().EnviaClassificacaoAbate(); }, envio);
+                tentativaPadrao(
+                    TIntegracao::tiClassificacaoAbate, [this] { return recursos().EnviaClassificacaoAbate(); }, envio);
             }))
             algum = true;
         ADataSet->next();
@@ -120,15 +120,16 @@ void TFMXEcoTrace::GravaCodigoBarras(const QString &retorno, qint64 idCarcacaPes
     if (!data.isValid())
         throw PesagemError(QStringLiteral("Data de abate inválida no retorno do serviço: %1").arg(dtAbate));
     const QString comBarras = QString(parteData).replace(QLatin1Char('-'), QLatin1Char('/'));
-    const QString dataAbate = comBarras.mid(8, 2) + QLatin1Char('/') + comBarras.mid(5, 2) + QLatin1Char('/') +
-                              comBarras.mid(0, 4);
+    const QString dataAbate =
+        comBarras.mid(8, 2) + QLatin1Char('/') + comBarras.mid(5, 2) + QLatin1Char('/') + comBarras.mid(0, 4);
 
     const QString codigo = membro("cod_barra");
     const QString sequencial = membro("nr_sequencial");
     const QString lote = membro("nr_lote_abate");
     const QString tipoSelo = membro("tipo_selo");
     const QString pesoVivo = membro("pesoVivo");
-    const QString pesoCarcaca = reg.contains(QLatin1String("pesoCarcaca")) ? membro("pesoCarcaca") : QStringLiteral("0");
+    const QString pesoCarcaca =
+        reg.contains(QLatin1String("pesoCarcaca")) ? membro("pesoCarcaca") : QStringLiteral("0");
     const QString pesoPagadoria = membro("pesoPagadoria");
     const QString lado = membro("nr_lado");
 
@@ -195,8 +196,9 @@ bool TFMXEcoTrace::SolicitaCodigoBarrasEcotraceMETODO(db::Query *ADataSet)
             ADataSet->next();
         }
     } catch (const std::exception &e) {
-        RegistraLogIntegracao(QStringLiteral("Ocorreu uma exceção na rotina de \"SolicitaCodigoBarrasEcotraceMETODO\". "),
-                              MontaJSONErro(textoDoErro(e)));
+        RegistraLogIntegracao(
+            QStringLiteral("Ocorreu uma exceção na rotina de \"SolicitaCodigoBarrasEcotraceMETODO\". "),
+            MontaJSONErro(textoDoErro(e)));
     }
     return algum;
 }
@@ -217,14 +219,16 @@ bool TFMXEcoTrace::atualizacao(db::Query *ds, TIntegracao tipo, const TMapaJSON 
 
 bool TFMXEcoTrace::AtualizaPesoResgateEcotraceMETODO(db::Query *ADataSet)
 {
-    return atualizacao(ADataSet, TIntegracao::tiPesoResgate, MapasJSON::MapaPesoResgate(),
-                       [this] { return recursos().AtualizaPesoResgate(); }, QStringLiteral("AtualizaPesoResgateMETODO"));
+    return atualizacao(
+        ADataSet, TIntegracao::tiPesoResgate, MapasJSON::MapaPesoResgate(),
+        [this] { return recursos().AtualizaPesoResgate(); }, QStringLiteral("AtualizaPesoResgateMETODO"));
 }
 
 bool TFMXEcoTrace::AtualizaPesoEcotraceMETODO(db::Query *ADataSet)
 {
-    return atualizacao(ADataSet, TIntegracao::tiAtualizaPeso, MapasJSON::MapaAtualizaPeso(),
-                       [this] { return recursos().AtualizaPeso(); }, QStringLiteral("AtualizaPesoMETODO"));
+    return atualizacao(
+        ADataSet, TIntegracao::tiAtualizaPeso, MapasJSON::MapaAtualizaPeso(),
+        [this] { return recursos().AtualizaPeso(); }, QStringLiteral("AtualizaPesoMETODO"));
 }
 
 bool TFMXEcoTrace::CancelaPesoEcotraceMETODO(db::Query *ADataSet)
@@ -236,7 +240,8 @@ bool TFMXEcoTrace::CancelaPesoEcotraceMETODO(db::Query *ADataSet)
     ADataSet->last();
     const QString envio = ConversaoJSON::RegistroParaJSON(ADataSet, MapasJSON::MapaCancelaPeso());
     return tentativas(envio, [&] {
-        tentativaPadrao(TIntegracao::tiCancelaPeso, [this] { return recursos().CancelaPeso(); }, envio);
+        tentativaPadrao(
+            TIntegracao::tiCancelaPeso, [this] { return recursos().CancelaPeso(); }, envio);
     });
 }
 
@@ -266,7 +271,8 @@ bool TFMXEcoTrace::EscalaAbateEcotraceMETODO(db::Query *ADataSet, db::Query *ANo
     }
     const QString envio = QLatin1Char('[') + TFMXUtils::ReplaceHexToString(texto) + QLatin1Char(']');
     return tentativas(envio, [&] {
-        tentativaPadrao(TIntegracao::tiEscalaAbate, [this] { return recursos().EscalaAbate(); }, envio);
+        tentativaPadrao(
+            TIntegracao::tiEscalaAbate, [this] { return recursos().EscalaAbate(); }, envio);
     });
 }
 

@@ -118,7 +118,8 @@ void TstDataset::hooksAroundEditing()
     q.post();
     q.moveTo(0);
     q.remove();
-    QCOMPARE(steps, (QStringList{"new", "afterInsert:novo", "beforePost:9", "afterPost", "beforeDelete:1", "afterDelete:3"}));
+    QCOMPARE(steps,
+             (QStringList{"new", "afterInsert:novo", "beforePost:9", "afterPost", "beforeDelete:1", "afterDelete:3"}));
     q.applyUpdates();
     q.commitUpdates();
     QCOMPARE(fx->scalar("select NOME from OKTRA.T_ITEM where ID = 9").toString(), QString("novo"));
@@ -244,7 +245,8 @@ void TstDataset::rollbackUndoesTheWriteAfterAnotherCommit()
         QCOMPARE(upd.execSql(), 1);
     }
     // A write that is a block of statements begins the transaction as well.
-    db::Query block("Data_Base", "BEGIN DELETE FROM OKTRA.T_ITEM WHERE ID = 3; UPDATE OKTRA.T_ITEM SET PESO = 0 WHERE ID = 1; END;");
+    db::Query block("Data_Base",
+                    "BEGIN DELETE FROM OKTRA.T_ITEM WHERE ID = 3; UPDATE OKTRA.T_ITEM SET PESO = 0 WHERE ID = 1; END;");
     block.execSql();
     QCOMPARE(fx->count("OKTRA.T_ITEM"), 2); // seen inside the transaction
     db::Database::rollback("Data_Base");

@@ -28,8 +28,10 @@ void TstDialect::rewrites_data()
     QTest::addColumn<QStringList>("sqlite");
     const QSet<QString> none;
     QTest::newRow("nextval") << "SELECT OKTRA_PEC.SQ_CARCACA_PESAGEM.NEXTVAL SEQUENCIAL FROM DUAL"
-                             << QStringList{"SELECT HOSTDB_NEXTVAL('OKTRA_PEC.SQ_CARCACA_PESAGEM') SEQUENCIAL FROM DUAL"};
-    QTest::newRow("sysdate") << "select SYSDATE Data from DUAL" << QStringList{"select HOSTDB_SYSDATE() Data from DUAL"};
+                             << QStringList{
+                                    "SELECT HOSTDB_NEXTVAL('OKTRA_PEC.SQ_CARCACA_PESAGEM') SEQUENCIAL FROM DUAL"};
+    QTest::newRow("sysdate") << "select SYSDATE Data from DUAL"
+                             << QStringList{"select HOSTDB_SYSDATE() Data from DUAL"};
     QTest::newRow("sysdate in a literal stays")
         << "select 'SYSDATE' x from dual" << QStringList{"select 'SYSDATE' x from dual"};
     QTest::newRow("parameterless package function")
@@ -44,11 +46,11 @@ void TstDialect::rewrites_data()
     QTest::newRow("insert into a schema table is no call")
         << "INSERT INTO OKTRA_PEC.X (A, B) VALUES (:A, SYSDATE)"
         << QStringList{"INSERT INTO OKTRA_PEC.X (A, B) VALUES (:A, HOSTDB_SYSDATE())"};
-    QTest::newRow("block with one call")
-        << "BEGIN OKTRA.PKG_OKTRA.SET_EMPRESA(:empresa); END;"
-        << QStringList{"SELECT OKTRA__PKG_OKTRA__SET_EMPRESA(:empresa)"};
+    QTest::newRow("block with one call") << "BEGIN OKTRA.PKG_OKTRA.SET_EMPRESA(:empresa); END;"
+                                         << QStringList{"SELECT OKTRA__PKG_OKTRA__SET_EMPRESA(:empresa)"};
     QTest::newRow("block of procedure without arguments and a delete")
-        << "BEGIN  OKTRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"
+        << "BEGIN  OKTRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+           "OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"
         << QStringList{"SELECT OKTRA_FIS__PKG_INCONSISTENCIA_CONTABIL__ZERA_INCONSISTENCIA()",
                        "DELETE FROM OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO"};
     QTest::newRow("block over three lines")
@@ -57,21 +59,18 @@ void TstDialect::rewrites_data()
     QTest::newRow("package variable assignment")
         << "BEGIN oktra_pcp.pkg_lote_entrada.v_cancelando_impressao := 1; END;"
         << QStringList{"SELECT HOSTDB_SET_PKGVAR('OKTRA_PCP.PKG_LOTE_ENTRADA.V_CANCELANDO_IMPRESSAO', 1)"};
-    QTest::newRow("delete without from")
-        << "delete oktra.oktra_session where name like '*BDE*%'"
-        << QStringList{"delete FROM oktra.oktra_session where name like '*BDE*%'"};
+    QTest::newRow("delete without from") << "delete oktra.oktra_session where name like '*BDE*%'"
+                                         << QStringList{"delete FROM oktra.oktra_session where name like '*BDE*%'"};
     QTest::newRow("delete with from stays") << "DELETE FROM A.B" << QStringList{"DELETE FROM A.B"};
-    QTest::newRow("set role")
-        << "SET ROLE OKTRA_USER IDENTIFIED BY ABC123"
-        << QStringList{"SELECT HOSTDB_SET_ROLE('OKTRA_USER', 'ABC123')"};
-    QTest::newRow("division in decimal")
-        << "select PESO / 2 X from T" << QStringList{"select PESO * 1.0 / 2 X from T"};
+    QTest::newRow("set role") << "SET ROLE OKTRA_USER IDENTIFIED BY ABC123"
+                              << QStringList{"SELECT HOSTDB_SET_ROLE('OKTRA_USER', 'ABC123')"};
+    QTest::newRow("division in decimal") << "select PESO / 2 X from T" << QStringList{"select PESO * 1.0 / 2 X from T"};
     QTest::newRow("comment slashes are no division")
         << "select /*PRG# 1*/ A from T" << QStringList{"select /*PRG# 1*/ A from T"};
     QTest::newRow("USER pseudo-column but not its alias")
         << "select user USER from dual" << QStringList{"select HOSTDB_SESSION_USER() USER from dual"};
-    QTest::newRow("USER in an update")
-        << "UPDATE T SET U = TRIM(USER), X.USER = 1" << QStringList{"UPDATE T SET U = TRIM(HOSTDB_SESSION_USER()), X.USER = 1"};
+    QTest::newRow("USER in an update") << "UPDATE T SET U = TRIM(USER), X.USER = 1"
+                                       << QStringList{"UPDATE T SET U = TRIM(HOSTDB_SESSION_USER()), X.USER = 1"};
     QTest::newRow("program tag comment kept")
         << "SELECT /*PRG# 7184*/ SYSDATE FROM DUAL" << QStringList{"SELECT /*PRG# 7184*/ HOSTDB_SYSDATE() FROM DUAL"};
 }
@@ -167,11 +166,16 @@ void TstDialect::numberToCharFormats_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("fixed two decimals") << 245.3 << "FM99990.00" << "245.30";
-    QTest::newRow("leading zero kept") << 0.5 << "FM0.00" << "0.50";
-    QTest::newRow("padded with sign space") << 12.0 << "999" << "  12";
-    QTest::newRow("negative") << -3.25 << "FM990.0" << "-3.3";
-    QTest::newRow("overflow") << 12345.0 << "999" << "####";
+    QTest::newRow("fixed two decimals") << 245.3 << "FM99990.00"
+                                        << "245.30";
+    QTest::newRow("leading zero kept") << 0.5 << "FM0.00"
+                                       << "0.50";
+    QTest::newRow("padded with sign space") << 12.0 << "999"
+                                            << "  12";
+    QTest::newRow("negative") << -3.25 << "FM990.0"
+                              << "-3.3";
+    QTest::newRow("overflow") << 12345.0 << "999"
+                              << "####";
 }
 
 void TstDialect::numberToCharFormats()

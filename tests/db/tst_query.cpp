@@ -36,8 +36,15 @@ private:
     void makeTable();
 };
 
-void TstQuery::init() { fx = new HostDbFixture(false); }
-void TstQuery::cleanup() { delete fx; fx = nullptr; }
+void TstQuery::init()
+{
+    fx = new HostDbFixture(false);
+}
+void TstQuery::cleanup()
+{
+    delete fx;
+    fx = nullptr;
+}
 
 void TstQuery::makeTable()
 {
@@ -116,7 +123,8 @@ void TstQuery::columnTypesFromTheDatabase()
     QFETCH(QString, coluna);
     QFETCH(int, tipo);
     QFETCH(QVariant, valor);
-    fx->exec("CREATE TABLE OKTRA.T_TIPOS (DATA DATE, DATA_NULA DATE, PESO NUMBER(10,2), CODIGO VARCHAR2(10), OBS CLOB)");
+    fx->exec(
+        "CREATE TABLE OKTRA.T_TIPOS (DATA DATE, DATA_NULA DATE, PESO NUMBER(10,2), CODIGO VARCHAR2(10), OBS CLOB)");
     fx->exec("INSERT INTO OKTRA.T_TIPOS VALUES ('2026-12-15 08:30:00', NULL, 245.5, '0042', 'texto longo')");
     db::Query q("Data_Base", "select DATA, DATA_NULA, DATA D, PESO, CODIGO, OBS, PESO * 2 DOBRO from OKTRA.T_TIPOS");
     q.open();
@@ -160,9 +168,9 @@ void TstQuery::cachedUpdatesApplyWithOldKeys()
     q.applyUpdates();
     q.commitUpdates();
     QVERIFY(!q.updatesPending());
-    QCOMPARE(fx->scalar("select group_concat(ID || ':' || NOME) from (select * from OKTRA.T_TESTE order by ID)")
-                 .toString(),
-             QString("3:tres,4:quatro,10:dez"));
+    QCOMPARE(
+        fx->scalar("select group_concat(ID || ':' || NOME) from (select * from OKTRA.T_TESTE order by ID)").toString(),
+        QString("3:tres,4:quatro,10:dez"));
 }
 
 void TstQuery::cancelUpdatesRestores()
@@ -251,7 +259,9 @@ void TstQuery::workerConnectionWritesWhileTransactionOpen()
     QThread *t = QThread::create([&failure] {
         try {
             db::ThreadConnection own("Data_Base", "Etiqueta_1");
-            db::Query q(own.alias(), "insert into OKTRA.T_TESTE (ID, NOME) values (OKTRA_PEC.SQ_CARCACA_PESAGEM.NEXTVAL + 100, 'job')");
+            db::Query q(
+                own.alias(),
+                "insert into OKTRA.T_TESTE (ID, NOME) values (OKTRA_PEC.SQ_CARCACA_PESAGEM.NEXTVAL + 100, 'job')");
             q.execSql();
         } catch (const PesagemError &e) {
             failure = e.message();

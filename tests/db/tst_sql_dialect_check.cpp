@@ -32,18 +32,15 @@ static bool aliasPosition(const QList<db::SqlToken> &tokens, int i)
     switch (t.kind) {
     case db::SqlToken::String:
     case db::SqlToken::QuotedIdent:
-    case db::SqlToken::Param:
-        return true;
-    case db::SqlToken::Symbol:
-        return t.text == QLatin1String(")") || t.text.front().isDigit();
+    case db::SqlToken::Param: return true;
+    case db::SqlToken::Symbol: return t.text == QLatin1String(")") || t.text.front().isDigit();
     case db::SqlToken::Word: {
         static const QStringList valueKeywords = {
-            "SELECT", "WHERE", "AND", "OR", "ON", "SET", "THEN", "ELSE", "WHEN", "NOT", "IN", "BY",
-            "VALUES", "DISTINCT", "HAVING", "CASE", "LIKE", "IS", "RETURN", "FROM", "JOIN", "INTO", "BETWEEN"};
+            "SELECT", "WHERE",    "AND",    "OR",   "ON",   "SET", "THEN",   "ELSE", "WHEN", "NOT",  "IN",     "BY",
+            "VALUES", "DISTINCT", "HAVING", "CASE", "LIKE", "IS",  "RETURN", "FROM", "JOIN", "INTO", "BETWEEN"};
         return !valueKeywords.contains(t.text.toUpper());
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -58,7 +55,8 @@ static QString withoutLiterals(const QString &sql)
         else if (t.kind == db::SqlToken::Comment)
             s += QLatin1Char(' ');
         else if (t.kind == db::SqlToken::QuotedIdent)
-            s += t.text.contains(QLatin1Char(' ')) && !aliasPosition(tokens, i) ? QStringLiteral("\"<literal?>\"") : t.text;
+            s += t.text.contains(QLatin1Char(' ')) && !aliasPosition(tokens, i) ? QStringLiteral("\"<literal?>\"")
+                                                                                : t.text;
         else
             s += db::tokenText(t);
     }

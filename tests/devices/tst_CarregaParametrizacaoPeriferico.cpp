@@ -93,19 +93,19 @@ void tst_CarregaParametrizacaoPeriferico::itemSobreEstacao()
     const TParametrizacaoPeriferico p = CarregaParametrizacaoPeriferico(1, QStringLiteral("ESTACAO-ITENS"), 0);
     QVERIFY(p.Parametrizado);
     QCOMPARE(p.PortaComunicacao, QStringLiteral("COM3")); // item's PORTA null: the station's, in capitals
-    QCOMPARE(p.TempoEspera, 50);                         // the item's
-    QCOMPARE(p.CaracterEstab, QStringLiteral("M"));      // first character only
-    QCOMPARE(p.Paridade, ppImpar);                       // 'ímpar' in capitals
-    QCOMPARE(p.ControleFluxo, cfHardware);               // item null: the station's
-    QCOMPARE(p.VariacaoVerificacaoPeso, 0.0);            // 0.5 to the even neighbour
+    QCOMPARE(p.TempoEspera, 50);                          // the item's
+    QCOMPARE(p.CaracterEstab, QStringLiteral("M"));       // first character only
+    QCOMPARE(p.Paridade, ppImpar);                        // 'ímpar' in capitals
+    QCOMPARE(p.ControleFluxo, cfHardware);                // item null: the station's
+    QCOMPARE(p.VariacaoVerificacaoPeso, 0.0);             // 0.5 to the even neighbour
     QCOMPARE(p.BitsParada, 1.5);
     QCOMPARE(p.UtilizaEstabilizacaoBalanca, 0);
     QCOMPARE(p.TamanhoBuffer, 12);
     QCOMPARE(p.Balanca, QStringLiteral("MODELO SEQ")); // the model's name over the station's
     QCOMPARE(p.TipoRotinaBalanca, QStringLiteral("X"));
-    QCOMPARE(p.FormaEnvioPeso, 1);                      // item null: the model's
+    QCOMPARE(p.FormaEnvioPeso, 1); // item null: the model's
     QCOMPARE(p.PosicaoInicioIndicadorPesagem, 2);
-    QCOMPARE(p.TamanhoIndicadorPesagem, 9);             // the item's over the model's
+    QCOMPARE(p.TamanhoIndicadorPesagem, 9); // the item's over the model's
     QCOMPARE(p.protocoloCapturaPeso, qint16(2));
     QCOMPARE(p.protocoloBalancaPrix, qint16(2));
     QCOMPARE(p.ComandoLeituraPrix, qint16(3));
@@ -176,9 +176,9 @@ void tst_CarregaParametrizacaoPeriferico::itemEscolhido()
     const TParametrizacaoPeriferico p = CarregaParametrizacaoPeriferico(1, QStringLiteral("ESTACAO-ITENS"), 62);
     QVERIFY(p.Parametrizado);
     QCOMPARE(p.PortaComunicacao, QStringLiteral("/DEV/TTYUSB1"));
-    QCOMPARE(p.VariacaoVerificacaoPeso, 2.0); // 1.5 to the even neighbour
-    QCOMPARE(p.Paridade, ppPar); // an empty text is null to the ERP's database: the station's
-    QCOMPARE(p.TempoEspera, 10);              // item null: the station's
+    QCOMPARE(p.VariacaoVerificacaoPeso, 2.0);       // 1.5 to the even neighbour
+    QCOMPARE(p.Paridade, ppPar);                    // an empty text is null to the ERP's database: the station's
+    QCOMPARE(p.TempoEspera, 10);                    // item null: the station's
     QCOMPARE(p.Balanca, QStringLiteral("ESTAÇÃO")); // no model: the station's scale name
     QCOMPARE(p.TipoRotinaBalanca, QStringLiteral("G"));
     QCOMPARE(p.id_parametro_balanca_item, 62.0);

@@ -51,12 +51,24 @@ void tst_IniFile::leituraSemCaixa_data()
     QTest::addColumn<QString>("secao");
     QTest::addColumn<QString>("chave");
     QTest::addColumn<QString>("esperado");
-    QTest::newRow("as written") << "ComPortLeitor" << "Parity" << "Even";
-    QTest::newRow("other case") << "COMPORTLEITOR" << "parity" << "Even";
-    QTest::newRow("blanks and quotes around the value") << "ComPortLeitor" << "Port" << "/dev/ttyUSB0";
-    QTest::newRow("missing key") << "ComPortLeitor" << "DataBits" << "<none>";
-    QTest::newRow("same key in another section") << "Outra" << "Parity" << "Odd";
-    QTest::newRow("comment is no key") << "ComPortLeitor" << ";BaudRate" << "<none>";
+    QTest::newRow("as written") << "ComPortLeitor"
+                                << "Parity"
+                                << "Even";
+    QTest::newRow("other case") << "COMPORTLEITOR"
+                                << "parity"
+                                << "Even";
+    QTest::newRow("blanks and quotes around the value") << "ComPortLeitor"
+                                                        << "Port"
+                                                        << "/dev/ttyUSB0";
+    QTest::newRow("missing key") << "ComPortLeitor"
+                                 << "DataBits"
+                                 << "<none>";
+    QTest::newRow("same key in another section") << "Outra"
+                                                 << "Parity"
+                                                 << "Odd";
+    QTest::newRow("comment is no key") << "ComPortLeitor"
+                                       << ";BaudRate"
+                                       << "<none>";
 }
 
 void tst_IniFile::leituraSemCaixa()
@@ -65,8 +77,8 @@ void tst_IniFile::leituraSemCaixa()
     QFETCH(QString, chave);
     QFETCH(QString, esperado);
     IniFile ini;
-    ini.setLines({"[ComPortLeitor]", "Parity=Even", "  Port =  \"/dev/ttyUSB0\"  ", ";BaudRate=1200", "[Outra]",
-                  "Parity=Odd"});
+    ini.setLines(
+        {"[ComPortLeitor]", "Parity=Even", "  Port =  \"/dev/ttyUSB0\"  ", ";BaudRate=1200", "[Outra]", "Parity=Odd"});
     QCOMPARE(ini.value(secao, chave, QStringLiteral("<none>")), esperado);
 }
 

@@ -26,7 +26,10 @@ void tst_PacketBuffer::pacotes_data()
         << QList<QByteArray>{"\x02S001250\x03", "\x02S001260\x03"};
     QTest::newRow("reader packets are the text between the strings")
         << QByteArray("\x02") << QByteArray("\r\n") << false
-        << QList<QByteArray>{"\x02" "ABC123\r", "\n\x02XYZ\r\n"} << QList<QByteArray>{"ABC123", "XYZ"};
+        << QList<QByteArray>{"\x02"
+                             "ABC123\r",
+                             "\n\x02XYZ\r\n"}
+        << QList<QByteArray>{"ABC123", "XYZ"};
     QTest::newRow("multi-character strings split over arrivals")
         << QByteArray("<<") << QByteArray(">>") << false << QList<QByteArray>{"x<", "<A1>", ">y<<B2>>"}
         << QList<QByteArray>{"A1", "B2"};
@@ -36,14 +39,23 @@ void tst_PacketBuffer::pacotes_data()
     QTest::newRow("only a stop string") << QByteArray() << QByteArray("\r") << false
                                         << QList<QByteArray>{"A1\rB", "2\r"} << QList<QByteArray>{"A1", "B2"};
     QTest::newRow("only a start string: up to the next start or the end of the arrival")
-        << QByteArray("\x02") << QByteArray() << true << QList<QByteArray>{"\x02" "A\x02" "B", "\x02", "C"}
-        << QList<QByteArray>{"\x02" "A", "\x02" "B", "\x02" "C"};
+        << QByteArray("\x02") << QByteArray() << true
+        << QList<QByteArray>{"\x02"
+                             "A\x02"
+                             "B",
+                             "\x02", "C"}
+        << QList<QByteArray>{"\x02"
+                             "A",
+                             "\x02"
+                             "B",
+                             "\x02"
+                             "C"};
     QTest::newRow("neither: every arrival is a packet")
         << QByteArray() << QByteArray() << false << QList<QByteArray>{"AB", "C"} << QList<QByteArray>{"AB", "C"};
-    QTest::newRow("start equal to stop") << QByteArray("|") << QByteArray("|") << false
-                                         << QList<QByteArray>{"|A||B|"} << QList<QByteArray>{"A", "B"};
-    QTest::newRow("empty packet") << QByteArray("\x02") << QByteArray("\x03") << false
-                                  << QList<QByteArray>{"\x02\x03"} << QList<QByteArray>{""};
+    QTest::newRow("start equal to stop") << QByteArray("|") << QByteArray("|") << false << QList<QByteArray>{"|A||B|"}
+                                         << QList<QByteArray>{"A", "B"};
+    QTest::newRow("empty packet") << QByteArray("\x02") << QByteArray("\x03") << false << QList<QByteArray>{"\x02\x03"}
+                                  << QList<QByteArray>{""};
 }
 
 void tst_PacketBuffer::pacotes()

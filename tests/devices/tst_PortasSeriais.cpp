@@ -178,15 +178,15 @@ void tst_PortasSeriais::balancaComParametros_data()
     QTest::newRow("stop bits 1.5 give one and a half")
         << 19200 << 7 << 1.5 << int(ppPar) << int(cfHardware) << 19200 << 7 << int(QSerialPort::OneAndHalfStop)
         << int(QSerialPort::EvenParity) << int(QSerialPort::HardwareControl);
-    QTest::newRow("stop bits 0 give two") << 4800 << 8 << 0.0 << int(ppImpar) << int(cfSoftware) << 4800 << 8
-                                          << int(QSerialPort::TwoStop) << int(QSerialPort::OddParity)
-                                          << int(QSerialPort::SoftwareControl);
+    QTest::newRow("stop bits 0 give two")
+        << 4800 << 8 << 0.0 << int(ppImpar) << int(cfSoftware) << 4800 << 8 << int(QSerialPort::TwoStop)
+        << int(QSerialPort::OddParity) << int(QSerialPort::SoftwareControl);
     QTest::newRow("unknown speed and data bits keep the port's")
         << 31250 << 9 << 2.0 << int(ppMarca) << int(cfNenhum) << 1200 << 6 << int(QSerialPort::TwoStop)
         << int(QSerialPort::MarkParity) << int(QSerialPort::NoFlowControl);
-    QTest::newRow("space parity, 115200") << 115200 << 5 << 1.0 << int(ppEspaco) << int(cfNenhum) << 115200 << 5
-                                          << int(QSerialPort::OneStop) << int(QSerialPort::SpaceParity)
-                                          << int(QSerialPort::NoFlowControl);
+    QTest::newRow("space parity, 115200")
+        << 115200 << 5 << 1.0 << int(ppEspaco) << int(cfNenhum) << 115200 << 5 << int(QSerialPort::OneStop)
+        << int(QSerialPort::SpaceParity) << int(QSerialPort::NoFlowControl);
 }
 
 void tst_PortasSeriais::balancaComParametros()
@@ -397,7 +397,8 @@ void tst_PortasSeriais::leitorRecebePacotes()
     QVERIFY(AbrePortaLeitor(&porta, &separador, p));
     QCOMPARE(porta.baudRate(), 19200);
     QSignalSpy spy(&separador, &DataPacket::packet);
-    m_pty->write("\x02" "0123456789A\r\n\x02");
+    m_pty->write("\x02"
+                 "0123456789A\r\n\x02");
     m_pty->write("0123456789B\r");
     m_pty->write("\n");
     QVERIFY(esperaPacotes(spy, 2));

@@ -87,12 +87,12 @@ void tst_Simuladores::balanca_data()
     QTest::newRow("generic with a start character only")
         << QStringList{QStringLiteral("--end"), QStringLiteral("0")} << 0 << 2 << 0 << 1 << roteiro
         << QList<double>{0.0, 123.4, 87.6};
-    QTest::newRow("bracket")
-        << QStringList{QStringLiteral("--convention"), QStringLiteral("bracket"), QStringLiteral("--decimals"),
-                       QStringLiteral("3")}
-        << 2 << int('[') << int(']') << 3
-        << QStringLiteral("hang 12.345\nframes 5\ngarbage 10\npartial 10\nframes 4\nremove\nframes 4\nquit\n")
-        << QList<double>{12.345, 0.0};
+    QTest::newRow("bracket") << QStringList{QStringLiteral("--convention"), QStringLiteral("bracket"),
+                                            QStringLiteral("--decimals"), QStringLiteral("3")}
+                             << 2 << int('[') << int(']') << 3
+                             << QStringLiteral(
+                                    "hang 12.345\nframes 5\ngarbage 10\npartial 10\nframes 4\nremove\nframes 4\nquit\n")
+                             << QList<double>{12.345, 0.0};
 }
 
 void tst_Simuladores::balanca()

@@ -97,8 +97,7 @@ void tst_TBalanca::leituras_data()
     Config g7 = g;
     g7.tamPeso = 7;
     QTest::newRow("dot in the field") << g7 << QStringList{quadro("0012.50")} << QList<Leitura>{naoEstavel125};
-    QTest::newRow("comma and trailing blank")
-        << g << QStringList{quadro("12,50 ")} << QList<Leitura>{naoEstavel125};
+    QTest::newRow("comma and trailing blank") << g << QStringList{quadro("12,50 ")} << QList<Leitura>{naoEstavel125};
     QTest::newRow("sign makes the field invalid: previous weight, counted as a repeat")
         << g << QStringList{quadro("001250"), quadro("-01250"), quadro("-01250"), quadro("-01250")}
         << QList<Leitura>{naoEstavel125, naoEstavel125, naoEstavel125, {true, 12.5, true}};
@@ -111,9 +110,7 @@ void tst_TBalanca::leituras_data()
         << g << QStringList{quadro("001250"), quadro("001250"), quadro("001250"), quadro("001250")}
         << QList<Leitura>{naoEstavel125, naoEstavel125, naoEstavel125, {true, 12.5, true}};
     QTest::newRow("a different weight starts the count again")
-        << g
-        << QStringList{quadro("001250"), quadro("001250"), quadro("001250"), quadro("001260"),
-                       quadro("001260")}
+        << g << QStringList{quadro("001250"), quadro("001250"), quadro("001250"), quadro("001260"), quadro("001260")}
         << QList<Leitura>{naoEstavel125, naoEstavel125, naoEstavel125, {true, 12.6, false}, {true, 12.6, false}};
 
     Config nenhuma = g;
@@ -164,8 +161,7 @@ void tst_TBalanca::leituras_data()
         << QList<Leitura>{naoEstavel125, {false, 12.5, false}};
 
     QTest::newRow("a frame cut inside the field gives no weight of its own")
-        << g << QStringList{quadro("001250"), STX + "0012"}
-        << QList<Leitura>{naoEstavel125, {true, 12.5, false}};
+        << g << QStringList{quadro("001250"), STX + "0012"} << QList<Leitura>{naoEstavel125, {true, 12.5, false}};
     QTest::newRow("an empty frame") << g << QStringList{QString()} << QList<Leitura>{{true, 0, false}};
 
     Config seq = g;
@@ -175,8 +171,7 @@ void tst_TBalanca::leituras_data()
         << seq
         << QStringList{STX + "0007 001250" + ETX, STX + "0007 001250" + ETX, STX + "0007 001300" + ETX,
                        STX + "0008 009999" + ETX, STX + "0008 002000" + ETX}
-        << QList<Leitura>{{true, 0, true}, {true, 12.5, true}, {true, 13.0, true}, {true, 0, true},
-                          {true, 20.0, true}};
+        << QList<Leitura>{{true, 0, true}, {true, 12.5, true}, {true, 13.0, true}, {true, 0, true}, {true, 20.0, true}};
     Config seqSemRegra = seq;
     seqSemRegra.verificacoes = 0;
     QTest::newRow("sequence without any stability rule: never stable after the new number")
@@ -195,8 +190,8 @@ void tst_TBalanca::leituras_data()
     QTest::newRow("bracket: U marks a moving weight")
         << colchetes << QStringList(3, "[U12.345]")
         << QList<Leitura>{{false, 0, false}, {false, 0, false}, {true, 12.345, false}};
-    QTest::newRow("bracket: negative weight")
-        << colchetes << QStringList(3, "[-1.5]") << QList<Leitura>{{false, 0, true}, {false, 0, true}, {true, -1.5, true}};
+    QTest::newRow("bracket: negative weight") << colchetes << QStringList(3, "[-1.5]")
+                                              << QList<Leitura>{{false, 0, true}, {false, 0, true}, {true, -1.5, true}};
     QTest::newRow("bracket: two dots rejected")
         << colchetes << QStringList{"[12.3.4]"} << QList<Leitura>{{false, 0, false}};
     QTest::newRow("bracket: two opening brackets rejected")
@@ -259,15 +254,13 @@ void tst_TBalanca::geraStringLeitura_data()
     const QString trinta = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234");
     QTest::newRow("start found: 25 characters after it, the rest kept")
         << 0 << 2 << QStringList{"xx" + STX + trinta} << QStringList{trinta.left(25)} << trinta.mid(25);
-    QTest::newRow("shorter than the frame: nothing yet")
-        << 0 << 2 << QStringList{"xx" + STX + trinta.left(21)} << QStringList{QString()}
-        << "xx" + STX + trinta.left(21);
+    QTest::newRow("shorter than the frame: nothing yet") << 0 << 2 << QStringList{"xx" + STX + trinta.left(21)}
+                                                         << QStringList{QString()} << "xx" + STX + trinta.left(21);
     QTest::newRow("frame completes over two arrivals")
         << 0 << 2 << QStringList{"xx" + STX + trinta.left(22), trinta.mid(22)}
         << QStringList{QString(), trinta.left(25)} << trinta.mid(25);
     QTest::newRow("too few after the start: what precedes it is dropped")
-        << 0 << 2 << QStringList{"abcdefgh" + STX + trinta.left(20)} << QStringList{QString()}
-        << STX + trinta.left(20);
+        << 0 << 2 << QStringList{"abcdefgh" + STX + trinta.left(20)} << QStringList{QString()} << STX + trinta.left(20);
     QTest::newRow("no start character: the buffer keeps its last 200")
         << 0 << 2 << QStringList{QString(250, QLatin1Char('z'))} << QStringList{QString()}
         << QString(200, QLatin1Char('z'));

@@ -58,10 +58,7 @@ public:
     void focaEtiqueta() override {}
     void mostraBanda(const QString &) override {}
     void habilitaBanda() override { ++bandaHabilitada; }
-    void mostraCarcaca(const QString &, const QString &, const QString &, const QString &,
-                       const QString &) override
-    {
-    }
+    void mostraCarcaca(const QString &, const QString &, const QString &, const QString &, const QString &) override {}
     void selecionaQualidade(const QVariant &) override {}
     void repinta() override
     {

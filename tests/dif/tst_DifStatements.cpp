@@ -71,20 +71,34 @@ void TstDifStatements::init()
 {
     fx = std::make_unique<HostDbFixture>(false);
     // An owner, a farm without CNPJ, a purchase order and its lot of 30 head.
-    exec("INSERT INTO OKTRA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, RG_INSCRICAO) VALUES (101, 'José Dono', '111.222.333-44', 'RG-9')");
-    exec("INSERT INTO OKTRA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, NOME, CNPJ_PROPRIEDADE, INSCRICAO_PRODUTOR) VALUES (201, 'Fazenda', NULL, 'IE-7')");
-    exec("INSERT INTO OKTRA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA, ID_ENTIDADE_PROPRIETARIO, ID_PROPRIEDADE_RURAL) VALUES (301, 1, 101, 201)");
-    exec("INSERT INTO OKTRA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, NUMERO_LOTE, SEQUENCIA, DATA) VALUES (401, 301, 15, 3, " + kDiaSql + ")");
-    exec("INSERT INTO OKTRA_PEC.LOTE_ABATE_CURRAL (ID_LOTE_ABATE_CURRAL, ID_LOTE_ABATE, QUANTIDADE) VALUES (501, 401, 18), (502, 401, 12)");
-    exec("INSERT INTO OKTRA_PEC.ESPECIE_GADO (ID_ESPECIE_GADO, DESCRICAO, SEXO, PESAGEM, PESO_MINIMO, ID_GRUPO_ESPECIE) VALUES "
+    exec("INSERT INTO OKTRA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, RG_INSCRICAO) VALUES (101, 'José Dono', "
+         "'111.222.333-44', 'RG-9')");
+    exec("INSERT INTO OKTRA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, NOME, CNPJ_PROPRIEDADE, INSCRICAO_PRODUTOR) "
+         "VALUES (201, 'Fazenda', NULL, 'IE-7')");
+    exec("INSERT INTO OKTRA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA, ID_ENTIDADE_PROPRIETARIO, "
+         "ID_PROPRIEDADE_RURAL) VALUES (301, 1, 101, 201)");
+    exec("INSERT INTO OKTRA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, NUMERO_LOTE, SEQUENCIA, DATA) VALUES "
+         "(401, 301, 15, 3, " +
+         kDiaSql + ")");
+    exec("INSERT INTO OKTRA_PEC.LOTE_ABATE_CURRAL (ID_LOTE_ABATE_CURRAL, ID_LOTE_ABATE, QUANTIDADE) VALUES (501, 401, "
+         "18), (502, 401, 12)");
+    exec("INSERT INTO OKTRA_PEC.ESPECIE_GADO (ID_ESPECIE_GADO, DESCRICAO, SEXO, PESAGEM, PESO_MINIMO, "
+         "ID_GRUPO_ESPECIE) VALUES "
          "(1, 'BOI', 'M', 'N', 40, 1), (2, 'VACA', 'F', 'N', 35, 1), (4, 'Boi Inteiro', 'M', 'N', 40, 1)");
-    exec("INSERT INTO OKTRA_PEC.TIPIFICACAO_GADO (ID_TIPIFICACAO_GADO, DESCRICAO, SIGLA, CONDENACAO, ATIVO, PADRAO, GERA_QUARTEIO_VIRTUAL) VALUES "
-         "(1, 'LIBERADA', 'LIB', 1, 1, 0, 1), (2, 'CONSERVA', 'CON', 1, 1, 1, 0), (3, 'NORMAL', 'NOR', 0, 1, 0, 0), (4, 'ATUALIZADA', 'ATU', 1, 1, 0, 0), (5, 'INATIVA', 'INA', 1, 0, 1, 0)");
-    exec("INSERT INTO OKTRA_PEC.MOTIVO_ENTRADA_DIF (ID_MOTIVO_ENTRADA_DIF, CODIGO_MOTIVO_ENTRADA_DIF, DESCRICAO_MOTIVO_ENTRADA_DIF) VALUES (1, '01', 'CONTUSÃO')");
-    exec("INSERT INTO OKTRA_PEC.QUALIDADE_CARCACA (ID_QUALIDADE_CARCACA, DESCRICAO, ID_CLASSIFICACAO, PADRAO) VALUES (1, 'MAGRA', 1, 0), (3, 'MEDIANA', 3, 1)");
-    exec("INSERT INTO OKTRA_PEC.CLASSIFICACAO_PESAGEM (ID_CLASSIFICACAO_PESAGEM, DESCRICAO, PESO_INICIAL, PESO_FINAL, CODIGO_EMPRESA, ID_ESPECIE_GADO, ATIVO) VALUES "
-         "(11, 'ATÉ 180', 0.1, 180, 1, 1, 1), (12, '180 A 240', 180.001, 240, 1, 1, 1), (13, '240 A 400', 240.001, 400, 1, 1, 1), "
-         "(19, 'INATIVA', 0, 99999, 1, 1, 0), (21, 'VACA', 0.1, 400, 1, 2, 1), (31, 'OUTRA EMPRESA', 0, 99999, 2, 1, 1)");
+    exec("INSERT INTO OKTRA_PEC.TIPIFICACAO_GADO (ID_TIPIFICACAO_GADO, DESCRICAO, SIGLA, CONDENACAO, ATIVO, PADRAO, "
+         "GERA_QUARTEIO_VIRTUAL) VALUES "
+         "(1, 'LIBERADA', 'LIB', 1, 1, 0, 1), (2, 'CONSERVA', 'CON', 1, 1, 1, 0), (3, 'NORMAL', 'NOR', 0, 1, 0, 0), "
+         "(4, 'ATUALIZADA', 'ATU', 1, 1, 0, 0), (5, 'INATIVA', 'INA', 1, 0, 1, 0)");
+    exec("INSERT INTO OKTRA_PEC.MOTIVO_ENTRADA_DIF (ID_MOTIVO_ENTRADA_DIF, CODIGO_MOTIVO_ENTRADA_DIF, "
+         "DESCRICAO_MOTIVO_ENTRADA_DIF) VALUES (1, '01', 'CONTUSÃO')");
+    exec("INSERT INTO OKTRA_PEC.QUALIDADE_CARCACA (ID_QUALIDADE_CARCACA, DESCRICAO, ID_CLASSIFICACAO, PADRAO) VALUES "
+         "(1, 'MAGRA', 1, 0), (3, 'MEDIANA', 3, 1)");
+    exec("INSERT INTO OKTRA_PEC.CLASSIFICACAO_PESAGEM (ID_CLASSIFICACAO_PESAGEM, DESCRICAO, PESO_INICIAL, PESO_FINAL, "
+         "CODIGO_EMPRESA, ID_ESPECIE_GADO, ATIVO) VALUES "
+         "(11, 'ATÉ 180', 0.1, 180, 1, 1, 1), (12, '180 A 240', 180.001, 240, 1, 1, 1), (13, '240 A 400', 240.001, "
+         "400, 1, 1, 1), "
+         "(19, 'INATIVA', 0, 99999, 1, 1, 0), (21, 'VACA', 0.1, 400, 1, 2, 1), (31, 'OUTRA EMPRESA', 0, 99999, 2, 1, "
+         "1)");
     st = std::make_unique<DifStatements>();
 }
 
@@ -97,8 +111,10 @@ void TstDifStatements::cleanup()
 void TstDifStatements::carcaca(int id, const QString &cracha, int especie, const QString &sexo, const QString &extra,
                                const QString &extraValues)
 {
-    exec(QStringLiteral("INSERT INTO OKTRA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, DATA_ABATE, ID_LOTE_ABATE, "
-                        "CRACHA, SEQUENCIA_ABATE, ID_ESPECIE, SEXO, ID_IDADE, ID_RACA%1) VALUES (%2, 1, %3, 401, '%4', %5, %6, '%7', 2, 1%8)")
+    exec(QStringLiteral(
+             "INSERT INTO OKTRA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, DATA_ABATE, ID_LOTE_ABATE, "
+             "CRACHA, SEQUENCIA_ABATE, ID_ESPECIE, SEXO, ID_IDADE, ID_RACA%1) VALUES (%2, 1, %3, 401, '%4', %5, %6, "
+             "'%7', 2, 1%8)")
              .arg(extra.isEmpty() ? QString() : QStringLiteral(", ") + extra)
              .arg(id)
              .arg(kDiaSql, cracha)
@@ -115,14 +131,22 @@ void TstDifStatements::registroAbateBranches_data()
     QTest::addColumn<QString>("cracha");
     QTest::addColumn<double>("id");
     QTest::addColumn<QStringList>("esperado");
-    QTest::newRow("badge: first four chars of the trimmed badge") << "C" << "1234" << 0.0 << QStringList{"1001", "1002"};
-    QTest::newRow("badge given with spaces") << "C" << " 1234 " << 0.0 << QStringList{"1001", "1002"};
-    QTest::newRow("badge branch ignores the id") << "C" << "5678" << 1001.0 << QStringList{"1003"};
-    QTest::newRow("badge of another day or company") << "C" << "9999" << 0.0 << QStringList{};
-    QTest::newRow("traceability label by id") << "R" << "0000" << 1003.0 << QStringList{"1003"};
-    QTest::newRow("traceability branch ignores the badge") << "R" << "1234" << 1003.0 << QStringList{"1003"};
-    QTest::newRow("traceability id of another day") << "R" << "0000" << 1004.0 << QStringList{};
-    QTest::newRow("unknown reading kind") << "X" << "1234" << 1001.0 << QStringList{};
+    QTest::newRow("badge: first four chars of the trimmed badge") << "C"
+                                                                  << "1234" << 0.0 << QStringList{"1001", "1002"};
+    QTest::newRow("badge given with spaces") << "C"
+                                             << " 1234 " << 0.0 << QStringList{"1001", "1002"};
+    QTest::newRow("badge branch ignores the id") << "C"
+                                                 << "5678" << 1001.0 << QStringList{"1003"};
+    QTest::newRow("badge of another day or company") << "C"
+                                                     << "9999" << 0.0 << QStringList{};
+    QTest::newRow("traceability label by id") << "R"
+                                              << "0000" << 1003.0 << QStringList{"1003"};
+    QTest::newRow("traceability branch ignores the badge") << "R"
+                                                           << "1234" << 1003.0 << QStringList{"1003"};
+    QTest::newRow("traceability id of another day") << "R"
+                                                    << "0000" << 1004.0 << QStringList{};
+    QTest::newRow("unknown reading kind") << "X"
+                                          << "1234" << 1001.0 << QStringList{};
 }
 
 void TstDifStatements::registroAbateBranches()
@@ -134,8 +158,10 @@ void TstDifStatements::registroAbateBranches()
     carcaca(1001, "1234");
     carcaca(1002, " 1234.015.002"); // trimmed, then its first four characters
     carcaca(1003, "5678");
-    exec("INSERT INTO OKTRA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, DATA_ABATE, ID_LOTE_ABATE, CRACHA, ID_ESPECIE) VALUES "
-         "(1004, 1, '2026-03-09 00:00:00', 401, '9999', 1), (1005, 2, " + kDiaSql + ", 401, '9999', 1)");
+    exec("INSERT INTO OKTRA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, DATA_ABATE, ID_LOTE_ABATE, CRACHA, "
+         "ID_ESPECIE) VALUES "
+         "(1004, 1, '2026-03-09 00:00:00', 401, '9999', 1), (1005, 2, " +
+         kDiaSql + ", 401, '9999', 1)");
     st->abreRegistroAbate("B", 1, kDia, cracha, tipo, id);
     QStringList got = ids(st->Q_RegistroAbate, "ID_REGISTRO_ABATE");
     got.sort();
@@ -155,11 +181,16 @@ void TstDifStatements::tipoMovimento_data()
 {
     QTest::addColumn<QString>("dif"); // exit weights of the DIF row, "" for no row
     QTest::addColumn<QString>("esperado");
-    QTest::newRow("no DIF row") << "" << "N";
-    QTest::newRow("DIF row, exits missing") << "NULL, NULL" << "E";
-    QTest::newRow("DIF row, exits zero") << "0, 0" << "E";
-    QTest::newRow("DIF row, one exit missing, other weighed") << "NULL, 110.5" << "S";
-    QTest::newRow("DIF row, banda A out") << "120, NULL" << "S";
+    QTest::newRow("no DIF row") << ""
+                                << "N";
+    QTest::newRow("DIF row, exits missing") << "NULL, NULL"
+                                            << "E";
+    QTest::newRow("DIF row, exits zero") << "0, 0"
+                                         << "E";
+    QTest::newRow("DIF row, one exit missing, other weighed") << "NULL, 110.5"
+                                                              << "S";
+    QTest::newRow("DIF row, banda A out") << "120, NULL"
+                                          << "S";
 }
 
 void TstDifStatements::tipoMovimento()
@@ -168,7 +199,9 @@ void TstDifStatements::tipoMovimento()
     QFETCH(QString, esperado);
     carcaca(1001, "1234");
     if (!dif.isEmpty())
-        exec("INSERT INTO OKTRA_PEC.REGISTRO_ABATE_DIF (ID_REGISTRO_ABATE_DIF, ID_REGISTRO_ABATE, PESO_BANDA1_SAIDA, PESO_BANDA2_SAIDA) VALUES (1, 1001, " + dif + ")");
+        exec("INSERT INTO OKTRA_PEC.REGISTRO_ABATE_DIF (ID_REGISTRO_ABATE_DIF, ID_REGISTRO_ABATE, PESO_BANDA1_SAIDA, "
+             "PESO_BANDA2_SAIDA) VALUES (1, 1001, " +
+             dif + ")");
     st->abreRegistroAbate("A", 1, kDia, "1234", "C", 0);
     QCOMPARE(st->Q_RegistroAbate.recordCount(), 1);
     QCOMPARE(st->Q_RegistroAbate.fieldByName("TIPO_MOVIMENTO").asString(), esperado);
@@ -186,11 +219,14 @@ void TstDifStatements::registroAbateModifyWritesClassification()
     q.fieldByName("DATA_PESAGEM_BANDA_A").setAsDateTime(QDateTime(kDia, QTime(8, 15, 30)));
     q.fieldByName("ID_CARCACA_PESAGEM").setAsFloat(9001);
     q.post();
-    QCOMPARE(fx->scalar("SELECT CLASSIFICADO_DIF FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001").toString(), QString());
+    QCOMPARE(
+        fx->scalar("SELECT CLASSIFICADO_DIF FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001").toString(),
+        QString());
     q.applyUpdates();
     q.commitUpdates();
     QCOMPARE(fx->scalar("SELECT CLASSIFICADO_DIF || '|' || ID_TIPIFICACAO || '|' || ULTIMO_PONTO_ATUALIZADO || '|' || "
-                        "DATA_PESAGEM_BANDA_A || '|' || ID_CARCACA_PESAGEM FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001")
+                        "DATA_PESAGEM_BANDA_A || '|' || ID_CARCACA_PESAGEM FROM OKTRA_PEC.REGISTRO_ABATE WHERE "
+                        "ID_REGISTRO_ABATE = 1001")
                  .toString(),
              QString("1|2|DIF|2026-03-10 08:15:30|9001"));
 }
@@ -202,13 +238,19 @@ void TstDifStatements::enderecoBranchesAndCapacity()
     // Storage 10 is in use (in V_ALMOXARIFADO), 11 is not; 12 belongs to an
     // inactive line. Chamber 1: seizure, active, room for 2; 2: seizure,
     // inactive; 3: not a seizure chamber; 4: seizure without capacity.
-    exec("INSERT INTO OKTRA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, DESCRICAO, CODIGO_EMPRESA, ATIVO) VALUES (10, 'A', 1, 1), (11, 'B', 1, 0), (12, 'C', 1, 1)");
-    exec("INSERT INTO OKTRA_PCP.LINHA_PRODUCAO (ID_LINHA_PRODUCAO, DESCRICAO, CODIGO_EMPRESA, CODIGO_ALMOXARIFADO_PRODUCAO, ATIVA) VALUES "
+    exec("INSERT INTO OKTRA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, DESCRICAO, CODIGO_EMPRESA, ATIVO) VALUES (10, 'A', "
+         "1, 1), (11, 'B', 1, 0), (12, 'C', 1, 1)");
+    exec("INSERT INTO OKTRA_PCP.LINHA_PRODUCAO (ID_LINHA_PRODUCAO, DESCRICAO, CODIGO_EMPRESA, "
+         "CODIGO_ALMOXARIFADO_PRODUCAO, ATIVA) VALUES "
          "(1, 'L1', 1, 10, 1), (2, 'L2', 1, 11, 1), (3, 'L3', 1, 12, 0), (4, 'L4 outra', 1, 10, 1)");
-    exec("INSERT INTO OKTRA_MAT.CAMARA (ID_CAMARA, CAPACIDADE, ATIVO, TIPO_CAMARA) VALUES (1, 2, 1, 'S'), (2, 5, 0, 'S'), (3, 5, 1, 'R'), (4, 0, 1, 'S')");
-    exec("INSERT INTO OKTRA_MAT.ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO, CODIGO_ALMOXARIFADO, DESCRICAO, BUSCA, ID_CAMARA, ATIVO) VALUES "
-         "(1, 11, 'E1 sequestro com vaga', 'b', 1, 1), (2, 10, 'E2 camara inativa em uso', 'a', 2, 1), (3, 10, 'E3 resfriamento', 'c', 3, 1), "
-         "(4, 11, 'E4 sem capacidade', 'd', 4, 1), (5, 11, 'E5 inativo', 'e', 1, 0), (6, 12, 'E6 linha inativa', 'f', 1, 1), "
+    exec("INSERT INTO OKTRA_MAT.CAMARA (ID_CAMARA, CAPACIDADE, ATIVO, TIPO_CAMARA) VALUES (1, 2, 1, 'S'), (2, 5, 0, "
+         "'S'), (3, 5, 1, 'R'), (4, 0, 1, 'S')");
+    exec("INSERT INTO OKTRA_MAT.ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO, CODIGO_ALMOXARIFADO, DESCRICAO, "
+         "BUSCA, ID_CAMARA, ATIVO) VALUES "
+         "(1, 11, 'E1 sequestro com vaga', 'b', 1, 1), (2, 10, 'E2 camara inativa em uso', 'a', 2, 1), (3, 10, 'E3 "
+         "resfriamento', 'c', 3, 1), "
+         "(4, 11, 'E4 sem capacidade', 'd', 4, 1), (5, 11, 'E5 inativo', 'e', 1, 0), (6, 12, 'E6 linha inativa', 'f', "
+         "1, 1), "
          "(7, 10, 'E7 ambos', 'g', 1, 1)");
     // Today's lot (the rule counts what was stored today) and an old one.
     exec("INSERT INTO OKTRA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, NUMERO_LOTE, DATA) VALUES "
@@ -216,11 +258,13 @@ void TstDifStatements::enderecoBranchesAndCapacity()
     st->abreEndereco(1);
     QCOMPARE(ids(st->Q_Endereco, "id_endereco_almoxarifado"), (QStringList{"1", "2", "7"}));
     // Two carcasses of an old lot do not fill the chamber; one of today leaves room.
-    exec("INSERT INTO OKTRA_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ENDERECO_ALMOXARIFADO) VALUES (1, 403, 1), (2, 403, 1), (3, 402, 1)");
+    exec("INSERT INTO OKTRA_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ENDERECO_ALMOXARIFADO) VALUES "
+         "(1, 403, 1), (2, 403, 1), (3, 402, 1)");
     st->abreEndereco(1);
     QCOMPARE(ids(st->Q_Endereco, "id_endereco_almoxarifado"), (QStringList{"1", "2", "7"}));
     // Full today: E1 leaves; E7, in the same chamber, counts only its own carcasses.
-    exec("INSERT INTO OKTRA_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ENDERECO_ALMOXARIFADO) VALUES (4, 402, 1)");
+    exec("INSERT INTO OKTRA_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ENDERECO_ALMOXARIFADO) VALUES "
+         "(4, 402, 1)");
     st->abreEndereco(1);
     QCOMPARE(ids(st->Q_Endereco, "id_endereco_almoxarifado"), (QStringList{"2", "7"}));
     st->abreEndereco(2);
@@ -231,16 +275,22 @@ void TstDifStatements::enderecoBranchesAndCapacity()
 
 void TstDifStatements::gridPrincipalIgnoresCaseUltimoPesoDoesNot()
 {
-    carcaca(1001, "1234", 1, "M",
-            "ID_CARCACA_PESAGEM, CLASSIFICADO_DIF, CLASSIFICADO_DIF_BANDA_B, DATA_PESAGEM_BANDA_A, DATA_PESAGEM_BANDA_B",
-            "9001, 1, 1, '2026-03-10 08:00:00', '2026-03-10 08:05:00'");
+    carcaca(
+        1001, "1234", 1, "M",
+        "ID_CARCACA_PESAGEM, CLASSIFICADO_DIF, CLASSIFICADO_DIF_BANDA_B, DATA_PESAGEM_BANDA_A, DATA_PESAGEM_BANDA_B",
+        "9001, 1, 1, '2026-03-10 08:00:00', '2026-03-10 08:05:00'");
     // Banda A weighed but not through the DIF: in neither list.
-    carcaca(1002, "2222", 1, "M", "ID_CARCACA_PESAGEM, CLASSIFICADO_DIF, DATA_PESAGEM_BANDA_A", "9002, 0, '2026-03-10 09:00:00'");
-    exec("INSERT INTO OKTRA_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, CARCACA1, PESO1, CARCACA2, PESO2, ID_ESPECIE_GADO, ID_CLASSIFICACAO_PESAGEM, "
+    carcaca(1002, "2222", 1, "M", "ID_CARCACA_PESAGEM, CLASSIFICADO_DIF, DATA_PESAGEM_BANDA_A",
+            "9002, 0, '2026-03-10 09:00:00'");
+    exec("INSERT INTO OKTRA_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, CARCACA1, PESO1, CARCACA2, PESO2, "
+         "ID_ESPECIE_GADO, ID_CLASSIFICACAO_PESAGEM, "
          "ID_QUALIDADE_CARCACA, ID_TIPIFICACAO_GADO, ID_TIPIFICACAO_GADO_B, ID_LOTE_ABATE, NOME_TERMINAL) VALUES "
-         "(9001, 1001, 1234.5, 1001, 110.25, 1, 13, 3, 1, 2, 401, 'Estacao-01'), (9002, 1002, 150, NULL, NULL, 1, 11, 3, 1, NULL, 401, 'Estacao-01')");
-    exec("INSERT INTO OKTRA_PEC.REGISTRO_ABATE_DIF (ID_REGISTRO_ABATE_DIF, ID_REGISTRO_ABATE, ID_TIPIFICACAO, ID_MOTIVO_ENTRADA_DIF) VALUES (1, 1001, 1, 1), (2, 1002, 1, 1)");
-    exec("INSERT INTO OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA (ID_REGISTRO_ABATE_OCORRENCIA, ID_REGISTRO_ABATE, ID_OCORRENCIA_QUALIDADE, BANDA) VALUES "
+         "(9001, 1001, 1234.5, 1001, 110.25, 1, 13, 3, 1, 2, 401, 'Estacao-01'), (9002, 1002, 150, NULL, NULL, 1, 11, "
+         "3, 1, NULL, 401, 'Estacao-01')");
+    exec("INSERT INTO OKTRA_PEC.REGISTRO_ABATE_DIF (ID_REGISTRO_ABATE_DIF, ID_REGISTRO_ABATE, ID_TIPIFICACAO, "
+         "ID_MOTIVO_ENTRADA_DIF) VALUES (1, 1001, 1, 1), (2, 1002, 1, 1)");
+    exec("INSERT INTO OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA (ID_REGISTRO_ABATE_OCORRENCIA, ID_REGISTRO_ABATE, "
+         "ID_OCORRENCIA_QUALIDADE, BANDA) VALUES "
          "(1, 1001, 1, 'B'), (2, 1001, 2, 'B'), (3, 1001, 1, 'AB')");
 
     st->abreGridPrincipal(kDia, "ESTACAO-01");
@@ -273,7 +323,8 @@ void TstDifStatements::gridPrincipalIgnoresCaseUltimoPesoDoesNot()
 
 void TstDifStatements::totalCarcacaCountsHalves()
 {
-    carcaca(1001, "0001", 1, "M", "DATA_PESAGEM_BANDA_A, DATA_PESAGEM_BANDA_B", "'2026-03-10 08:00:00', '2026-03-10 08:01:00'");
+    carcaca(1001, "0001", 1, "M", "DATA_PESAGEM_BANDA_A, DATA_PESAGEM_BANDA_B",
+            "'2026-03-10 08:00:00', '2026-03-10 08:01:00'");
     carcaca(1002, "0002", 1, "M", "DATA_PESAGEM_BANDA_A", "'2026-03-10 08:02:00'");
     carcaca(1003, "0003", 1, "M", "DATA_PESAGEM_BANDA_B", "'2026-03-10 08:03:00'");
     carcaca(1004, "0004");
@@ -336,7 +387,8 @@ void TstDifStatements::gravaPesagemInsertAndModifyThroughQuotedAliases()
     q.post();
     q.applyUpdates();
     q.commitUpdates();
-    QCOMPARE(fx->scalar("SELECT CARCACA1 || '|' || PESO1 || '|' || IFNULL(CARCACA2, '-') || '|' || PESO2 || '|' || LOCAL_PESAGEM_DIF "
+    QCOMPARE(fx->scalar("SELECT CARCACA1 || '|' || PESO1 || '|' || IFNULL(CARCACA2, '-') || '|' || PESO2 || '|' || "
+                        "LOCAL_PESAGEM_DIF "
                         "FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = 9001")
                  .toString(),
              QString("1001|120.5|-|0|D"));
@@ -358,7 +410,8 @@ void TstDifStatements::gravaPesagemInsertAndModifyThroughQuotedAliases()
     q.post();
     q.applyUpdates();
     q.commitUpdates();
-    QCOMPARE(fx->scalar("SELECT CARCACA1 || '|' || PESO1 || '|' || CARCACA2 || '|' || PESO2 || '|' || ID_CLASSIFICACAO_PESAGEM || '|' || "
+    QCOMPARE(fx->scalar("SELECT CARCACA1 || '|' || PESO1 || '|' || CARCACA2 || '|' || PESO2 || '|' || "
+                        "ID_CLASSIFICACAO_PESAGEM || '|' || "
                         "ID_LOTE_ABATE || '|' || CODIGO_ALMOXARIFADO || '|' || LOCAL_PESAGEM_DIF "
                         "FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = 9001")
                  .toString(),
@@ -400,7 +453,9 @@ void TstDifStatements::registroAbateDifNeverModifiesEntryWeights()
     q.post();
     q.applyUpdates();
     q.commitUpdates();
-    QCOMPARE(fx->scalar("SELECT PESO_BANDA1_ENTRADA || '|' || PESO_BANDA1_SAIDA || '|' || ID_TIPIFICACAO FROM OKTRA_PEC.REGISTRO_ABATE_DIF").toString(),
+    QCOMPARE(fx->scalar("SELECT PESO_BANDA1_ENTRADA || '|' || PESO_BANDA1_SAIDA || '|' || ID_TIPIFICACAO FROM "
+                        "OKTRA_PEC.REGISTRO_ABATE_DIF")
+                 .toString(),
              QString("130|128.5|2"));
 }
 
@@ -408,9 +463,12 @@ void TstDifStatements::ocorrenciaGridInsertAndDelete()
 {
     carcaca(1001, "1234");
     exec("INSERT INTO OKTRA_PEC.LOCAL_OCORRENCIA (ID_LOCAL_OCORRENCIA, DESCRICAO) VALUES (1, 'DIANTEIRO')");
-    exec("INSERT INTO OKTRA_PEC.TIPO_OCORRENCIA_QUALIDADE (ID_TIPO_OCORRENCIA_QUALIDADE, DESCRICAO) VALUES (1, 'HEMATOMA')");
-    exec("INSERT INTO OKTRA_PEC.OCORRENCIA_QUALIDADE (ID_OCORRENCIA_QUALIDADE, CODIGO, ID_LOCAL_OCORRENCIA, ID_TIPO_OCORRENCIA_QUALIDADE) VALUES (7, 'HEM-D', 1, 1)");
-    exec("INSERT INTO OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA (ID_REGISTRO_ABATE_OCORRENCIA, ID_REGISTRO_ABATE, ID_OCORRENCIA_QUALIDADE, BANDA) VALUES (1, 1001, 7, 'A'), (2, 1001, 7, 'B')");
+    exec("INSERT INTO OKTRA_PEC.TIPO_OCORRENCIA_QUALIDADE (ID_TIPO_OCORRENCIA_QUALIDADE, DESCRICAO) VALUES (1, "
+         "'HEMATOMA')");
+    exec("INSERT INTO OKTRA_PEC.OCORRENCIA_QUALIDADE (ID_OCORRENCIA_QUALIDADE, CODIGO, ID_LOCAL_OCORRENCIA, "
+         "ID_TIPO_OCORRENCIA_QUALIDADE) VALUES (7, 'HEM-D', 1, 1)");
+    exec("INSERT INTO OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA (ID_REGISTRO_ABATE_OCORRENCIA, ID_REGISTRO_ABATE, "
+         "ID_OCORRENCIA_QUALIDADE, BANDA) VALUES (1, 1001, 7, 'A'), (2, 1001, 7, 'B')");
     st->abreOcorrenciaGrid(1001, "A");
     db::Query &q = st->Q_OcorrenciaGrid;
     QCOMPARE(ids(q, "ID_REGISTRO_ABATE_OCORRENCIA"), QStringList{"1"});
@@ -465,12 +523,14 @@ void TstDifStatements::enviaClassificacaoAbate()
     exec(QStringLiteral("UPDATE OKTRA_PEC.ESPECIE_GADO SET DESCRICAO = 'Boi Inteiro' WHERE ID_ESPECIE_GADO = 4"));
     carcaca(1005, "0005");
     carcaca(1007, "0007", especie, sexo,
-            "CLASSIFICADO, ID_CARCACA_PESAGEM, ID_QUALIDADE, ID_TIPIFICACAO_CARCACA, ID_TIPIFICACAO, PROCEDENCIA_CLASSFINAL, PROCEDENCIA_CLASSFINAL_B, NUMERO_BRINCO",
+            "CLASSIFICADO, ID_CARCACA_PESAGEM, ID_QUALIDADE, ID_TIPIFICACAO_CARCACA, ID_TIPIFICACAO, "
+            "PROCEDENCIA_CLASSFINAL, PROCEDENCIA_CLASSFINAL_B, NUMERO_BRINCO",
             "1, 9007, 3, 2, 1, 'EX', 'NR', '105500001234567'");
     carcaca(1008, "0008", 1, "M", "CLASSIFICADO", "0");
     exec("INSERT INTO OKTRA_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, PESO1, PESO2) VALUES (9007, 121.5, 119)");
     // An occurrence on both halves ("AB") counts for banda 1 only; 'A' as well.
-    exec("INSERT INTO OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA (ID_REGISTRO_ABATE_OCORRENCIA, ID_REGISTRO_ABATE, ID_OCORRENCIA_QUALIDADE, BANDA) VALUES (1, 1007, 1, 'AB')");
+    exec("INSERT INTO OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA (ID_REGISTRO_ABATE_OCORRENCIA, ID_REGISTRO_ABATE, "
+         "ID_OCORRENCIA_QUALIDADE, BANDA) VALUES (1, 1007, 1, 'AB')");
 
     st->abreEnviaClassificacaoAbate(banda, dif, 401, 1007);
     db::Query &q = st->Q_EnviaClassificacaoAbate;
@@ -526,7 +586,8 @@ void TstDifStatements::listsAndParameters()
 
     exec("INSERT INTO OKTRA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME) VALUES (2, 'GRADING')");
     exec("INSERT INTO OKTRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO) VALUES (5, 'CLASSIFICACAO', 1)");
-    exec("INSERT INTO OKTRA_PEC.PARAMETROS (CODIGO_EMPRESA, TARA_PESAGEM_CARCACA, UTILIZA_CLASS_AUTO_CARCACA, ID_API_CLASS_AUTO_CARCACA, LAYOUT_ETIQUETA_CLASSIFICACAO) "
+    exec("INSERT INTO OKTRA_PEC.PARAMETROS (CODIGO_EMPRESA, TARA_PESAGEM_CARCACA, UTILIZA_CLASS_AUTO_CARCACA, "
+         "ID_API_CLASS_AUTO_CARCACA, LAYOUT_ETIQUETA_CLASSIFICACAO) "
          "VALUES (1, 2.5, NULL, 2, 5), (2, 1, 1, NULL, 6)");
     st->abreParametroCompraGado(1);
     QCOMPARE(st->Q_ParametroCompraGado.fieldByName("DESC_API_CLASS_AUTO_CARCACA").asString(), QString("GRADING"));
@@ -553,7 +614,8 @@ void TstDifStatements::listsAndParameters()
 void TstDifStatements::fatorPesagem()
 {
     QVERIFY_THROWS_EXCEPTION(PesagemError, st->lerFatorPesagem());
-    exec("INSERT INTO OKTRA_PEC.PARAMETRO_PESAGEM (ID_PARAMETRO_PESAGEM, TIPO_FATOR, FATOR, K, FATOR_MACHO, FATOR_FEMEA) VALUES (1, 'A', 2.5, 1.25, 1.5, 2)");
+    exec("INSERT INTO OKTRA_PEC.PARAMETRO_PESAGEM (ID_PARAMETRO_PESAGEM, TIPO_FATOR, FATOR, K, FATOR_MACHO, "
+         "FATOR_FEMEA) VALUES (1, 'A', 2.5, 1.25, 1.5, 2)");
     FatorPesagem f = st->lerFatorPesagem();
     QCOMPARE(f.tipoFator, QString("A"));
     QCOMPARE(f.fator, 2); // ties to even
@@ -637,20 +699,48 @@ void TstDifStatements::demoBadges_data()
     QTest::addColumn<QString>("cracha");
     QTest::addColumn<QString>("coluna");
     QTest::addColumn<QString>("valor");
-    QTest::newRow("0001 unweighed") << "0001" << "DATA_PESAGEM_BANDA_A" << "";
-    QTest::newRow("0101 banda A classified") << "0101" << "CLASSIFICADO" << "1";
-    QTest::newRow("0102 banda A through the DIF") << "0102" << "CLASSIFICADO_DIF" << "1";
-    QTest::newRow("0103 banda B through the DIF") << "0103" << "CLASSIFICADO_DIF_BANDA_B" << "1";
-    QTest::newRow("0104 banda B classified") << "0104" << "CLASSIFICADO_BANDA_B" << "1";
-    QTest::newRow("0105 automatic class A") << "0105" << "ID_CLASSIFICACAO_AUTO" << "3";
-    QTest::newRow("0105 automatic class B") << "0105" << "ID_CLASSIFICACAO_AUTO_B" << "4";
-    QTest::newRow("0106 no automatic class B") << "0106" << "ID_CLASSIFICACAO_AUTO_B" << "";
-    QTest::newRow("0107 automatic class 0") << "0107" << "ID_CLASSIFICACAO_AUTO" << "0";
-    QTest::newRow("0109 half weighed") << "0109" << "CLASSIFICADO_DIF_BANDA_B" << "";
-    QTest::newRow("0109 moved out of the DIF") << "0109" << "TIPO_MOVIMENTO" << "S";
-    QTest::newRow("0110 both halves through the DIF") << "0110" << "CLASSIFICADO_DIF_BANDA_B" << "1";
-    QTest::newRow("0111 entered the DIF") << "0111" << "TIPO_MOVIMENTO" << "E";
-    QTest::newRow("0108 no DIF row") << "0108" << "TIPO_MOVIMENTO" << "N";
+    QTest::newRow("0001 unweighed") << "0001"
+                                    << "DATA_PESAGEM_BANDA_A"
+                                    << "";
+    QTest::newRow("0101 banda A classified") << "0101"
+                                             << "CLASSIFICADO"
+                                             << "1";
+    QTest::newRow("0102 banda A through the DIF") << "0102"
+                                                  << "CLASSIFICADO_DIF"
+                                                  << "1";
+    QTest::newRow("0103 banda B through the DIF") << "0103"
+                                                  << "CLASSIFICADO_DIF_BANDA_B"
+                                                  << "1";
+    QTest::newRow("0104 banda B classified") << "0104"
+                                             << "CLASSIFICADO_BANDA_B"
+                                             << "1";
+    QTest::newRow("0105 automatic class A") << "0105"
+                                            << "ID_CLASSIFICACAO_AUTO"
+                                            << "3";
+    QTest::newRow("0105 automatic class B") << "0105"
+                                            << "ID_CLASSIFICACAO_AUTO_B"
+                                            << "4";
+    QTest::newRow("0106 no automatic class B") << "0106"
+                                               << "ID_CLASSIFICACAO_AUTO_B"
+                                               << "";
+    QTest::newRow("0107 automatic class 0") << "0107"
+                                            << "ID_CLASSIFICACAO_AUTO"
+                                            << "0";
+    QTest::newRow("0109 half weighed") << "0109"
+                                       << "CLASSIFICADO_DIF_BANDA_B"
+                                       << "";
+    QTest::newRow("0109 moved out of the DIF") << "0109"
+                                               << "TIPO_MOVIMENTO"
+                                               << "S";
+    QTest::newRow("0110 both halves through the DIF") << "0110"
+                                                      << "CLASSIFICADO_DIF_BANDA_B"
+                                                      << "1";
+    QTest::newRow("0111 entered the DIF") << "0111"
+                                          << "TIPO_MOVIMENTO"
+                                          << "E";
+    QTest::newRow("0108 no DIF row") << "0108"
+                                     << "TIPO_MOVIMENTO"
+                                     << "N";
 }
 
 void TstDifStatements::demoBadges()
@@ -688,7 +778,8 @@ void TstDifStatements::demoDayOfTheStation()
     for (int especie = 1; especie <= 4; ++especie)
         for (double peso : {0.0, 0.1, 180.0, 180.001, 240.0, 300.0, 400.0}) {
             st->abreClassifPeso(peso, especie, 1);
-            QVERIFY2(st->Q_ClassifPeso.recordCount() == 1, qPrintable(QString("%1 kg, species %2").arg(peso).arg(especie)));
+            QVERIFY2(st->Q_ClassifPeso.recordCount() == 1,
+                     qPrintable(QString("%1 kg, species %2").arg(peso).arg(especie)));
         }
     // The day grid: the station's four halves, one weighed under a lower-case name.
     st->abreGridPrincipal(hoje, "ESTACAO-DEMO");

@@ -93,12 +93,14 @@ void tst_EstornoPesagemDIF::estorna()
 void tst_EstornoPesagemDIF::segundaBandaMantemPrimeiraEReclassifica()
 {
     Estacao &e = *m_e;
-    pesa(1, QStringLiteral("A"), 120, true);  // 117.5
-    pesa(1, QStringLiteral("B"), 100, true);  // 97.5, total 215: class 12
+    pesa(1, QStringLiteral("A"), 120, true); // 117.5
+    pesa(1, QStringLiteral("B"), 100, true); // 97.5, total 215: class 12
     envelhece(1);
     const double id = e.valor(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM OKTRA_PEC.REGISTRO_ABATE WHERE "
-                                             "ID_REGISTRO_ABATE = 1001")).toDouble();
-    QCOMPARE(e.valor(QStringLiteral("SELECT ID_CLASSIFICACAO_PESAGEM FROM OKTRA_PEC.CARCACA_PESAGEM")).toDouble(), 12.0);
+                                             "ID_REGISTRO_ABATE = 1001"))
+                          .toDouble();
+    QCOMPARE(e.valor(QStringLiteral("SELECT ID_CLASSIFICACAO_PESAGEM FROM OKTRA_PEC.CARCACA_PESAGEM")).toDouble(),
+             12.0);
     QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA WHERE ID_REGISTRO_ABATE = 1001")), 2);
     QVERIFY(e.sessao->iniciada());
 
@@ -109,7 +111,8 @@ void tst_EstornoPesagemDIF::segundaBandaMantemPrimeiraEReclassifica()
     QCOMPARE(e.sessao->pausa_leitura, false);
     QVERIFY(!e.st->emTransacao());
     QCOMPARE(e.valor(QStringLiteral("SELECT PESO1 || '/' || PESO2 || '/' || ID_CLASSIFICACAO_PESAGEM FROM "
-                                    "OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = %1").arg(id))
+                                    "OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = %1")
+                         .arg(id))
                  .toString(),
              QStringLiteral("117.5/0/11"));
     QCOMPARE(e.valor(QStringLiteral("SELECT CLASSIFICADO || '/' || CLASSIFICADO_DIF || '/' || CLASSIFICADO_BANDA_B || "
@@ -265,25 +268,27 @@ void tst_EstornoPesagemDIF::nadaPelaMetade()
                                 .arg(duasBandas ? QStringLiteral("B") : QStringLiteral("A"))),
                  0);
         if (duasBandas) {
-            QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || CP.PESO2 || '/' || R.CLASSIFICADO_BANDA_B || "
-                                            "'/' || COALESCE(D.PESO_BANDA2_SAIDA, 'null') FROM OKTRA_PEC.REGISTRO_ABATE "
-                                            "R JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON CP.ID_CARCACA_PESAGEM = "
-                                            "R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF D ON "
-                                            "D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = %1")
-                                 .arg(id))
-                         .toString(),
-                     QStringLiteral("117.5/0/0/null"));
+            QCOMPARE(
+                e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || CP.PESO2 || '/' || R.CLASSIFICADO_BANDA_B || "
+                                       "'/' || COALESCE(D.PESO_BANDA2_SAIDA, 'null') FROM OKTRA_PEC.REGISTRO_ABATE "
+                                       "R JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON CP.ID_CARCACA_PESAGEM = "
+                                       "R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF D ON "
+                                       "D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = %1")
+                            .arg(id))
+                    .toString(),
+                QStringLiteral("117.5/0/0/null"));
         } else {
-            QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = %1").arg(id)), 0);
+            QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = %1").arg(id)),
+                     0);
             QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM CP JOIN OKTRA_PEC.REGISTRO_ABATE R ON "
                                                "R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE "
                                                "R.ID_REGISTRO_ABATE = %1")
                                     .arg(id)),
-                         0);
+                     0);
             QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1 AND "
                                                "CLASSIFICADO = 0 AND DATA_PESAGEM_BANDA_A IS NULL")
                                     .arg(id)),
-                         1);
+                     1);
         }
     };
 

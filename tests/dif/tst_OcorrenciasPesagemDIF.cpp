@@ -81,10 +81,14 @@ void tst_OcorrenciasPesagemDIF::mesmaOcorrenciaMesmaBandaRecusada_data()
     QTest::addColumn<QString>("primeira");
     QTest::addColumn<QString>("segunda");
     QTest::addColumn<bool>("recusa");
-    QTest::newRow("A e A") << "A" << "A" << true;
-    QTest::newRow("AB e AB") << "AB" << "AB" << true;
-    QTest::newRow("A e B") << "A" << "B" << false;
-    QTest::newRow("A e AB") << "A" << "AB" << false;
+    QTest::newRow("A e A") << "A"
+                           << "A" << true;
+    QTest::newRow("AB e AB") << "AB"
+                             << "AB" << true;
+    QTest::newRow("A e B") << "A"
+                           << "B" << false;
+    QTest::newRow("A e AB") << "A"
+                            << "AB" << false;
 }
 
 void tst_OcorrenciasPesagemDIF::mesmaOcorrenciaMesmaBandaRecusada()

@@ -56,8 +56,7 @@ public:
     void defineTextoEtiqueta(const QString &t) override { etiqueta = t; }
     void focaEtiqueta() override { focoEtiqueta = true; }
     void mostraBanda(const QString &b) override { banda = b; }
-    void mostraCarcaca(const QString &l, const QString &, const QString &, const QString &,
-                       const QString &) override
+    void mostraCarcaca(const QString &l, const QString &, const QString &, const QString &, const QString &) override
     {
         lote = l;
     }
@@ -98,10 +97,10 @@ const QString kRecusaA = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já
 const QString kRecusaDifA = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada no DIF.");
 const QString kRecusaDifB = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada no DIF para Banda B.");
 const QString kRecusaB = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada para Banda B.");
-const QString kAutoA = QStringLiteral(
-    "OPERAÇÃO NÃO PERMITIDA! Classificação automática da banda A não informada . Por favor verifique.");
-const QString kAutoB = QStringLiteral(
-    "OPERAÇÃO NÃO PERMITIDA! Classificação automática da banda B não informada . Por favor verifique.");
+const QString kAutoA =
+    QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Classificação automática da banda A não informada . Por favor verifique.");
+const QString kAutoB =
+    QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Classificação automática da banda B não informada . Por favor verifique.");
 
 } // namespace
 
@@ -378,7 +377,7 @@ void tst_PesagemDifSession::cracha_data()
     QTest::addColumn<int>("modo");        // quality mode of the company
     QTest::addColumn<QString>("etiqueta");
     QTest::addColumn<QString>("banda");
-    QTest::addColumn<int>("caixa");       // -1: accepted, else the box's kind
+    QTest::addColumn<int>("caixa"); // -1: accepted, else the box's kind
     QTest::addColumn<QString>("mensagem");
     QTest::addColumn<double>("registro"); // the carcass found (0: none)
 
@@ -386,64 +385,75 @@ void tst_PesagemDifSession::cracha_data()
     const int E = MessageService::Error, W = MessageService::Warning;
     const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
 
-    QTest::newRow("letter A at 13") << QString() << 0 << "0007.015.007A" << "A" << -1 << QString() << 1007.0;
-    QTest::newRow("letter B at 13") << QString() << 0 << "0007.015.007B" << "B" << -1 << QString() << 1007.0;
-    QTest::newRow("no letter, nothing weighed: A") << QString() << 0 << "0007" << "A" << -1 << QString() << 1007.0;
+    QTest::newRow("letter A at 13") << QString() << 0 << "0007.015.007A"
+                                    << "A" << -1 << QString() << 1007.0;
+    QTest::newRow("letter B at 13") << QString() << 0 << "0007.015.007B"
+                                    << "B" << -1 << QString() << 1007.0;
+    QTest::newRow("no letter, nothing weighed: A") << QString() << 0 << "0007"
+                                                   << "A" << -1 << QString() << 1007.0;
     QTest::newRow("no letter, half A weighed: B")
-        << upd.arg(QStringLiteral("DATA_PESAGEM_BANDA_A = DATA_ABATE")) << 0 << "0007.015.007" << "B" << -1
-        << QString() << 1007.0;
-    QTest::newRow("blank badge around the text") << QString() << 0 << "  0007.015.007B  " << "B" << -1 << QString()
-                                                 << 1007.0;
+        << upd.arg(QStringLiteral("DATA_PESAGEM_BANDA_A = DATA_ABATE")) << 0 << "0007.015.007"
+        << "B" << -1 << QString() << 1007.0;
+    QTest::newRow("blank badge around the text") << QString() << 0 << "  0007.015.007B  "
+                                                 << "B" << -1 << QString() << 1007.0;
     QTest::newRow("classified, half A") << upd.arg(QStringLiteral("CLASSIFICADO = 1")) << 0 << "0007.015.007A"
                                         << "A" << E << kRecusaA << 1007.0;
-    QTest::newRow("classified at the DIF, half A") << upd.arg(QStringLiteral("CLASSIFICADO_DIF = 1")) << 0
-                                                   << "0007.015.007A" << "A" << E << kRecusaDifA << 1007.0;
+    QTest::newRow("classified at the DIF, half A")
+        << upd.arg(QStringLiteral("CLASSIFICADO_DIF = 1")) << 0 << "0007.015.007A"
+        << "A" << E << kRecusaDifA << 1007.0;
     QTest::newRow("both A flags: classified comes first")
-        << upd.arg(QStringLiteral("CLASSIFICADO = 1, CLASSIFICADO_DIF = 1")) << 0 << "0007.015.007A" << "A" << E
-        << kRecusaA << 1007.0;
-    QTest::newRow("classified, reading half B: accepted") << upd.arg(QStringLiteral("CLASSIFICADO = 1")) << 0
-                                                          << "0007.015.007B" << "B" << -1 << QString() << 1007.0;
-    QTest::newRow("B at the DIF") << upd.arg(QStringLiteral("CLASSIFICADO_DIF_BANDA_B = 1")) << 0
-                                  << "0007.015.007B" << "B" << E << kRecusaDifB << 1007.0;
+        << upd.arg(QStringLiteral("CLASSIFICADO = 1, CLASSIFICADO_DIF = 1")) << 0 << "0007.015.007A"
+        << "A" << E << kRecusaA << 1007.0;
+    QTest::newRow("classified, reading half B: accepted")
+        << upd.arg(QStringLiteral("CLASSIFICADO = 1")) << 0 << "0007.015.007B"
+        << "B" << -1 << QString() << 1007.0;
+    QTest::newRow("B at the DIF") << upd.arg(QStringLiteral("CLASSIFICADO_DIF_BANDA_B = 1")) << 0 << "0007.015.007B"
+                                  << "B" << E << kRecusaDifB << 1007.0;
     QTest::newRow("B classified") << upd.arg(QStringLiteral("CLASSIFICADO_BANDA_B = 1")) << 0 << "0007.015.007B"
                                   << "B" << E << kRecusaB << 1007.0;
     QTest::newRow("both B flags: the DIF comes first")
-        << upd.arg(QStringLiteral("CLASSIFICADO_BANDA_B = 1, CLASSIFICADO_DIF_BANDA_B = 1")) << 0
-        << "0007.015.007B" << "B" << E << kRecusaDifB << 1007.0;
-    QTest::newRow("mode 1 without automatic class A") << QString() << 1 << "0007.015.007A" << "A" << E << kAutoA
-                                                      << 1007.0;
-    QTest::newRow("mode 1 automatic class 0 on B") << upd.arg(QStringLiteral("ID_CLASSIFICACAO_AUTO_B = 0")) << 1
-                                                   << "0007.015.007B" << "B" << E << kAutoB << 1007.0;
+        << upd.arg(QStringLiteral("CLASSIFICADO_BANDA_B = 1, CLASSIFICADO_DIF_BANDA_B = 1")) << 0 << "0007.015.007B"
+        << "B" << E << kRecusaDifB << 1007.0;
+    QTest::newRow("mode 1 without automatic class A") << QString() << 1 << "0007.015.007A"
+                                                      << "A" << E << kAutoA << 1007.0;
+    QTest::newRow("mode 1 automatic class 0 on B")
+        << upd.arg(QStringLiteral("ID_CLASSIFICACAO_AUTO_B = 0")) << 1 << "0007.015.007B"
+        << "B" << E << kAutoB << 1007.0;
     QTest::newRow("mode 1: the B flag check comes before the class")
-        << upd.arg(QStringLiteral("CLASSIFICADO_BANDA_B = 1")) << 1 << "0007.015.007B" << "B" << E << kRecusaB
-        << 1007.0;
+        << upd.arg(QStringLiteral("CLASSIFICADO_BANDA_B = 1")) << 1 << "0007.015.007B"
+        << "B" << E << kRecusaB << 1007.0;
     QTest::newRow("mode 1 with automatic class A: accepted")
-        << upd.arg(QStringLiteral("ID_CLASSIFICACAO_AUTO = 9, ID_QUALIDADE = 4")) << 1 << "0007.015.007A" << "A"
-        << -1 << QString() << 1007.0;
+        << upd.arg(QStringLiteral("ID_CLASSIFICACAO_AUTO = 9, ID_QUALIDADE = 4")) << 1 << "0007.015.007A"
+        << "A" << -1 << QString() << 1007.0;
     QTest::newRow("unknown badge")
-        << QString() << 0 << "9999.015.007A" << "A" << W
+        << QString() << 0 << "9999.015.007A"
+        << "A" << W
         << QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para o Crachá (\"9999.015.007A\") e na Data "
                           "Abate (\"%1\") . Por Favor verifique.")
                .arg(hoje)
         << 0.0;
     QTest::newRow("too short: half by lookup, badge unknown")
-        << QString() << 0 << "12" << "A" << W
+        << QString() << 0 << "12"
+        << "A" << W
         << QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para o Crachá (\"12\") e na Data Abate "
                           "(\"%1\") . Por Favor verifique.")
                .arg(hoje)
         << 0.0;
-    QTest::newRow("traceability label") << QString() << 0 << "R0000000001007" << "A" << -1 << QString() << 1007.0;
+    QTest::newRow("traceability label") << QString() << 0 << "R0000000001007"
+                                        << "A" << -1 << QString() << 1007.0;
     QTest::newRow("traceability label: the half is A even when A is weighed")
-        << upd.arg(QStringLiteral("DATA_PESAGEM_BANDA_A = DATA_ABATE")) << 0 << "R0000000001007" << "A" << -1
-        << QString() << 1007.0;
+        << upd.arg(QStringLiteral("DATA_PESAGEM_BANDA_A = DATA_ABATE")) << 0 << "R0000000001007"
+        << "A" << -1 << QString() << 1007.0;
     QTest::newRow("traceability label of no record")
-        << QString() << 0 << "R0000000009999" << "A" << W
+        << QString() << 0 << "R0000000009999"
+        << "A" << W
         << QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para a Etiqueta Rastreabilidade "
                           "(\"R0000000009999\") e na Data Abate (\"%1\") . Por Favor verifique.")
                .arg(hoje)
         << 0.0;
     QTest::newRow("RA is a badge label")
-        << QString() << 0 << "RA07.015.007A" << "A" << W
+        << QString() << 0 << "RA07.015.007A"
+        << "A" << W
         << QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para o Crachá (\"RA07.015.007A\") e na "
                           "Data Abate (\"%1\") . Por Favor verifique.")
                .arg(hoje)
@@ -478,8 +488,7 @@ void tst_PesagemDifSession::cracha()
         QVERIFY(ra.isEmpty());
 
     if (caixa < 0) {
-        QVERIFY2(MessageService::records().isEmpty(),
-                 qPrintable(MessageService::records().value(0).text));
+        QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
         QCOMPARE(m_sessao->CodBarra, etiqueta.trimmed());
         QCOMPARE(m_view->etiqueta, etiqueta.trimmed());
         QCOMPARE(m_sessao->pausa_leitura, false);
@@ -567,8 +576,8 @@ void tst_PesagemDifSession::descontos_data()
     QTest::newRow("P 40: 3 x 40% is not below 100%") << "P" << 40 << 1.0 << 0.0 << 0.0 << "0001" << 100.0 << 100.0;
     QTest::newRow("A male 1.5") << "A" << 1 << 0.0 << 1.5 << 2.0 << "0001" << 100.0 << 98.5;
     QTest::newRow("A female 2.0") << "A" << 1 << 0.0 << 1.5 << 2.0 << "0003" << 100.0 << 98.0;
-    QTest::newRow("A: the discount in whole hundredths") << "A" << 1 << 0.0 << 1.234 << 0.0 << "0001" << 100.0
-                                                         << 98.8; // 1.234 -> 1.23, 98.77 -> 98.8
+    QTest::newRow("A: the discount in whole hundredths")
+        << "A" << 1 << 0.0 << 1.234 << 0.0 << "0001" << 100.0 << 98.8; // 1.234 -> 1.23, 98.77 -> 98.8
     QTest::newRow("A with fator 40: none") << "A" << 40 << 0.0 << 1.5 << 2.0 << "0001" << 100.0 << 100.0;
     QTest::newRow("other type: none") << "X" << 2 << 1.0 << 1.0 << 1.0 << "0001" << 100.0 << 100.0;
     QTest::newRow("zero weight: untouched") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << 0.0 << 0.0;
@@ -616,7 +625,7 @@ void tst_PesagemDifSession::fatoresCarregadosEFallback()
     SessaoTeste &s = *m_sessao;
     m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETRO_PESAGEM SET TIPO_FATOR = 'K', FATOR = 2.5"));
     le(QStringLiteral("0005")); // NOVILHA: minimum 35
-    QCOMPARE(s.fator, 2); // 2.5 to the even neighbour
+    QCOMPARE(s.fator, 2);       // 2.5 to the even neighbour
     QCOMPARE(s.PesoMinimo, 35.0);
     QCOMPARE(s.vTara, 2.5);
 
@@ -652,8 +661,8 @@ void tst_PesagemDifSession::quadrosRuinsNuncaEntregam_data()
                                             QStringLiteral("\x02S12x4.5\x03"), QStringLiteral("\x02SABCDEF\x03")};
     QTest::newRow("partial frames") << QStringList{QStringLiteral("\x02S00"), QStringLiteral("\x02S0012"),
                                                    QStringLiteral("\x02S"), QStringLiteral("\x02")};
-    QTest::newRow("noisy moving weights") << QStringList{quadro(120.1, false), quadro(119.8, false),
-                                                         quadro(120.4, false), quadro(119.9, false)};
+    QTest::newRow("noisy moving weights")
+        << QStringList{quadro(120.1, false), quadro(119.8, false), quadro(120.4, false), quadro(119.9, false)};
     QTest::newRow("a sign in the field") << QStringList(4, QStringLiteral("\x02S-01200\x03"));
 }
 
@@ -734,8 +743,9 @@ void tst_PesagemDifSession::falhaNoArredondamentoMostraMensagem()
     QVERIFY(m_sessao->registros.isEmpty());
     QCOMPARE(MessageService::records().size(), 1);
     QCOMPARE(MessageService::records().at(0).kind, MessageService::Error);
-    QVERIFY2(MessageService::records().at(0).text.startsWith(QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:")),
-             qPrintable(MessageService::records().at(0).text));
+    QVERIFY2(
+        MessageService::records().at(0).text.startsWith(QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:")),
+        qPrintable(MessageService::records().at(0).text));
     QVERIFY(MessageService::records().at(0).text.size() >
             QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:").size());
     QCOMPARE(m_sessao->Nova_pesagem, true);

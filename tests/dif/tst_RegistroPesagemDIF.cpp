@@ -129,19 +129,22 @@ void tst_RegistroPesagemDIF::primeiraESegundaBanda()
 
     QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 1001")), 1);
     QCOMPARE(e.valor(QStringLiteral("SELECT PESO_BANDA1_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE "
-                                    "ID_REGISTRO_ABATE = 1001")).toDouble(), 117.5);
+                                    "ID_REGISTRO_ABATE = 1001"))
+                 .toDouble(),
+             117.5);
     QVERIFY(e.valor(QStringLiteral("SELECT PESO_BANDA2_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE "
-                                   "ID_REGISTRO_ABATE = 1001")).isNull());
+                                   "ID_REGISTRO_ABATE = 1001"))
+                .isNull());
     QVERIFY(e.valor(QStringLiteral("SELECT COALESCE(PESO_BANDA1_ENTRADA, PESO_BANDA2_ENTRADA) FROM "
-                                   "OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 1001")).isNull());
+                                   "OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 1001"))
+                .isNull());
     const double idPesagem = e.valor(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM OKTRA_PEC.REGISTRO_ABATE WHERE "
-                                                    "ID_REGISTRO_ABATE = 1001")).toDouble();
+                                                    "ID_REGISTRO_ABATE = 1001"))
+                                 .toDouble();
     QVERIFY(idPesagem > 0);
     QCOMPARE(e.sessao->idCarcacaPesagem, idPesagem);
     const QString cp = QStringLiteral("SELECT %1 FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = %2");
-    auto pesagem = [&](const char *coluna) {
-        return e.valor(cp.arg(QString::fromLatin1(coluna)).arg(idPesagem));
-    };
+    auto pesagem = [&](const char *coluna) { return e.valor(cp.arg(QString::fromLatin1(coluna)).arg(idPesagem)); };
     QCOMPARE(pesagem("PESO1").toDouble(), 117.5);
     QCOMPARE(pesagem("PESO2").toDouble(), 0.0);
     QCOMPARE(pesagem("CARCACA1").toDouble(), 3.0); // two halves of the lot before it
@@ -168,14 +171,18 @@ void tst_RegistroPesagemDIF::primeiraESegundaBanda()
     QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
     QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 1001")), 1);
     QCOMPARE(e.valor(QStringLiteral("SELECT PESO_BANDA1_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE "
-                                    "ID_REGISTRO_ABATE = 1001")).toDouble(), 117.5);
+                                    "ID_REGISTRO_ABATE = 1001"))
+                 .toDouble(),
+             117.5);
     QCOMPARE(e.valor(QStringLiteral("SELECT PESO_BANDA2_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE "
-                                    "ID_REGISTRO_ABATE = 1001")).toDouble(), 97.5);
+                                    "ID_REGISTRO_ABATE = 1001"))
+                 .toDouble(),
+             97.5);
     QCOMPARE(e.valor(ra.arg(QStringLiteral("ID_CARCACA_PESAGEM"))).toDouble(), idPesagem);
     QCOMPARE(pesagem("PESO1").toDouble(), 117.5);
     QCOMPARE(pesagem("PESO2").toDouble(), 97.5);
     QCOMPARE(pesagem("CARCACA1").toDouble(), 3.0);
-    QCOMPARE(pesagem("CARCACA2").toDouble(), 4.0); // 1040 A and B, 1001 A
+    QCOMPARE(pesagem("CARCACA2").toDouble(), 4.0);                  // 1040 A and B, 1001 A
     QCOMPARE(pesagem("ID_CLASSIFICACAO_PESAGEM").toDouble(), 12.0); // 215 kg: 180 to 240
     QCOMPARE(abate("CLASSIFICADO_BANDA_B").toDouble(), 1.0);
     QCOMPARE(abate("CLASSIFICADO_DIF_BANDA_B").toDouble(), 1.0);
@@ -198,16 +205,22 @@ void tst_RegistroPesagemDIF::pesoZeroSemPesagem()
     e.sessao->btnConfirmaClick();
     QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
     QCOMPARE(e.valor(QStringLiteral("SELECT PESO_BANDA1_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE "
-                                    "ID_REGISTRO_ABATE = 1002")).toDouble(), 0.0);
+                                    "ID_REGISTRO_ABATE = 1002"))
+                 .toDouble(),
+             0.0);
     QCOMPARE(e.valor(QStringLiteral("SELECT ID_TIPIFICACAO FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE "
-                                    "ID_REGISTRO_ABATE = 1002")).toDouble(), 5.0);
+                                    "ID_REGISTRO_ABATE = 1002"))
+                 .toDouble(),
+             5.0);
     QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || CP.ID_CLASSIFICACAO_PESAGEM FROM "
                                     "OKTRA_PEC.CARCACA_PESAGEM CP JOIN OKTRA_PEC.REGISTRO_ABATE R ON "
                                     "R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 1002"))
                  .toString(),
              QStringLiteral("0/11")); // the class that holds 0.1 kg
     QCOMPARE(e.valor(QStringLiteral("SELECT ID_TIPIFICACAO FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = "
-                                    "1002")).toDouble(), 5.0);
+                                    "1002"))
+                 .toDouble(),
+             5.0);
 }
 
 void tst_RegistroPesagemDIF::descontoPadraoClassificaPeloDescontado()
@@ -232,12 +245,15 @@ void tst_RegistroPesagemDIF::falhas_data()
     QTest::addColumn<QString>("caso");
     QTest::addColumn<QString>("mensagem");
     QTest::addColumn<int>("sonsErro");
-    QTest::newRow("etiqueta esvaziada") << "etiqueta" << "Informe a Etiqueta." << 1;
+    QTest::newRow("etiqueta esvaziada") << "etiqueta"
+                                        << "Informe a Etiqueta." << 1;
     QTest::newRow("estação não é terminal DIF")
-        << "terminal" << "É Necessário informar o terminal do DIF nos parâmetros de produção." << 1;
-    QTest::newRow("sem classe de peso")
-        << "classe" << "Classificação Pesagem não cadastrada para a empresa selecionada." << 1;
-    QTest::newRow("peso no mínimo da espécie") << "minimo" << "Peso miníno inválido para está espécie!" << 2;
+        << "terminal"
+        << "É Necessário informar o terminal do DIF nos parâmetros de produção." << 1;
+    QTest::newRow("sem classe de peso") << "classe"
+                                        << "Classificação Pesagem não cadastrada para a empresa selecionada." << 1;
+    QTest::newRow("peso no mínimo da espécie") << "minimo"
+                                               << "Peso miníno inválido para está espécie!" << 2;
 }
 
 void tst_RegistroPesagemDIF::falhas()
@@ -392,7 +408,8 @@ void tst_RegistroPesagemDIF::nadaPelaMetade()
         const int id = 1000 + n;
         const QString peso = segundaBanda ? QStringLiteral("PESO2") : QStringLiteral("PESO1");
         const QString saida = segundaBanda ? QStringLiteral("PESO_BANDA2_SAIDA") : QStringLiteral("PESO_BANDA1_SAIDA");
-        const QString flag = segundaBanda ? QStringLiteral("CLASSIFICADO_DIF_BANDA_B") : QStringLiteral("CLASSIFICADO_DIF");
+        const QString flag =
+            segundaBanda ? QStringLiteral("CLASSIFICADO_DIF_BANDA_B") : QStringLiteral("CLASSIFICADO_DIF");
         QCOMPARE(e.valor(QStringLiteral("SELECT CP.%1 || '/' || D.%2 || '/' || R.%3 FROM OKTRA_PEC.REGISTRO_ABATE R "
                                         "JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON CP.ID_CARCACA_PESAGEM = "
                                         "R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF D ON "
@@ -449,8 +466,7 @@ void tst_RegistroPesagemDIF::nadaPelaMetade()
         completo(n);
     }
     QCOMPARE(tentadas, escritas);
-    qInfo("row-write positions refused in turn: %d (%s)", tentadas,
-          segundaBanda ? "second half" : "first half");
+    qInfo("row-write positions refused in turn: %d (%s)", tentadas, segundaBanda ? "second half" : "first half");
 }
 
 void tst_RegistroPesagemDIF::qualidadeRegistradaPorModo_data()
@@ -545,7 +561,8 @@ void tst_RegistroPesagemDIF::envios()
     QFETCH(int, resgates);
     Estacao &e = comServico();
     e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = %1, "
-                             "UTILIZA_CLASS_AUTO_CARCACA = 0").arg(modoFinal));
+                             "UTILIZA_CLASS_AUTO_CARCACA = 0")
+                  .arg(modoFinal));
     e.abre();
     e.sessao->parametroPeriferico.terminalDIF = terminalDif;
     e.sessao->VerificaTerminalDIF();
@@ -771,12 +788,13 @@ void tst_RegistroPesagemDIF::crachaDoLeitorDuranteRegistroNaTela()
     QTRY_COMPARE_WITH_TIMEOUT(t->edtEtiqueta->text(), QStringLiteral("0021.015.021B"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
     QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
-    QCOMPARE(fx.scalar(QStringLiteral("SELECT CP.PESO1 || '/' || D.PESO_BANDA1_SAIDA || '/' || R.CLASSIFICADO_DIF FROM "
-                                      "OKTRA_PEC.REGISTRO_ABATE R JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
-                                      "CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF "
-                                      "D ON D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = 1007"))
-                 .toString(),
-             QStringLiteral("120.9/120.9/1"));
+    QCOMPARE(
+        fx.scalar(QStringLiteral("SELECT CP.PESO1 || '/' || D.PESO_BANDA1_SAIDA || '/' || R.CLASSIFICADO_DIF FROM "
+                                 "OKTRA_PEC.REGISTRO_ABATE R JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
+                                 "CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF "
+                                 "D ON D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = 1007"))
+            .toString(),
+        QStringLiteral("120.9/120.9/1"));
     QCOMPARE(t->sessao().vBanda, QStringLiteral("B"));
     QCOMPARE(t->statements().Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1021.0);
     QCOMPARE(fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF")), 1);

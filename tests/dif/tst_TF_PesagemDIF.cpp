@@ -124,24 +124,38 @@ void tst_TF_PesagemDIF::controlesEBarra()
         const char *texto;
     };
     const Controle controles[] = {
-        {"btnIniciarPesagem", "&Iniciar Pesagem"}, {"btnEstornar", "&Estornar"},
-        {"SpeedButton3", "&Configurar Balança"},   {"SpeedButton1", "&Configurar &Leitor"},
-        {"lblEtiqueta", "Etiqueta Crachá"},         {"ckbLeituraManual", "F2 - Manual "},
-        {"btnF6", "F6"}, {"btnF7", "F7"}, {"btnF8", "F8"}, {"btnF4", "F4"}, {"btnF9", "F9"},
-        {"lblBanda", "Banda"}, {"lblOcorrencia", "Ocorrência"}, {"btnAdicionarOcorrencia", "+"},
-        {"btnF12", "F12"}, {"btnAltF12", "ALT+F12"}, {"lblPesoBruto", "0.0"}, {"lblTara", "0.0"},
-        {"Label22", "0.0"}, {"btnF5", "F5"}, {"btnConfirma", "CONFIRMAR"},
+        {"btnIniciarPesagem", "&Iniciar Pesagem"},
+        {"btnEstornar", "&Estornar"},
+        {"SpeedButton3", "&Configurar Balança"},
+        {"SpeedButton1", "&Configurar &Leitor"},
+        {"lblEtiqueta", "Etiqueta Crachá"},
+        {"ckbLeituraManual", "F2 - Manual "},
+        {"btnF6", "F6"},
+        {"btnF7", "F7"},
+        {"btnF8", "F8"},
+        {"btnF4", "F4"},
+        {"btnF9", "F9"},
+        {"lblBanda", "Banda"},
+        {"lblOcorrencia", "Ocorrência"},
+        {"btnAdicionarOcorrencia", "+"},
+        {"btnF12", "F12"},
+        {"btnAltF12", "ALT+F12"},
+        {"lblPesoBruto", "0.0"},
+        {"lblTara", "0.0"},
+        {"Label22", "0.0"},
+        {"btnF5", "F5"},
+        {"btnConfirma", "CONFIRMAR"},
     };
     for (const Controle &c : controles) {
         QObject *o = t->findChild<QObject *>(QString::fromLatin1(c.nome));
         QVERIFY2(o, c.nome);
         QCOMPARE(o->property("text").toString(), QString::fromUtf8(c.texto));
     }
-    for (const char *nome : {"edtEtiqueta", "dbcDestino", "dbcTipificacao", "dbcQualidade", "dbcMotivoDIF",
-                             "dbcEndereco", "cmbBanda", "cmbOcorrencia", "cxGridDBOcorrencia", "txtLote",
-                             "txtPecuarista", "txtSequenciaAbate", "txtBanda", "txtEspecie", "pnlPesagem",
-                             "pnlMensagem", "lblMensagem", "pnlConfirmaSemPeso", "grdPrincipal", "pnlIniciar",
-                             "ComPortBalanca", "ComPortLeitor", "PlayerErro", "PlayerOK"})
+    for (const char *nome :
+         {"edtEtiqueta",  "dbcDestino",    "dbcTipificacao",     "dbcQualidade",  "dbcMotivoDIF",  "dbcEndereco",
+          "cmbBanda",     "cmbOcorrencia", "cxGridDBOcorrencia", "txtLote",       "txtPecuarista", "txtSequenciaAbate",
+          "txtBanda",     "txtEspecie",    "pnlPesagem",         "pnlMensagem",   "lblMensagem",   "pnlConfirmaSemPeso",
+          "grdPrincipal", "pnlIniciar",    "ComPortBalanca",     "ComPortLeitor", "PlayerErro",    "PlayerOK"})
         QVERIFY2(t->findChild<QObject *>(QString::fromLatin1(nome)), nome);
     QCOMPARE(t->lblMensagem->text(), QStringLiteral("Estabilizando Peso.."));
     QCOMPARE(t->cmbBanda->currentText(), QStringLiteral("A"));
@@ -185,7 +199,6 @@ void tst_TF_PesagemDIF::barraPorTags()
     for (int i = 1; i < ordem.size(); ++i)
         QVERIFY2(ordem[i - 1]->x() < ordem[i]->x(),
                  qPrintable(ordem[i - 1]->objectName() + QStringLiteral(" before ") + ordem[i]->objectName()));
-
 }
 
 void tst_TF_PesagemDIF::teclas()
@@ -270,9 +283,9 @@ void tst_TF_PesagemDIF::leitorEBalancaSimulados()
 {
     QProcess balanca, leitor;
     const QString journal = m_tmp.filePath(QStringLiteral("balanca.journal"));
-    const QString portaBalanca = iniciaSimulador(
-        balanca, QStringLiteral(SCALESIM_PATH),
-        {QStringLiteral("--rate"), QStringLiteral("50"), QStringLiteral("--journal"), journal});
+    const QString portaBalanca =
+        iniciaSimulador(balanca, QStringLiteral(SCALESIM_PATH),
+                        {QStringLiteral("--rate"), QStringLiteral("50"), QStringLiteral("--journal"), journal});
     QVERIFY2(portaBalanca.startsWith(QLatin1String("/dev/")), qPrintable(balanca.readAllStandardError()));
     const QString portaLeitor = iniciaSimulador(
         leitor, QStringLiteral(READERSIM_PATH),

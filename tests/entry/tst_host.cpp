@@ -70,11 +70,16 @@ void TstHost::badInput_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("expectedError");
-    QTest::newRow("database folder cannot be created") << "unwritable" << "cannot create";
-    QTest::newRow("not a database") << "garbage" << "cannot open host database";
-    QTest::newRow("missing session table") << "no-session-table" << "oktra.oktra_session";
-    QTest::newRow("module missing") << "no-module" << "cannot load the module";
-    QTest::newRow("unknown option") << "bad-option" << "unknown option";
+    QTest::newRow("database folder cannot be created") << "unwritable"
+                                                       << "cannot create";
+    QTest::newRow("not a database") << "garbage"
+                                    << "cannot open host database";
+    QTest::newRow("missing session table") << "no-session-table"
+                                           << "oktra.oktra_session";
+    QTest::newRow("module missing") << "no-module"
+                                    << "cannot load the module";
+    QTest::newRow("unknown option") << "bad-option"
+                                    << "unknown option";
 }
 
 void TstHost::badInput()

@@ -213,9 +213,14 @@ void TstModulo::ownConnectionBeforeHandOver_data()
     QTest::addColumn<QString>("banco"); // "host": the host database's file
     QTest::addColumn<QString>("senhaPapel");
     QTest::addColumn<QString>("erro"); // empty: the connection opens
-    QTest::newRow("settings name the plant database") << "host" << "CERTA" << QString();
-    QTest::newRow("wrong role password") << "host" << "ERRADA" << "ORA-01979";
-    QTest::newRow("database that cannot open") << "/nao/existe/host.db" << "CERTA" << "out of memory|unable to open";
+    QTest::newRow("settings name the plant database") << "host"
+                                                      << "CERTA" << QString();
+    QTest::newRow("wrong role password") << "host"
+                                         << "ERRADA"
+                                         << "ORA-01979";
+    QTest::newRow("database that cannot open") << "/nao/existe/host.db"
+                                               << "CERTA"
+                                               << "out of memory|unable to open";
 }
 
 void TstModulo::ownConnectionBeforeHandOver()

@@ -41,9 +41,9 @@ public:
         grdFixa = new TDBGrid(QStringLiteral("grdFixa"), ClientArea);
         grdFixa->setReadOnly(true);
         auto *l = new QVBoxLayout(ClientArea);
-        for (QWidget *w : {static_cast<QWidget *>(edtNome), static_cast<QWidget *>(edtObs),
-                           static_cast<QWidget *>(txtMemo), static_cast<QWidget *>(grdDetalhe),
-                           static_cast<QWidget *>(grdFixa)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(edtNome), static_cast<QWidget *>(edtObs), static_cast<QWidget *>(txtMemo),
+              static_cast<QWidget *>(grdDetalhe), static_cast<QWidget *>(grdFixa)})
             l->addWidget(w);
         // Like a data-aware control, the field hands over only a value that
         // differs from its field's: leaving an untouched new record leaves it empty.
@@ -84,7 +84,10 @@ struct Base {
         detalhe.setSql(QStringList{QStringLiteral("select ID, NOME, OBS from TESTE_CAD")});
         detalhe.open();
     }
-    QString nome(int id) { return fx.scalar(QStringLiteral("SELECT NOME FROM main.TESTE_CAD WHERE ID = %1").arg(id)).toString(); }
+    QString nome(int id)
+    {
+        return fx.scalar(QStringLiteral("SELECT NOME FROM main.TESTE_CAD WHERE ID = %1").arg(id)).toString();
+    }
 };
 
 // Counts the presses of one key that reach the focused control of a screen: a
@@ -211,8 +214,8 @@ private slots:
         QTest::addColumn<bool>("fechou");
         QTest::addColumn<QString>("gravado");
         QTest::newRow("unchanged asks nothing") << false << 0 << 0 << true << "PRIMEIRO";
-        QTest::newRow("changed, Cancel stays open") << true << int(MessageService::ResultCancel) << 1 << false
-                                                    << "PRIMEIRO";
+        QTest::newRow("changed, Cancel stays open")
+            << true << int(MessageService::ResultCancel) << 1 << false << "PRIMEIRO";
         QTest::newRow("changed, No discards") << true << int(MessageService::ResultNo) << 1 << true << "PRIMEIRO";
         QTest::newRow("changed, Yes saves") << true << int(MessageService::ResultYes) << 1 << true << "ALTERADO";
     }
@@ -443,9 +446,9 @@ private slots:
     // Insert, Ctrl+S and Esc typed on a screen that may save.
     void atalhosAgem_data()
     {
-        QTest::addColumn<bool>("novo"); // NovoRegistro, else AlteraRegistro
+        QTest::addColumn<bool>("novo");       // NovoRegistro, else AlteraRegistro
         QTest::addColumn<bool>("semInserir"); // the session may not insert
-        QTest::addColumn<QString>("digita"); // typed into edtNome
+        QTest::addColumn<QString>("digita");  // typed into edtNome
         QTest::addColumn<QString>("foco");
         QTest::addColumn<int>("tecla");
         QTest::addColumn<int>("mods");
@@ -456,27 +459,47 @@ private slots:
         QTest::addColumn<QString>("nomeNovo");
         const int S = Qt::Key_S, Ins = Qt::Key_Insert, Esc = Qt::Key_Escape, Ctrl = int(Qt::ControlModifier);
         QTest::newRow("Ctrl+S in a field saves the change and closes")
-            << false << false << "ALTERADO" << "edtNome" << S << Ctrl << false << 0 << 2 << "ALTERADO" << "";
+            << false << false << "ALTERADO"
+            << "edtNome" << S << Ctrl << false << 0 << 2 << "ALTERADO"
+            << "";
         QTest::newRow("Ctrl+S in the grid saves the change and closes")
-            << false << false << "ALTERADO" << "grdDetalhe" << S << Ctrl << false << 0 << 2 << "ALTERADO" << "";
+            << false << false << "ALTERADO"
+            << "grdDetalhe" << S << Ctrl << false << 0 << 2 << "ALTERADO"
+            << "";
         QTest::newRow("Ctrl+S inserts the new record and closes")
-            << true << false << "TERCEIRO" << "edtNome" << S << Ctrl << false << 0 << 3 << "PRIMEIRO" << "TERCEIRO";
+            << true << false << "TERCEIRO"
+            << "edtNome" << S << Ctrl << false << 0 << 3 << "PRIMEIRO"
+            << "TERCEIRO";
         QTest::newRow("Insert saves the change and starts a new record")
-            << false << false << "ALTERADO" << "edtNome" << Ins << 0 << true << 0 << 2 << "ALTERADO" << "";
+            << false << false << "ALTERADO"
+            << "edtNome" << Ins << 0 << true << 0 << 2 << "ALTERADO"
+            << "";
         QTest::newRow("Insert in the grid saves the change and starts a new record")
-            << false << false << "ALTERADO" << "grdDetalhe" << Ins << 0 << true << 0 << 2 << "ALTERADO" << "";
+            << false << false << "ALTERADO"
+            << "grdDetalhe" << Ins << 0 << true << 0 << 2 << "ALTERADO"
+            << "";
         QTest::newRow("Insert saves the new record and starts another")
-            << true << false << "TERCEIRO" << "edtNome" << Ins << 0 << true << 0 << 3 << "PRIMEIRO" << "TERCEIRO";
+            << true << false << "TERCEIRO"
+            << "edtNome" << Ins << 0 << true << 0 << 3 << "PRIMEIRO"
+            << "TERCEIRO";
         // Only the update right makes the screen read-only; the insert right is
         // for the screens built on it to apply.
         QTest::newRow("Insert without the insert right still saves and starts a new record")
-            << false << true << "ALTERADO" << "edtNome" << Ins << 0 << true << 0 << 2 << "ALTERADO" << "";
+            << false << true << "ALTERADO"
+            << "edtNome" << Ins << 0 << true << 0 << 2 << "ALTERADO"
+            << "";
         QTest::newRow("Esc on an unchanged record closes asking nothing")
-            << false << false << "" << "edtNome" << Esc << 0 << false << 0 << 2 << "PRIMEIRO" << "";
+            << false << false << ""
+            << "edtNome" << Esc << 0 << false << 0 << 2 << "PRIMEIRO"
+            << "";
         QTest::newRow("Esc in the grid on a changed record asks, No discards")
-            << false << false << "ALTERADO" << "grdDetalhe" << Esc << 0 << false << 1 << 2 << "PRIMEIRO" << "";
+            << false << false << "ALTERADO"
+            << "grdDetalhe" << Esc << 0 << false << 1 << 2 << "PRIMEIRO"
+            << "";
         QTest::newRow("Esc on a new record with a name asks, No discards")
-            << true << false << "TERCEIRO" << "edtNome" << Esc << 0 << false << 1 << 2 << "PRIMEIRO" << "";
+            << true << false << "TERCEIRO"
+            << "edtNome" << Esc << 0 << false << 1 << 2 << "PRIMEIRO"
+            << "";
     }
     void atalhosAgem()
     {
@@ -734,9 +757,9 @@ private slots:
         QTest::newRow("replaces order clause")
             << QStringList{sel, "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"ID\""} << 1
             << QStringList{sel, "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"NOME\""};
-        QTest::newRow("twice, one clause") << QStringList{sel} << 2
-                                           << QStringList{sel, "/* Clausula WHERE */", "/* Clausula ORDER BY */",
-                                                          "ORDER BY \"NOME\""};
+        QTest::newRow("twice, one clause")
+            << QStringList{sel} << 2
+            << QStringList{sel, "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"NOME\""};
     }
     void cliqueTitulo()
     {
@@ -774,7 +797,7 @@ private slots:
         Base b;
         TelaTeste t(&b.detalhe);
         auto *iniciar = new TSpeedButton(QStringLiteral("btnIniciar"), QStringLiteral("&Iniciar"));
-        t.addToolButton(iniciar); // added last, tag 0: it must come first
+        t.addToolButton(iniciar);  // added last, tag 0: it must come first
         QFrame *divisor = nullptr; // the base screen's divider before "Sair"
         for (QFrame *f : t.ToolBar1->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly))
             divisor = f;

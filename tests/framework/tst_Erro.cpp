@@ -50,9 +50,12 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("translated") << "UNIQUE constraint failed: CARCACA_DIF.ID"
                                     << "Registro já cadastrado: chave duplicada (CARCACA_DIF.ID).";
-        QTest::newRow("several lines") << "Falha ao gravar\nLinha dois" << "Falha ao gravar\r\nLinha dois";
-        QTest::newRow("ends with line break") << "Falha final\n" << "Falha final\r\n";
-        QTest::newRow("lower-case marker is ordinary") << "erro ctb_online na conta" << "erro ctb_online na conta";
+        QTest::newRow("several lines") << "Falha ao gravar\nLinha dois"
+                                       << "Falha ao gravar\r\nLinha dois";
+        QTest::newRow("ends with line break") << "Falha final\n"
+                                              << "Falha final\r\n";
+        QTest::newRow("lower-case marker is ordinary") << "erro ctb_online na conta"
+                                                       << "erro ctb_online na conta";
     }
     void ordinaryErrorShowsTranslationAndCopiesTechnicalText()
     {
@@ -184,7 +187,8 @@ private slots:
         QCOMPARE(fx.count(QStringLiteral("OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO")), 0);
         const QStringList depois = db::SqlTrace::readStatements(db::SqlTrace::logFile()).mid(antes);
         QVERIFY2(!depois.isEmpty(), "no statement traced");
-        QCOMPARE(depois.first(), QStringLiteral("BEGIN  OKTRA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
+        QCOMPARE(depois.first(),
+                 QStringLiteral("BEGIN  OKTRA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
         QCOMPARE(depois.last(), QStringLiteral("BEGIN  OKTRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
                                                "  DELETE OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
     }
@@ -201,8 +205,8 @@ private slots:
         });
         QToolButton botao;
         QObject::connect(&botao, &QToolButton::clicked, &botao, ErrorGuard::slot(&botao, [] {
-                             throw DbError(QStringLiteral("FOREIGN KEY constraint failed"));
-                         }));
+            throw DbError(QStringLiteral("FOREIGN KEY constraint failed"));
+        }));
         botao.click();
         QCOMPARE(memo, QStringLiteral("Registro relacionado não encontrado ou em uso por outro cadastro."));
         ErrorGuard::setHandler({});
@@ -213,8 +217,9 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
         HostDbFixture fx;
-        stagePendentes(fx, 70, QStringLiteral(" - descricao longa que ocupa mais de uma linha no relatorio "
-                                              "impresso porque passa da largura da coluna de descricao"));
+        stagePendentes(fx, 70,
+                       QStringLiteral(" - descricao longa que ocupa mais de uma linha no relatorio "
+                                      "impresso porque passa da largura da coluna de descricao"));
         fx.exec(QStringLiteral("INSERT INTO OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO SELECT * FROM "
                                "OKTRA_FIS.INCONSISTENCIA_PENDENTE"));
         TF_ProcessarContabilizacaoInconsistencia w;

@@ -18,10 +18,27 @@ void gravaWav(const QString &path)
 {
     QByteArray d(800, char(0x80));
     QByteArray w;
-    auto u32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) w.append(char((v >> (8 * i)) & 0xff)); };
-    auto u16 = [&](quint16 v) { w.append(char(v & 0xff)); w.append(char(v >> 8)); };
-    w += "RIFF"; u32(36 + d.size()); w += "WAVEfmt "; u32(16); u16(1); u16(1); u32(8000); u32(8000); u16(1); u16(8);
-    w += "data"; u32(d.size()); w += d;
+    auto u32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            w.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](quint16 v) {
+        w.append(char(v & 0xff));
+        w.append(char(v >> 8));
+    };
+    w += "RIFF";
+    u32(36 + d.size());
+    w += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(8000);
+    u16(1);
+    u16(8);
+    w += "data";
+    u32(d.size());
+    w += d;
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(w);

@@ -29,9 +29,8 @@ private slots:
                                   << int(MessageService::ResultOk) << "Erro";
         QTest::newRow("confirmation yes") << int(MessageService::Confirmation) << int(MessageService::YesNo)
                                           << int(MessageService::ResultYes) << "Confirmação";
-        QTest::newRow("confirmation cancel")
-            << int(MessageService::Confirmation) << int(MessageService::YesNoCancel)
-            << int(MessageService::ResultCancel) << "Confirmação";
+        QTest::newRow("confirmation cancel") << int(MessageService::Confirmation) << int(MessageService::YesNoCancel)
+                                             << int(MessageService::ResultCancel) << "Confirmação";
         QTest::newRow("information") << int(MessageService::Information) << int(MessageService::Ok)
                                      << int(MessageService::ResultOk) << "Informação";
     }
@@ -42,17 +41,17 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QString, caption);
         int calls = 0;
-        MessageService::setResponder([&](MessageService::Kind k, const QString &cap, const QString &text,
-                                         MessageService::Buttons b) {
-            ++calls;
-            [&] {
-                QCOMPARE(int(k), kind);
-                QCOMPARE(cap, caption);
-                QCOMPARE(text, QStringLiteral("Texto 'x'"));
-                QCOMPARE(int(b), buttons);
-            }();
-            return MessageService::Result(answer);
-        });
+        MessageService::setResponder(
+            [&](MessageService::Kind k, const QString &cap, const QString &text, MessageService::Buttons b) {
+                ++calls;
+                [&] {
+                    QCOMPARE(int(k), kind);
+                    QCOMPARE(cap, caption);
+                    QCOMPARE(text, QStringLiteral("Texto 'x'"));
+                    QCOMPARE(int(b), buttons);
+                }();
+                return MessageService::Result(answer);
+            });
         const auto r = MessageService::show(MessageService::Kind(kind), QStringLiteral("Texto 'x'"),
                                             MessageService::Buttons(buttons));
         QCOMPARE(int(r), answer);
@@ -95,8 +94,7 @@ private slots:
         QTest::newRow("ok") << int(MessageService::Ok) << "btnOk" << int(MessageService::ResultOk);
         QTest::newRow("yes") << int(MessageService::YesNo) << "btnYes" << int(MessageService::ResultYes);
         QTest::newRow("no") << int(MessageService::YesNoCancel) << "btnNo" << int(MessageService::ResultNo);
-        QTest::newRow("cancel") << int(MessageService::YesNoCancel) << "btnCancel"
-                                << int(MessageService::ResultCancel);
+        QTest::newRow("cancel") << int(MessageService::YesNoCancel) << "btnCancel" << int(MessageService::ResultCancel);
     }
     void realBoxAnsweredByClick()
     {

@@ -52,13 +52,27 @@ private slots:
         QTest::addColumn<QString>("caixa");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<int>("linhas");
-        QTest::newRow("contendo, maiusculas") << "Contendo" << "rbMaiusculas" << "boi" << 2;
-        QTest::newRow("iniciado") << "Iniciado" << "rbMaiusculas" << "vac" << 1;
-        QTest::newRow("finalizado") << "Finalizado" << "rbMaiusculas" << "gro" << 1;
-        QTest::newRow("identico nao acha minusculas") << "Contendo" << "rbIdentico" << "boi" << 0;
-        QTest::newRow("minusculas") << "Contendo" << "rbMinusculas" << "BOI" << 2;
-        QTest::newRow("aspa simples e valor") << "Contendo" << "rbMaiusculas" << "d'a" << 1;
-        QTest::newRow("aspa que tentaria mudar a consulta") << "=" << "rbIdentico" << "x' or '1'='1" << 0;
+        QTest::newRow("contendo, maiusculas") << "Contendo"
+                                              << "rbMaiusculas"
+                                              << "boi" << 2;
+        QTest::newRow("iniciado") << "Iniciado"
+                                  << "rbMaiusculas"
+                                  << "vac" << 1;
+        QTest::newRow("finalizado") << "Finalizado"
+                                    << "rbMaiusculas"
+                                    << "gro" << 1;
+        QTest::newRow("identico nao acha minusculas") << "Contendo"
+                                                      << "rbIdentico"
+                                                      << "boi" << 0;
+        QTest::newRow("minusculas") << "Contendo"
+                                    << "rbMinusculas"
+                                    << "BOI" << 2;
+        QTest::newRow("aspa simples e valor") << "Contendo"
+                                              << "rbMaiusculas"
+                                              << "d'a" << 1;
+        QTest::newRow("aspa que tentaria mudar a consulta") << "="
+                                                            << "rbIdentico"
+                                                            << "x' or '1'='1" << 0;
     }
     void global2SearchSortAndResult()
     {
@@ -135,8 +149,8 @@ private slots:
             QTest::keyClicks(w->Edit1, QStringLiteral("nov"));
             QTest::keyClick(w->Edit1, Qt::Key_F3);
         });
-        const QVariant r = d.Open(kSql + QStringLiteral(" order by ID desc"), 2, 2, 1, pgWordSearch,
-                                  QStringLiteral(" ID "));
+        const QVariant r =
+            d.Open(kSql + QStringLiteral(" order by ID desc"), 2, 2, 1, pgWordSearch, QStringLiteral(" ID "));
         QCOMPARE(r.toString(), QStringLiteral("NOVILHA"));
     }
 
@@ -181,8 +195,9 @@ private slots:
         });
         const QVariant r = d.Open();
         QCOMPARE(todas, 5);
-        QCOMPARE(textos[0], QStringLiteral("select ID, NOME from TESTE_PESQ  where upper(NOME) like :WordSearch order by "
-                                           "\"NOME\" ASC /* ORDER ASC */"));
+        QCOMPARE(textos[0],
+                 QStringLiteral("select ID, NOME from TESTE_PESQ  where upper(NOME) like :WordSearch order by "
+                                "\"NOME\" ASC /* ORDER ASC */"));
         QVERIFY(textos[1].endsWith(QStringLiteral(" order by \"NOME\" DESC /* ORDER DESC */")));
         QCOMPARE(r.toString(), QStringLiteral("BOI MAGRO"));
         QCOMPARE(d.GetResults(1).toInt(), 5);

@@ -55,7 +55,8 @@ private slots:
     {
         HostDbFixture fx;
         fx.exec(QStringLiteral("CREATE TABLE main.TESTE_PESQ (ID INTEGER, NOME TEXT, ATIVO INTEGER)"));
-        fx.exec(QStringLiteral("INSERT INTO main.TESTE_PESQ VALUES (1, 'BOI GORDO', 1), (2, 'VACA', 1), (3, 'NOVILHA', 0)"));
+        fx.exec(QStringLiteral(
+            "INSERT INTO main.TESTE_PESQ VALUES (1, 'BOI GORDO', 1), (2, 'VACA', 1), (3, 'NOVILHA', 0)"));
         fx.exec(QStringLiteral("INSERT INTO OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO VALUES (1, '2026-03-02 00:00:00', "
                                "'CH1', 'NF', 'DOC-1', 'Conta contabil nao parametrizada'), (1, '2026-03-03 00:00:00', "
                                "'CH2', 'NF', 'DOC-2', 'Centro de custo inativo')"));

@@ -19,7 +19,11 @@ private slots:
         hoje = diaDeTeste();
         fx = new HostDbFixture(true);
     }
-    void cleanup() { delete fx; fx = nullptr; }
+    void cleanup()
+    {
+        delete fx;
+        fx = nullptr;
+    }
 
     void sequences_data();
     void sequences();
@@ -47,9 +51,9 @@ private:
 void TstHostDb::sequences_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *s : {"OKTRA_PEC.SQ_REGISTRO_ABATE_DIF", "OKTRA_PEC.SQ_CARCACA_PESAGEM",
-                          "OKTRA_PEC.SQ_REGISTRO_ABATE_OCORRENCIA", "OKTRA_PCP.SQ_NUMERO_CAIXA",
-                          "OKTRA_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE"})
+    for (const char *s :
+         {"OKTRA_PEC.SQ_REGISTRO_ABATE_DIF", "OKTRA_PEC.SQ_CARCACA_PESAGEM", "OKTRA_PEC.SQ_REGISTRO_ABATE_OCORRENCIA",
+          "OKTRA_PCP.SQ_NUMERO_CAIXA", "OKTRA_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE"})
         QTest::newRow(s) << QString(s);
 }
 
@@ -74,7 +78,8 @@ void TstHostDb::mensagemErro_data()
     QTest::newRow("Oracle not null")
         << "ORA-01400: cannot insert NULL into (\"OKTRA_PEC\".\"CARCACA_PESAGEM\".\"PESO\")"
         << "O campo PESO é obrigatório e não foi informado.";
-    QTest::newRow("anything else stays raw") << "disk I/O error" << "disk I/O error";
+    QTest::newRow("anything else stays raw") << "disk I/O error"
+                                             << "disk I/O error";
 }
 
 void TstHostDb::mensagemErro()
@@ -108,7 +113,8 @@ void TstHostDb::layoutMarkedAsUsed()
     fx->exec(QString("UPDATE OKTRA_VEN.LAYOUT_EXP SET DATA_UTILIZACAO = NULL WHERE ID_LAYOUT_EXP = %1").arg(id));
     SetaDataUtilizacaoLayout("Data_Base", id);
     const QString used =
-        fx->scalar(QString("select DATA_UTILIZACAO from OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = %1").arg(id)).toString();
+        fx->scalar(QString("select DATA_UTILIZACAO from OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = %1").arg(id))
+            .toString();
     QCOMPARE(used.left(10), hoje.toString("yyyy-MM-dd"));
 }
 
@@ -133,7 +139,8 @@ void TstHostDb::integrationLogEntry()
 
 void TstHostDb::productionOrderState()
 {
-    fx->exec("INSERT INTO OKTRA_PCP.TABELA_PCP (ID_TABELA_PCP, CODIGO_EMPRESA, SITUACAO) VALUES (90001, 1, 'Iniciada')");
+    fx->exec(
+        "INSERT INTO OKTRA_PCP.TABELA_PCP (ID_TABELA_PCP, CODIGO_EMPRESA, SITUACAO) VALUES (90001, 1, 'Iniciada')");
     QCOMPARE(select("select substr(oktra_pcp.pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(90001),1,30) S "
                     "from dual")
                  .toString(),

@@ -38,8 +38,9 @@ private slots:
     {
         m_mensagens.clear();
         SelecionaImpressoraAtual(QString());
-        MessageService::setPadraoResponder(
-            [this](const QString &t, int fonte, bool som) { m_mensagens.append({t, fonte, som}); });
+        MessageService::setPadraoResponder([this](const QString &t, int fonte, bool som) {
+            m_mensagens.append({t, fonte, som});
+        });
     }
     void cleanup() { MessageService::clearPadraoResponder(); }
 
@@ -56,8 +57,8 @@ private slots:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QByteArray>("esperado");
-        QTest::newRow("zpl com acentos em UTF-8") << QStringLiteral("^XA^FDCRACHÁ Ç^FS^XZ")
-                                                  << QByteArray("^XA^FDCRACH\xc3\x81 \xc3\x87^FS^XZ\r\n");
+        QTest::newRow("zpl com acentos em UTF-8")
+            << QStringLiteral("^XA^FDCRACHÁ Ç^FS^XZ") << QByteArray("^XA^FDCRACH\xc3\x81 \xc3\x87^FS^XZ\r\n");
         QTest::newRow("linhas mantidas") << QStringLiteral("^XA\n^XZ") << QByteArray("^XA\n^XZ\r\n");
         QTest::newRow("somente espacos nada envia") << QStringLiteral("   \t ") << QByteArray();
     }
@@ -99,8 +100,8 @@ private slots:
             EnviaTextoImpressora(QStringLiteral("^XA^XZ"), porta);
             QFAIL("sem erro");
         } catch (const PesagemError &e) {
-            QCOMPARE(e.message(),
-                     QStringLiteral("Problemas ao abrir conexão com a porta ") + porta + QStringLiteral(" da impressora !"));
+            QCOMPARE(e.message(), QStringLiteral("Problemas ao abrir conexão com a porta ") + porta +
+                                      QStringLiteral(" da impressora !"));
         }
     }
 
@@ -159,8 +160,8 @@ private slots:
         QTemporaryDir dir;
         escreveArquivo(dir.filePath(QStringLiteral("p.pdf")), pdf);
         QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dir.filePath(QStringLiteral("p.pdf")),
-                                              QStringLiteral("-")});
+        p.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), dir.filePath(QStringLiteral("p.pdf")), QStringLiteral("-")});
         QVERIFY(p.waitForFinished(10000));
         const QString texto = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(texto.contains(QLatin1String("LINHA UM")) && texto.contains(QLatin1String("LINHA DOIS")),
@@ -176,8 +177,9 @@ private slots:
         QTest::addColumn<QString>("mensagem");
         QTest::newRow("tres linhas viram uma em cp1252")
             << QStringLiteral("LPT1") << false << QByteArray("AB  CDA\xc7\xc3OFIM\r\n") << QString();
-        QTest::newRow("porta que nao abre") << QStringLiteral("/nao/existe/LPT1") << true << QByteArray()
-                                            << QStringLiteral("Problemas ao abrir a porta /nao/existe/LPT1 da impressora !");
+        QTest::newRow("porta que nao abre")
+            << QStringLiteral("/nao/existe/LPT1") << true << QByteArray()
+            << QStringLiteral("Problemas ao abrir a porta /nao/existe/LPT1 da impressora !");
         QTest::newRow("escrita recusada") << QStringLiteral("/dev/full") << true << QByteArray()
                                           << QStringLiteral("Problemas ao enviar dados para a impressora !");
     }

@@ -18,8 +18,7 @@
 #include <QtTest>
 #include <mutex>
 
-namespace
-{
+namespace {
 
 constexpr int kLayout = 920;
 
@@ -34,8 +33,7 @@ const QString kSqlInterna = QStringLiteral(
 // Only parameters of the request itself.
 const QString kSqlComum = QStringLiteral("SELECT :EMPRESA EMP, :NUMERO_CAIXA CX FROM DUAL");
 // A request parameter and one of the extra parameters.
-const QString kSqlExtra =
-    QStringLiteral("SELECT :EMPRESA EMP, :NUMERO_CAIXA CX, :LOTE_CLIENTE LOTE FROM DUAL");
+const QString kSqlExtra = QStringLiteral("SELECT :EMPRESA EMP, :NUMERO_CAIXA CX, :LOTE_CLIENTE LOTE FROM DUAL");
 
 QByteArray le(const QString &p)
 {
@@ -76,9 +74,8 @@ class TstEtiquetaInterna : public QObject
     void layoutModelo(const QString &sql)
     {
         QSqlQuery q(m_fx->db());
-        q.prepare(QStringLiteral(
-            "INSERT INTO OKTRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, "
-            "LAYOUT_ETIQUETA) VALUES (?, 'ETIQUETA INTERNA', 1, 1, ?, ?)"));
+        q.prepare(QStringLiteral("INSERT INTO OKTRA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, "
+                                 "LAYOUT_ETIQUETA) VALUES (?, 'ETIQUETA INTERNA', 1, 1, ?, ?)"));
         q.addBindValue(kLayout);
         q.addBindValue(sql);
         q.addBindValue(kModelo);
@@ -195,11 +192,10 @@ private slots:
         // One label for the internal request, with the product under EMPRESA; the
         // ordinary request's three boxes, the later two numbered by the job.
         const QString molde = QStringLiteral("<<QTD>>|<<REP>>|%1|<<CB>>|%2|<<LOTE>>|<<TURNO>>|<<OBS>>\r\n");
-        const QStringList esperadas =
-            interna ? QStringList{molde.arg(QStringLiteral("PRD-9"), QStringLiteral("CX-10"))}
-                    : QStringList{molde.arg(QStringLiteral("1"), QStringLiteral("CX-10")),
-                                  molde.arg(QStringLiteral("1"), QStringLiteral("00000001")),
-                                  molde.arg(QStringLiteral("1"), QStringLiteral("00000002"))};
+        const QStringList esperadas = interna ? QStringList{molde.arg(QStringLiteral("PRD-9"), QStringLiteral("CX-10"))}
+                                              : QStringList{molde.arg(QStringLiteral("1"), QStringLiteral("CX-10")),
+                                                            molde.arg(QStringLiteral("1"), QStringLiteral("00000001")),
+                                                            molde.arg(QStringLiteral("1"), QStringLiteral("00000002"))};
         QCOMPARE(m_impressas, esperadas);
         QCOMPARE(m_impressas.size(), etiquetas);
     }
@@ -209,21 +205,17 @@ private slots:
         QTest::addColumn<bool>("interna");
         QTest::addColumn<int>("pedidas");
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<int>(
-            "parametros"); // 0: no dataset, 1: the dataset, 2: a dataset without "parametro"
+        QTest::addColumn<int>("parametros");   // 0: no dataset, 1: the dataset, 2: a dataset without "parametro"
         QTest::addColumn<QString>("impressa"); // empty: nothing comes out
         QTest::addColumn<QString>("mensagem"); // empty: none
         // The dataset's NUMERO_CAIXA row does not override the request's own box
         // number: the request's parameters come first.
         QTest::newRow("interna de cinco imprime uma com a quantidade")
-            << true << 5 << kSqlInterna << 1 << QStringLiteral("5|5|PRD-9|7891234567895|CX-10|L-77|2|")
-            << QString();
+            << true << 5 << kSqlInterna << 1 << QStringLiteral("5|5|PRD-9|7891234567895|CX-10|L-77|2|") << QString();
         QTest::newRow("interna sem quantidade")
-            << true << 0 << kSqlInterna << 1 << QStringLiteral("0|0|PRD-9|7891234567895|CX-10|L-77|2|")
-            << QString();
+            << true << 0 << kSqlInterna << 1 << QStringLiteral("0|0|PRD-9|7891234567895|CX-10|L-77|2|") << QString();
         QTest::newRow("interna negativa")
-            << true << -2 << kSqlInterna << 1 << QStringLiteral("-2|-2|PRD-9|7891234567895|CX-10|L-77|2|")
-            << QString();
+            << true << -2 << kSqlInterna << 1 << QStringLiteral("-2|-2|PRD-9|7891234567895|CX-10|L-77|2|") << QString();
         QTest::newRow("interna empresa e o produto")
             << true << 1 << kSqlComum << 1
             << QStringLiteral("<<QTD>>|<<REP>>|PRD-9|<<CB>>|CX-10|<<LOTE>>|<<TURNO>>|<<OBS>>") << QString();
@@ -232,19 +224,16 @@ private slots:
             << QStringLiteral("<<QTD>>|<<REP>>|1|<<CB>>|CX-10|<<LOTE>>|<<TURNO>>|<<OBS>>") << QString();
         QTest::newRow("interna sem dataset de parametros")
             << true << 4 << kSqlExtra << 0 << QString()
-            << QStringLiteral(
-                   "Parâmetro (LOTE_CLIENTE) informado no SQL do Layout de Etiqueta (920) não previsto na "
-                   "Rotina de Impressão");
+            << QStringLiteral("Parâmetro (LOTE_CLIENTE) informado no SQL do Layout de Etiqueta (920) não previsto na "
+                              "Rotina de Impressão");
         QTest::newRow("comum descarta os parametros adicionais")
             << false << 1 << kSqlExtra << 1 << QString()
-            << QStringLiteral(
-                   "Parâmetro (LOTE_CLIENTE) informado no SQL do Layout de Etiqueta (920) não previsto na "
-                   "Rotina de Impressão");
+            << QStringLiteral("Parâmetro (LOTE_CLIENTE) informado no SQL do Layout de Etiqueta (920) não previsto na "
+                              "Rotina de Impressão");
         QTest::newRow("comum nao tem quantidade de internas")
             << false << 1 << kSqlInterna << 1 << QString()
-            << QStringLiteral(
-                   "Parâmetro (QUANTIDADE_ETIQUETAS) informado no SQL do Layout de Etiqueta (920) não "
-                   "previsto na Rotina de Impressão");
+            << QStringLiteral("Parâmetro (QUANTIDADE_ETIQUETAS) informado no SQL do Layout de Etiqueta (920) não "
+                              "previsto na Rotina de Impressão");
         QTest::newRow("interna com dataset sem coluna parametro")
             << true << 1 << kSqlComum << 2 << QString() << QStringLiteral("Field 'parametro' not found");
     }
@@ -301,11 +290,11 @@ private slots:
             QVERIFY(m_mensagens[0].somErro);
         }
         // The layout is marked as used only when its query ran.
-        QCOMPARE(m_fx->scalar(QStringLiteral(
-                                  "SELECT DATA_UTILIZACAO FROM OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = %1")
-                                  .arg(kLayout))
-                     .isNull(),
-                 impressa.isEmpty());
+        QCOMPARE(
+            m_fx->scalar(QStringLiteral("SELECT DATA_UTILIZACAO FROM OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = %1")
+                             .arg(kLayout))
+                .isNull(),
+            impressa.isEmpty());
 
         // The requester's screen counts the one label an internal request is.
         const int etiquetas = interna ? 1 : qMax(1, pedidas);

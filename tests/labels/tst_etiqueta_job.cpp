@@ -191,8 +191,9 @@ private slots:
         m_mensagens.clear();
         m_esperas = 0;
         SelecionaImpressoraAtual(QString());
-        MessageService::setPadraoResponder(
-            [this](const QString &t, int fonte, bool som) { m_mensagens.append({t, fonte, som}); });
+        MessageService::setPadraoResponder([this](const QString &t, int fonte, bool som) {
+            m_mensagens.append({t, fonte, som});
+        });
         // Runs on the job's thread: the durations are checked on this one.
         TGeraEtiquetaTesteira::defineEspera([this](std::chrono::milliseconds ms) {
             QMutexLocker l(&m_mutexDuracoes);
@@ -225,17 +226,16 @@ private slots:
         QTest::addColumn<QByteArray>("esperado");
         QTest::addColumn<int>("usos"); // rows of the layout query: the layout is marked once per row
         QTest::newRow("203 dpi") << QStringLiteral("1")
-                                 << QByteArray("^XA^PW203^FDISENTO|1|12,5|1|1|A\xc3\xa7\xc3\xa3o|<<descr>>|7,7^FS^XZ") << 1;
-        QTest::newRow("300 dpi") << QStringLiteral("2")
-                                 << QByteArray("^XA^PW300^FDA\xc3\xa7\xc3\xa3o|12,5^FS^XZ") << 1;
-        QTest::newRow("600 dpi") << QStringLiteral("3")
-                                 << QByteArray("^XA^PW600^FD12,5 12,5 ISENTOISENTO^FS^XZ") << 1;
+                                 << QByteArray("^XA^PW203^FDISENTO|1|12,5|1|1|A\xc3\xa7\xc3\xa3o|<<descr>>|7,7^FS^XZ")
+                                 << 1;
+        QTest::newRow("300 dpi") << QStringLiteral("2") << QByteArray("^XA^PW300^FDA\xc3\xa7\xc3\xa3o|12,5^FS^XZ") << 1;
+        QTest::newRow("600 dpi") << QStringLiteral("3") << QByteArray("^XA^PW600^FD12,5 12,5 ISENTOISENTO^FS^XZ") << 1;
         QTest::newRow("estacao sem linha usa 203 dpi")
             << QString() << QByteArray("^XA^PW203^FDISENTO|1|12,5||1|A\xc3\xa7\xc3\xa3o|<<descr>>|7,7^FS^XZ") << 1;
         QTest::newRow("resolucao 4 nada imprime") << QStringLiteral("4") << QByteArray() << 1;
         QTest::newRow("duas linhas duas etiquetas")
-            << QStringLiteral("2") << QByteArray("^XA^PW300^FDA\xc3\xa7\xc3\xa3o|12,5^FS^XZ^XA^PW300^FDA\xc3\xa7\xc3\xa3o|12,5^FS^XZ")
-            << 2;
+            << QStringLiteral("2")
+            << QByteArray("^XA^PW300^FDA\xc3\xa7\xc3\xa3o|12,5^FS^XZ^XA^PW300^FDA\xc3\xa7\xc3\xa3o|12,5^FS^XZ") << 2;
     }
     void difPorResolucao()
     {
@@ -262,8 +262,9 @@ private slots:
                                     "<<descr>>|<<X>>^FS^XZ"),
                      QStringLiteral("^XA^PW300^FD<<UNICODE DESCR>>|<<PESO>>^FS^XZ"),
                      QStringLiteral("^XA^PW600^FD<<PESO>> <<peso>> <<caixa>><<CAIXA>>^FS^XZ"));
-        QVERIFY(m_fx->scalar(QStringLiteral("SELECT DATA_UTILIZACAO FROM OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 900"))
-                    .isNull());
+        QVERIFY(
+            m_fx->scalar(QStringLiteral("SELECT DATA_UTILIZACAO FROM OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 900"))
+                .isNull());
 
         const auto marcas = [] {
             int n = 0;
@@ -279,8 +280,9 @@ private slots:
         }
         QVERIFY2(m_mensagens.isEmpty(), m_mensagens.isEmpty() ? "" : qPrintable(m_mensagens[0].text));
         QCOMPARE(m_esperas.load(), 1); // the 800 ms confirmation, with or without a panel
-        QVERIFY(!m_fx->scalar(QStringLiteral("SELECT DATA_UTILIZACAO FROM OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 900"))
-                     .isNull());
+        QVERIFY(
+            !m_fx->scalar(QStringLiteral("SELECT DATA_UTILIZACAO FROM OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 900"))
+                 .isNull());
         QCOMPARE(marcas() - marcasAntes, usos);
         // Nothing more reaches the printer, not even late.
         QVERIFY(!zebra->aguardaConexoes((esperado.isEmpty() ? 0 : usos) + 1, 1500));
@@ -324,7 +326,8 @@ private slots:
         QCOMPARE(vistos, impressos);
         QVERIFY(!textos.isEmpty());
         QCOMPARE(textos.first(), QStringLiteral("Etiquetas : 1 de ") + QString::number(qtd));
-        QCOMPARE(textos.last(), QStringLiteral("Etiquetas Impressas: %1 de %2").arg(impressos.size()).arg(impressos.size()));
+        QCOMPARE(textos.last(),
+                 QStringLiteral("Etiquetas Impressas: %1 de %2").arg(impressos.size()).arg(impressos.size()));
         QVERIFY(m_mensagens.isEmpty());
     }
 
@@ -342,9 +345,12 @@ private slots:
         QFETCH(QString, formato);
         QFETCH(QByteArray, impresso);
         m_fx->exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_NUMERO_ETIQUETA SET FORMATO_NUMERO_CAIXA = '%1', "
-                                  "IMPRIME_EMPRESA = 1 WHERE CODIGO_EMPRESA = 1").arg(formato));
-        m_fx->exec(QStringLiteral("UPDATE OKTRA_PCP.LINHA_PRODUCAO SET CODIGO_FABRICA = '7' WHERE ID_LINHA_PRODUCAO = 1"));
-        m_fx->exec(QStringLiteral("UPDATE main.HOSTDB_SEQUENCE SET LAST_VALUE = 41 WHERE NAME = 'OKTRA_PCP.SQ_NUMERO_CAIXA'"));
+                                  "IMPRIME_EMPRESA = 1 WHERE CODIGO_EMPRESA = 1")
+                       .arg(formato));
+        m_fx->exec(
+            QStringLiteral("UPDATE OKTRA_PCP.LINHA_PRODUCAO SET CODIGO_FABRICA = '7' WHERE ID_LINHA_PRODUCAO = 1"));
+        m_fx->exec(
+            QStringLiteral("UPDATE main.HOSTDB_SEQUENCE SET LAST_VALUE = 41 WHERE NAME = 'OKTRA_PCP.SQ_NUMERO_CAIXA'"));
         layoutModelo(902, QStringLiteral("SELECT :NUMERO_CAIXA CAIXA, :CODIGO_FABRICA F FROM DUAL"),
                      QStringLiteral("<<CAIXA>>/<<F>>"));
         TEtiqueta e = pedidoDif(902, porta(QStringLiteral("LPT1")));
@@ -361,10 +367,12 @@ private slots:
         QProgressBar gauge;
         QStatusBar barra;
         QWidget painel;
-        connect(&gauge, &QProgressBar::valueChanged, &gauge, [&](int v) { toques.registra(QStringLiteral("gauge %1").arg(v)); },
-                Qt::DirectConnection);
-        connect(&barra, &QStatusBar::messageChanged, &barra, [&](const QString &t) { toques.registra(t); },
-                Qt::DirectConnection);
+        connect(
+            &gauge, &QProgressBar::valueChanged, &gauge,
+            [&](int v) { toques.registra(QStringLiteral("gauge %1").arg(v)); }, Qt::DirectConnection);
+        connect(
+            &barra, &QStatusBar::messageChanged, &barra, [&](const QString &t) { toques.registra(t); },
+            Qt::DirectConnection);
         struct Filtro : QObject {
             Toques *t;
             bool eventFilter(QObject *, QEvent *ev) override
@@ -413,12 +421,13 @@ private slots:
         QTest::addColumn<int>("fonte");
         QTest::newRow("layout inexistente") << 999 << QString() << QString() << QStringLiteral("LPT1")
                                             << QStringLiteral("Verifique a existência do Layout Informado(999)!") << 20;
-        QTest::newRow("modelo em branco") << 904 << QStringLiteral("SELECT 1 X FROM DUAL") << QStringLiteral("  ")
-                                          << QStringLiteral("LPT1")
-                                          << QStringLiteral("O campo Código ZPL 203 dpi do Layout Etiqueta (904) está "
-                                                            "vazio. Por favor verifique.")
-                                          << 20;
-        QTest::newRow("sql em branco") << 904 << QStringLiteral(" ") << QStringLiteral("<<X>>") << QStringLiteral("LPT1")
+        QTest::newRow("modelo em branco")
+            << 904 << QStringLiteral("SELECT 1 X FROM DUAL") << QStringLiteral("  ") << QStringLiteral("LPT1")
+            << QStringLiteral("O campo Código ZPL 203 dpi do Layout Etiqueta (904) está "
+                              "vazio. Por favor verifique.")
+            << 20;
+        QTest::newRow("sql em branco") << 904 << QStringLiteral(" ") << QStringLiteral("<<X>>")
+                                       << QStringLiteral("LPT1")
                                        << QStringLiteral("O campo Comando SQL do Layout Etiqueta (904) está vazio. Por "
                                                          "favor verifique.")
                                        << 20;
@@ -456,32 +465,34 @@ private slots:
     void exportacao_data()
     {
         QTest::addColumn<QString>("caso");
-        QTest::addColumn<QByteArray>("naPorta");     // null: no port output at all
-        QTest::addColumn<QStringList>("mensagens");  // prefixes
+        QTest::addColumn<QByteArray>("naPorta");    // null: no port output at all
+        QTest::addColumn<QStringList>("mensagens"); // prefixes
         QTest::addColumn<int>("esperas");
         QTest::newRow("registro fixo") << QStringLiteral("fixo") << QByteArray("AB  X\r\n") << QStringList() << 1;
         QTest::newRow("duas linhas juntadas em cp1252")
             << QStringLiteral("livre") << QByteArray("N\xc3O|12,50X\r\n") << QStringList() << 1;
-        QTest::newRow("sobra de arquivo renomeia") << QStringLiteral("sobra") << QByteArray("AB  X\r\n") << QStringList()
-                                                   << 1;
+        QTest::newRow("sobra de arquivo renomeia")
+            << QStringLiteral("sobra") << QByteArray("AB  X\r\n") << QStringList() << 1;
         QTest::newRow("sem linha") << QStringLiteral("semlinha") << QByteArray()
-                                   << QStringList{QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout "
-                                                                 "(950) ! Parametros: NUMERO_CAIXA = ISENTO\rTotal "
-                                                                 "parametros: 1")}
+                                   << QStringList{QStringLiteral(
+                                          "Etiqueta não impressa, faça a pesagem novamente.Layout "
+                                          "(950) ! Parametros: NUMERO_CAIXA = ISENTO\rTotal "
+                                          "parametros: 1")}
                                    << 0;
         QTest::newRow("sem campo utilizavel") << QStringLiteral("semcampo") << QByteArray() << QStringList() << 1;
         QTest::newRow("texto de hexa") << QStringLiteral("hexa") << QByteArray("AB\xc3\x87X\r\n") << QStringList() << 1;
         QTest::newRow("layout inativo")
             << QStringLiteral("inativo") << QByteArray()
             << QStringList{QStringLiteral("O Layout Informado(950) encontra-se inativo! Por favor, verifique!"),
-                           QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\n950 - EXPORTACAO "
-                                          "TESTE!\n\n")}
+                           QStringLiteral(
+                               "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\n950 - EXPORTACAO "
+                               "TESTE!\n\n")}
             << 0;
-        QTest::newRow("numero de caixa fora da pasta") << QStringLiteral("caminho") << QByteArray("AB  X\r\n")
-                                                        << QStringList() << 1;
+        QTest::newRow("numero de caixa fora da pasta")
+            << QStringLiteral("caminho") << QByteArray("AB  X\r\n") << QStringList() << 1;
         // A date column takes its format from the field, through the database.
-        QTest::newRow("data com formato") << QStringLiteral("data") << QByteArray("15/12/2026 08:30|15/12/26\r\n")
-                                          << QStringList() << 1;
+        QTest::newRow("data com formato")
+            << QStringLiteral("data") << QByteArray("15/12/2026 08:30|15/12/26\r\n") << QStringList() << 1;
     }
     void exportacao()
     {
@@ -538,11 +549,13 @@ private slots:
             QCOMPARE(le(porta(QStringLiteral("LPT1"))), naPorta);
         QCOMPARE(m_esperas.load(), esperas);
         // The layout is marked as used whatever happened.
-        QVERIFY(!m_fx->scalar(QStringLiteral("SELECT DATA_UTILIZACAO FROM OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 950"))
-                     .isNull());
+        QVERIFY(
+            !m_fx->scalar(QStringLiteral("SELECT DATA_UTILIZACAO FROM OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 950"))
+                 .isNull());
         // Only a leftover stays in the working folder; nothing is written outside it.
         const QStringList resto = QDir(pasta).entryList(QDir::Files);
-        QCOMPARE(resto, caso == QLatin1String("sobra") ? QStringList{QStringLiteral("etiqueta_ISENTO")} : QStringList());
+        QCOMPARE(resto,
+                 caso == QLatin1String("sobra") ? QStringList{QStringLiteral("etiqueta_ISENTO")} : QStringList());
         if (caso == QLatin1String("sobra"))
             QCOMPARE(le(sobra), QByteArray("SOBRA"));
         QVERIFY(!QFile::exists(m_tmp->filePath(QStringLiteral("fora/x"))));
@@ -552,7 +565,7 @@ private slots:
     void exportacaoPelaFila_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<QByteArray>("naFila"); // empty: nothing delivered
+        QTest::addColumn<QByteArray>("naFila");     // empty: nothing delivered
         QTest::addColumn<QStringList>("mensagens"); // prefixes
         QTest::newRow("entregue") << QStringLiteral("SELECT 'X' LETRA FROM DUAL") << QByteArray("AB\r\nX\r\n")
                                   << QStringList();
@@ -613,12 +626,13 @@ private slots:
         });
         for (int i = 0; i < n; ++i) {
             barras.push_back(std::make_unique<QStatusBar>());
-            connect(barras.back().get(), &QStatusBar::messageChanged, barras.back().get(), [&ordem, i](const QString &t) {
-                if (t.startsWith(QLatin1String("Etiquetas : ")))
-                    ordem << QStringLiteral("inicio %1").arg(i);
-                else if (t.startsWith(QLatin1String("Etiquetas Impressas")))
-                    ordem << QStringLiteral("fim %1").arg(i);
-            });
+            connect(barras.back().get(), &QStatusBar::messageChanged, barras.back().get(),
+                    [&ordem, i](const QString &t) {
+                        if (t.startsWith(QLatin1String("Etiquetas : ")))
+                            ordem << QStringLiteral("inicio %1").arg(i);
+                        else if (t.startsWith(QLatin1String("Etiquetas Impressas")))
+                            ordem << QStringLiteral("fim %1").arg(i);
+                    });
             TEtiqueta e = pedidoDif(905, fifo);
             e.numeroCaixa = QStringLiteral("CAIXA%1").arg(i);
             e.BarraStatus = barras.back().get();
@@ -629,7 +643,9 @@ private slots:
         QCOMPARE(sessoes.size(), n);
         QSet<QByteArray> vistos;
         for (const QByteArray &s : sessoes) {
-            QVERIFY2(QRegularExpression(QStringLiteral("^\\^XA(CAIXA\\d)-\\1-\\1\\^XZ\r\n$")).match(QString::fromLatin1(s)).hasMatch(),
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\^XA(CAIXA\\d)-\\1-\\1\\^XZ\r\n$"))
+                         .match(QString::fromLatin1(s))
+                         .hasMatch(),
                      s.constData());
             vistos << s;
         }

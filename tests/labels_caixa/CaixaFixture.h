@@ -59,8 +59,9 @@ struct CaixaDireta {
 
     TContextoCaixa contexto()
     {
-        return TContextoCaixa{e, validou, estado, QStringLiteral("Data_Base"),
-                              [this](const QString &t, int f, bool s) { mensagens.append({t, f, s}); }};
+        return TContextoCaixa{e, validou, estado, QStringLiteral("Data_Base"), [this](const QString &t, int f, bool s) {
+                                  mensagens.append({t, f, s});
+                              }};
     }
     QStringList textos() const
     {

@@ -78,8 +78,9 @@ private slots:
         qputenv("TMPDIR", m_tmp->path().toUtf8());
         m_fx = std::make_unique<HostDbFixture>();
         m_mensagens.clear();
-        MessageService::setPadraoResponder(
-            [this](const QString &t, int fonte, bool som) { m_mensagens.append({t, fonte, som}); });
+        MessageService::setPadraoResponder([this](const QString &t, int fonte, bool som) {
+            m_mensagens.append({t, fonte, som});
+        });
         TGeraEtiquetaTesteira::defineEspera([](std::chrono::milliseconds) {});
         layout(960, 1, 1);
     }
@@ -109,7 +110,10 @@ private slots:
                        "WHERE L.ID_TABELA_PCP = 601 ORDER BY L.ID_LOTE_ENTRADA"));
         QStringList lotes;
         while (q.next())
-            lotes << QStringLiteral("%1 %2 %3").arg(q.value(0).toInt()).arg(q.value(1).toString()).arg(q.value(2).toInt());
+            lotes << QStringLiteral("%1 %2 %3")
+                         .arg(q.value(0).toInt())
+                         .arg(q.value(1).toString())
+                         .arg(q.value(2).toInt());
         QCOMPARE(lotes, (QStringList{"1 00000001 1", "2 00000002 2", "3 00000003 3"}));
         // The slaughter-lot list went to the first box only.
         QCOMPARE(m_fx->count("OKTRA_PCP.LOTE_ENTRADA_LOTE_ABATE"), 1);
@@ -129,7 +133,8 @@ private slots:
         e.numeroCaixa = QStringLiteral("EXP-1");
         QVERIFY(roda(e));
         QCOMPARE(m_mensagens.size(), 2);
-        QCOMPARE(m_mensagens[0].text, QStringLiteral("O Layout Informado(961) encontra-se inativo! Por favor, verifique!"));
+        QCOMPARE(m_mensagens[0].text,
+                 QStringLiteral("O Layout Informado(961) encontra-se inativo! Por favor, verifique!"));
         QVERIFY(m_mensagens[1].text.startsWith(QStringLiteral("Erro ao Imprimir Etiqueta.")));
         // The lot and its shelf slot are taken back with the print error; the
         // undo of the failed delivery that follows finds nothing left.
@@ -146,8 +151,8 @@ private slots:
         QTest::addColumn<QString>("falta");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<int>("fonte");
-        QTest::newRow("sem ordem") << "ordem" << QStringLiteral("Ordem de Produção não informada!\nÉ necessário Informar!")
-                                   << 24;
+        QTest::newRow("sem ordem") << "ordem"
+                                   << QStringLiteral("Ordem de Produção não informada!\nÉ necessário Informar!") << 24;
         QTest::newRow("sem lote") << "lote" << QStringLiteral("Informe o Lote!") << 35;
         QTest::newRow("sem produto") << "produto" << QStringLiteral("Informe o Produto!") << 35;
         QTest::newRow("sem pecas") << "pecas" << QStringLiteral("Informe a Quantidade de Peças!") << 35;
@@ -241,17 +246,20 @@ private slots:
         QFETCH(QString, esperado);
         // Same day and company as the demo's 0007, with a badge that starts alike;
         // the same badge on the day before.
-        m_fx->exec("INSERT INTO OKTRA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, DATA_ABATE, ID_LOTE_ABATE, "
-                   "CRACHA) VALUES (1100, 1, datetime('now', 'localtime', 'start of day'), 401, '0007B'), "
-                   "(1101, 1, datetime('now', 'localtime', 'start of day', '-1 day'), 401, '0007')");
+        m_fx->exec(
+            "INSERT INTO OKTRA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, DATA_ABATE, ID_LOTE_ABATE, "
+            "CRACHA) VALUES (1100, 1, datetime('now', 'localtime', 'start of day'), 401, '0007B'), "
+            "(1101, 1, datetime('now', 'localtime', 'start of day', '-1 day'), 401, '0007')");
         if (jaImpresso)
-            m_fx->exec("UPDATE OKTRA_PEC.REGISTRO_ABATE SET IMPRIMIU = 1 WHERE ID_REGISTRO_ABATE IN (1007, 1100, 1101)");
+            m_fx->exec(
+                "UPDATE OKTRA_PEC.REGISTRO_ABATE SET IMPRIMIU = 1 WHERE ID_REGISTRO_ABATE IN (1007, 1100, 1101)");
         // An export layout of one fixed record: the box number, trimmed.
         layout(962, 0, 1);
         m_fx->exec("INSERT INTO OKTRA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) "
                    "VALUES (96201, 962, 1, 1)");
-        m_fx->exec("INSERT INTO OKTRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, "
-                   "TAMANHO, CONTEUDO, NOME, ELIMINA_ESPACO_VAZIO) VALUES (96201, 96201, 1, 'V', 12, 'CAIXA', 'CX', 1)");
+        m_fx->exec(
+            "INSERT INTO OKTRA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, "
+            "TAMANHO, CONTEUDO, NOME, ELIMINA_ESPACO_VAZIO) VALUES (96201, 96201, 1, 'V', 12, 'CAIXA', 'CX', 1)");
 
         TEtiqueta e = pedido(porta());
         e.idLayoutImpressao = 962;
@@ -275,7 +283,9 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), segundaVia ? QByteArray("REC-1101-1\r\n") : QByteArray("00000001\r\n"));
         if (segundaVia) {
-            QCOMPARE(m_fx->scalar("SELECT SEGUNDA_VIA FROM OKTRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 70001").toInt(), 1);
+            QCOMPARE(
+                m_fx->scalar("SELECT SEGUNDA_VIA FROM OKTRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 70001").toInt(),
+                1);
             QCOMPARE(m_fx->count("OKTRA_PCP.SEGUNDA_VIA WHERE ID_LOTE_ENTRADA = 70001"), 1);
         } else {
             QCOMPARE(m_fx->count("OKTRA_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = '00000001'"), 1);
@@ -284,13 +294,13 @@ private slots:
 
         QStringList linhas;
         for (int id : {1007, 1100, 1101, 1008})
-            linhas << m_fx
-                          ->scalar(QStringLiteral("SELECT IMPRIMIU || '|' || SEGUNDA_VIA || '|' || "
+            linhas << m_fx->scalar(QStringLiteral("SELECT IMPRIMIU || '|' || SEGUNDA_VIA || '|' || "
                                                   "IFNULL(USUARIO_SEGUNDA_VIA, '-') FROM OKTRA_PEC.REGISTRO_ABATE "
                                                   "WHERE ID_REGISTRO_ABATE = %1")
                                        .arg(id))
                           .toString();
-        QCOMPARE(linhas.join(','), esperado.replace(QStringLiteral("|U"), QStringLiteral("|") + UsuarioBanco().trimmed()));
+        QCOMPARE(linhas.join(','),
+                 esperado.replace(QStringLiteral("|U"), QStringLiteral("|") + UsuarioBanco().trimmed()));
     }
 };
 

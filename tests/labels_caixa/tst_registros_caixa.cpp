@@ -24,7 +24,8 @@ class TstRegistrosCaixa : public QObject
     QVariant valor(const QString &sql) { return m_fx->scalar(sql); }
     QVariant coluna(double lote, const QString &col)
     {
-        return valor(QStringLiteral("SELECT %1 FROM OKTRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = %2").arg(col).arg(lote));
+        return valor(
+            QStringLiteral("SELECT %1 FROM OKTRA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = %2").arg(col).arg(lote));
     }
     static double pacote(const QVariant &v) { return db::variantToDouble(v); }
 
@@ -89,17 +90,47 @@ private slots:
         QVERIFY(c.mensagens.isEmpty());
         const double id = pacote(c.e.idLoteEntradaGerado);
         QCOMPARE(id, 1.0);
-        const QStringList esperado = {
-            "NUMERO_CAIXA=00000042", "DATA_PRODUCAO=2026-03-09 00:00:00", "SEQUENCIAL_PRODUTO=1001", "PESO=20",
-            "TIPO_MOVIMENTO=3", "ESPECIE_MOVIMENTO=PRD", "ID_PARAMETRO_LOTE=1", "DATA_VALIDADE=2026-04-08 00:00:00",
-            "QUANTIDADE=10", "TIPO_EMBALAGEM=4", "TARA_TOTAL=1.5", "REIMPRESSAO=0", "PRODUCAO=1", "REPROCESSAMENTO=0",
-            "TARA_EMBALAGEM=0.5", "TARA_CAIXA=1", "ID_TABELA_PCP=601", "ID_IDIOMA=1", "ID_ITEM_TABELA_PCP=801",
-            "DATA_IMPRESSA=2026-03-10 00:00:00", "DATA_ABATE=2026-03-07 00:00:00", "ID_LOTE_ANTERIOR=",
-            "DATA_CONGELAMENTO=2026-03-08 00:00:00", "SEXO=M", "CODIGO_SIF=4321", "ID_LOCAL_PRODUCAO=3",
-            "ID_LINHA_PRODUCAO=2", "ID_ORDEM_VENDA=1501", "SEQUENCIAL_PEDIDO=2", "ID_PALLET=77",
-            "NOME_TERMINAL=ESTACAO-DEMO", "PESO_PADRAO_REAL=", "ID_PROCESSO=12", "AGRUPARPROCESSO=G1",
-            "UTILIZA_PROCESSO_PRODUCAO=1", "QTDE_VARA=2", "ID_RECIPIENTE_INDUSTRIAL=", "TARA_TOTAL_VARA=0.8",
-            "PESO_RECIPIENTE=1.25", "ID_RECEPCAO_ORIGEM=", "ID_RASTREIO_ORIGEM=1201"};
+        const QStringList esperado = {"NUMERO_CAIXA=00000042",
+                                      "DATA_PRODUCAO=2026-03-09 00:00:00",
+                                      "SEQUENCIAL_PRODUTO=1001",
+                                      "PESO=20",
+                                      "TIPO_MOVIMENTO=3",
+                                      "ESPECIE_MOVIMENTO=PRD",
+                                      "ID_PARAMETRO_LOTE=1",
+                                      "DATA_VALIDADE=2026-04-08 00:00:00",
+                                      "QUANTIDADE=10",
+                                      "TIPO_EMBALAGEM=4",
+                                      "TARA_TOTAL=1.5",
+                                      "REIMPRESSAO=0",
+                                      "PRODUCAO=1",
+                                      "REPROCESSAMENTO=0",
+                                      "TARA_EMBALAGEM=0.5",
+                                      "TARA_CAIXA=1",
+                                      "ID_TABELA_PCP=601",
+                                      "ID_IDIOMA=1",
+                                      "ID_ITEM_TABELA_PCP=801",
+                                      "DATA_IMPRESSA=2026-03-10 00:00:00",
+                                      "DATA_ABATE=2026-03-07 00:00:00",
+                                      "ID_LOTE_ANTERIOR=",
+                                      "DATA_CONGELAMENTO=2026-03-08 00:00:00",
+                                      "SEXO=M",
+                                      "CODIGO_SIF=4321",
+                                      "ID_LOCAL_PRODUCAO=3",
+                                      "ID_LINHA_PRODUCAO=2",
+                                      "ID_ORDEM_VENDA=1501",
+                                      "SEQUENCIAL_PEDIDO=2",
+                                      "ID_PALLET=77",
+                                      "NOME_TERMINAL=ESTACAO-DEMO",
+                                      "PESO_PADRAO_REAL=",
+                                      "ID_PROCESSO=12",
+                                      "AGRUPARPROCESSO=G1",
+                                      "UTILIZA_PROCESSO_PRODUCAO=1",
+                                      "QTDE_VARA=2",
+                                      "ID_RECIPIENTE_INDUSTRIAL=",
+                                      "TARA_TOTAL_VARA=0.8",
+                                      "PESO_RECIPIENTE=1.25",
+                                      "ID_RECEPCAO_ORIGEM=",
+                                      "ID_RASTREIO_ORIGEM=1201"};
         for (const QString &par : esperado) {
             const QString col = par.section('=', 0, 0);
             QCOMPARE(col + '=' + db::variantToText(coluna(id, col)), par);
@@ -139,13 +170,14 @@ private slots:
         QCOMPARE(coluna(70001, "CANCELADO").toInt(), 1);
         QCOMPARE(coluna(pacote(c.e.idLoteEntradaGerado), "ID_LOTE_ANTERIOR").toInt(), 70001);
         QCOMPARE(fx.count("OKTRA_PCP.CONTA_CORRENTE_LOTE"), 2);
-        const QString saida = valor("SELECT ID_LOTE_ENTRADA || '|' || IFNULL(ID_TABELA_PCP, '-') || IFNULL(ID_PALLET, '-') "
-                                    "|| '|' || SEQUENCIAL_PRODUTO || '|' || CODIGO_ALMOXARIFADO || '|' || NUMERO_CAIXA "
-                                    "|| '|' || substr(DATA_PRODUCAO, 1, 10) || '|' || PESO || '|' || ID_DOCUMENTO || '|' "
-                                    "|| TIPO_MOVIMENTO || '|' || ESPECIE_MOVIMENTO || '|' || IFNULL(OBSERVACAO, '-') "
-                                    "|| '|' || ENTRADA_SAIDA || '|' || QUANTIDADE "
-                                    "FROM OKTRA_PCP.CONTA_CORRENTE_LOTE WHERE ID_CONTA_CORRENTE_LOTE = 1")
-                                  .toString();
+        const QString saida =
+            valor("SELECT ID_LOTE_ENTRADA || '|' || IFNULL(ID_TABELA_PCP, '-') || IFNULL(ID_PALLET, '-') "
+                  "|| '|' || SEQUENCIAL_PRODUTO || '|' || CODIGO_ALMOXARIFADO || '|' || NUMERO_CAIXA "
+                  "|| '|' || substr(DATA_PRODUCAO, 1, 10) || '|' || PESO || '|' || ID_DOCUMENTO || '|' "
+                  "|| TIPO_MOVIMENTO || '|' || ESPECIE_MOVIMENTO || '|' || IFNULL(OBSERVACAO, '-') "
+                  "|| '|' || ENTRADA_SAIDA || '|' || QUANTIDADE "
+                  "FROM OKTRA_PCP.CONTA_CORRENTE_LOTE WHERE ID_CONTA_CORRENTE_LOTE = 1")
+                .toString();
         QCOMPARE(saida, QStringLiteral("70001|--|1002|%1|REC-1101-1|%2|1000|70001|5|REC|-|S|0")
                             .arg(almoxarifado)
                             .arg(m_hoje.addDays(-1).toString(Qt::ISODate)));
@@ -160,7 +192,8 @@ private slots:
         r.CancelaLoteEntrada(QStringLiteral("04-Falha na impressão"));
         QCOMPARE(fx.count("OKTRA_PCP.CONTA_CORRENTE_LOTE"), 1);
         QCOMPARE(fx.count("OKTRA_PCP.LOTE_ENTRADA_NAO_IMPRESSO"), 1);
-        QCOMPARE(valor("SELECT MOTIVO FROM OKTRA_PCP.LOTE_ENTRADA_NAO_IMPRESSO").toString(), QStringLiteral("03-falhou"));
+        QCOMPARE(valor("SELECT MOTIVO FROM OKTRA_PCP.LOTE_ENTRADA_NAO_IMPRESSO").toString(),
+                 QStringLiteral("03-falhou"));
     }
 
     void etiquetasInternasEProducaoAutomatica()
@@ -195,11 +228,12 @@ private slots:
         QCOMPARE(valor("SELECT STRING_PLC FROM OKTRA_PCP.PRODUCAO_AUTOMATICA").toString(),
                  QStringLiteral("PRE;0555%05%12345g"));
         QCOMPARE(c.e.PreEtiquetasLeitura, QStringLiteral("PRE;0555"));
-        const QString linha = valor("SELECT ID_PRODUCAO_AUTOMATICA || '|' || ID_LINHA_PRODUCAO || '|' || ID_PRE_ETIQUETA "
-                                    "|| '|' || ID_LOTE_ENTRADA || '|' || MENSAGEM_ERRO || '|' || ID_TABELA_PCP || '|' "
-                                    "|| ORIGEM_AUTOMATICA || '|' || USUARIO_CRIACAO || '|' || "
-                                    "(DATA_CRIACAO IS NOT NULL) FROM OKTRA_PCP.PRODUCAO_AUTOMATICA")
-                                  .toString();
+        const QString linha =
+            valor("SELECT ID_PRODUCAO_AUTOMATICA || '|' || ID_LINHA_PRODUCAO || '|' || ID_PRE_ETIQUETA "
+                  "|| '|' || ID_LOTE_ENTRADA || '|' || MENSAGEM_ERRO || '|' || ID_TABELA_PCP || '|' "
+                  "|| ORIGEM_AUTOMATICA || '|' || USUARIO_CRIACAO || '|' || "
+                  "(DATA_CRIACAO IS NOT NULL) FROM OKTRA_PCP.PRODUCAO_AUTOMATICA")
+                .toString();
         QCOMPARE(linha, QStringLiteral("1|2|555|%1|Gerado Lote Entrada (Saída de Produção)|601|0|%2|1")
                             .arg(id)
                             .arg(UsuarioBanco()));
@@ -249,16 +283,23 @@ private slots:
         QVERIFY(!c.e.listaLoteAbate); // consumed: a later label adds nothing
         r.GravaLoteAbate();
         const double id = pacote(c.e.idLoteEntradaGerado);
-        QCOMPARE(m_fx->count(QStringLiteral("OKTRA_PCP.LOTE_ENTRADA_LOTE_ABATE WHERE ID_LOTE_ENTRADA = %1").arg(id)), 2);
-        QCOMPARE(valor("SELECT QUANTIDADE_PECA FROM OKTRA_PCP.LOTE_ENTRADA_LOTE_ABATE WHERE ID_LOTE_ABATE = 401").toInt(), 5);
-        QCOMPARE(valor("SELECT QUANTIDADE_PECA FROM OKTRA_PCP.LOTE_ENTRADA_LOTE_ABATE WHERE ID_LOTE_ABATE = 402").toInt(), 4);
+        QCOMPARE(m_fx->count(QStringLiteral("OKTRA_PCP.LOTE_ENTRADA_LOTE_ABATE WHERE ID_LOTE_ENTRADA = %1").arg(id)),
+                 2);
+        QCOMPARE(
+            valor("SELECT QUANTIDADE_PECA FROM OKTRA_PCP.LOTE_ENTRADA_LOTE_ABATE WHERE ID_LOTE_ABATE = 401").toInt(),
+            5);
+        QCOMPARE(
+            valor("SELECT QUANTIDADE_PECA FROM OKTRA_PCP.LOTE_ENTRADA_LOTE_ABATE WHERE ID_LOTE_ABATE = 402").toInt(),
+            4);
         // An id is drawn for every item, used only by the rows inserted.
-        QCOMPARE(valor("SELECT LAST_VALUE FROM main.HOSTDB_SEQUENCE WHERE NAME = 'OKTRA_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE'")
-                     .toInt(),
-                 3);
-        QCOMPARE(valor("SELECT ID_LOTE_ENTRADA_LOTE_ABATE FROM OKTRA_PCP.LOTE_ENTRADA_LOTE_ABATE WHERE ID_LOTE_ABATE = 402")
-                     .toInt(),
-                 3);
+        QCOMPARE(
+            valor("SELECT LAST_VALUE FROM main.HOSTDB_SEQUENCE WHERE NAME = 'OKTRA_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE'")
+                .toInt(),
+            3);
+        QCOMPARE(
+            valor("SELECT ID_LOTE_ENTRADA_LOTE_ABATE FROM OKTRA_PCP.LOTE_ENTRADA_LOTE_ABATE WHERE ID_LOTE_ABATE = 402")
+                .toInt(),
+            3);
     }
 
     void falhaNosLotesDeAbateDesfazComMotivo06()
@@ -358,9 +399,10 @@ private slots:
         TRegistrosCaixa r(ctx);
         r.GravaSegundaVia();
         QCOMPARE(coluna(70001, "SEGUNDA_VIA").toInt(), 1);
-        QCOMPARE(valor("SELECT ID_LOTE_ENTRADA || '|' || ID_MOTIVO_SEGUNDA_VIA || '|' || ESTACAO FROM OKTRA_PCP.SEGUNDA_VIA")
-                     .toString(),
-                 QStringLiteral("70001|2|ESTACAO-DEMO"));
+        QCOMPARE(
+            valor("SELECT ID_LOTE_ENTRADA || '|' || ID_MOTIVO_SEGUNDA_VIA || '|' || ESTACAO FROM OKTRA_PCP.SEGUNDA_VIA")
+                .toString(),
+            QStringLiteral("70001|2|ESTACAO-DEMO"));
         r.DesfazSegundaVia();
         QCOMPARE(coluna(70001, "SEGUNDA_VIA").toInt(), 0);
         QCOMPARE(m_fx->count("OKTRA_PCP.SEGUNDA_VIA"), 1);
@@ -395,13 +437,15 @@ private slots:
         TRegistrosCaixa(ctx).MarcaImpressaoRegistroAbate();
         QStringList linhas;
         for (int id : {1007, 1100, 1101, 1008})
-            linhas << valor(QStringLiteral("SELECT IMPRIMIU || '|' || SEGUNDA_VIA || '|' || IFNULL(USUARIO_SEGUNDA_VIA, '-') "
-                                           "FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1")
+            linhas << valor(QStringLiteral(
+                                "SELECT IMPRIMIU || '|' || SEGUNDA_VIA || '|' || IFNULL(USUARIO_SEGUNDA_VIA, '-') "
+                                "FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1")
                                 .arg(id))
                           .toString();
         if (jaImpresso)
             esperado.replace(QStringLiteral("0|0|-,0|0|-"), QStringLiteral("1|0|-,0|0|-"));
-        QCOMPARE(linhas.join(','), esperado.replace(QStringLiteral("|U"), QStringLiteral("|") + UsuarioBanco().trimmed()));
+        QCOMPARE(linhas.join(','),
+                 esperado.replace(QStringLiteral("|U"), QStringLiteral("|") + UsuarioBanco().trimmed()));
     }
 
     void variavelDePacoteZeradaQuandoAExclusaoFalha()

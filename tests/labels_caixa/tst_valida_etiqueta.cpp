@@ -16,9 +16,10 @@ namespace {
 
 using Ajuste = std::function<void(TEtiqueta &, HostDbFixture &)>;
 
-const QString kFatorPecas = QStringLiteral("Rastreabilidade Ativada para esta OP!\n\nQuantidade de Peças informada (%1) "
-                                           "ultrapassou a quantidade restante possível(%2) em Relação a Matéria Prima "
-                                           "que Entrou na Produção!");
+const QString kFatorPecas =
+    QStringLiteral("Rastreabilidade Ativada para esta OP!\n\nQuantidade de Peças informada (%1) "
+                   "ultrapassou a quantidade restante possível(%2) em Relação a Matéria Prima "
+                   "que Entrou na Produção!");
 
 } // namespace
 
@@ -51,8 +52,10 @@ class TstValidaEtiqueta : public QObject
         fx.exec("INSERT INTO OKTRA_PEC.PESAGEM_DESOSSA (ID_PESAGEM_DESOSSA, ID_ORDEM_PRODUCAO, ID_TABELA_PCP, "
                 "SEQUENCIAL_PRODUTO, QUANTIDADE, PESO) VALUES (903, 709, 609, 1002, 50, 900)");
         // The slaughter side of the order: today's carcasses on the slaughter line.
-        fx.exec("INSERT INTO OKTRA_PCP.ORDEM_PRODUCAO VALUES (702, 601, 1, 1, datetime('now', 'localtime', 'start of day'))");
-        fx.exec("INSERT INTO OKTRA_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, MODELO_RASTREABILIDADE, MERCADO_INTERNO, "
+        fx.exec("INSERT INTO OKTRA_PCP.ORDEM_PRODUCAO VALUES (702, 601, 1, 1, datetime('now', 'localtime', 'start of "
+                "day'))");
+        fx.exec("INSERT INTO OKTRA_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, MODELO_RASTREABILIDADE, "
+                "MERCADO_INTERNO, "
                 "TIPO_DESTINO) VALUES (92, 'MERCADO INTERNO DESOSSA', 'N', 1, 'D'), (93, 'OUTRO', 'N', 1, 'E')");
         fx.exec("INSERT INTO OKTRA_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_DESTINO_ABATE) VALUES "
                 "(1, 401, 92), (2, 401, 92), (3, 401, 93), (4, 401, 92)");
@@ -61,24 +64,27 @@ class TstValidaEtiqueta : public QObject
         fx.exec("UPDATE OKTRA_PEC.REGISTRO_ABATE SET PROCEDENCIA_CLASSFINAL = 'EX' WHERE ID_REGISTRO_ABATE = 1003");
         fx.exec("UPDATE OKTRA_PEC.REGISTRO_ABATE SET PROCEDENCIA_CLASSFINAL = 'XX' WHERE ID_REGISTRO_ABATE = 1004");
         if (comPedido) {
-            fx.exec("INSERT INTO OKTRA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, ID_DESTINO_ABATE) VALUES (1501, 1, 1)");
+            fx.exec("INSERT INTO OKTRA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, ID_DESTINO_ABATE) VALUES "
+                    "(1501, 1, 1)");
             fx.exec("UPDATE OKTRA_PCP.ITEM_TABELA_PCP SET ID_ORDEM_VENDA = 1501 WHERE ID_ITEM_TABELA_PCP = 801");
         } else {
             // Without a sales order only the carcasses for the domestic market of
             // type 'D' count: 1 and 2 (3 and 4 go to a destination of another type).
             fx.exec("UPDATE OKTRA_PEC.CARCACA_PESAGEM SET ID_DESTINO_ABATE = 93 WHERE ID_CARCACA_PESAGEM = 4");
         }
-        fx.exec("INSERT INTO OKTRA_PCP.ITEM_TABELA_PCP (ID_ITEM_TABELA_PCP, ID_TABELA_PCP, SEQUENCIAL_PRODUTO, SITUACAO, "
-                "FATOR_RASTREABILIDADE_DESOSSA) VALUES (802, 601, 1003, 'A', 3), (803, 601, 1003, 'A', 0)");
+        fx.exec(
+            "INSERT INTO OKTRA_PCP.ITEM_TABELA_PCP (ID_ITEM_TABELA_PCP, ID_TABELA_PCP, SEQUENCIAL_PRODUTO, SITUACAO, "
+            "FATOR_RASTREABILIDADE_DESOSSA) VALUES (802, 601, 1003, 'A', 3), (803, 601, 1003, 'A', 0)");
         fx.exec("INSERT INTO OKTRA_PCP.FAMILIA_COMPOSICAO_PRODUTO (ID_FAMILIA_COMPOSICAO_PRODUTO, SEQUENCIAL_PRODUTO, "
                 "ID_GRUPO, ID_GRUPO_COMPOSICAO, SEQUENCIAL_PRODUTO_COMPOSICAO) VALUES (1, 1001, NULL, 2, NULL), "
                 "(2, NULL, 1, NULL, 3001)");
-        fx.exec("INSERT INTO OKTRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, QUANTIDADE, "
-                "ID_TABELA_PCP, ID_ITEM_TABELA_PCP) VALUES "
-                "(80001, 'B1', 1001, 5, 601, 801), (80002, 'B2', 1001, 4, 601, 801), "
-                "(80003, 'B3', 1003, 8, 601, 802), (80004, 'B4', 1003, 3, 601, 803), "
-                "(80005, 'B5', 2001, 2, 601, NULL), (80006, 'B6', 2001, 3, 601, NULL), (80007, 'B7', 2002, 4, 601, NULL), "
-                "(80008, 'B8', 3001, 1, 601, NULL), (80009, 'B9', 1001, 70, 609, NULL)");
+        fx.exec(
+            "INSERT INTO OKTRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, QUANTIDADE, "
+            "ID_TABELA_PCP, ID_ITEM_TABELA_PCP) VALUES "
+            "(80001, 'B1', 1001, 5, 601, 801), (80002, 'B2', 1001, 4, 601, 801), "
+            "(80003, 'B3', 1003, 8, 601, 802), (80004, 'B4', 1003, 3, 601, 803), "
+            "(80005, 'B5', 2001, 2, 601, NULL), (80006, 'B6', 2001, 3, 601, NULL), (80007, 'B7', 2002, 4, 601, NULL), "
+            "(80008, 'B8', 3001, 1, 601, NULL), (80009, 'B9', 1001, 70, 609, NULL)");
     }
 
 private slots:
@@ -112,7 +118,8 @@ private slots:
         QTest::newRow("tara negativa") << Ajuste([](TEtiqueta &e, HostDbFixture &) {
             e.validaTara = true;
             e.tara = -0.001;
-        }) << QStringLiteral("Tara inválida, não pode ser negativa!") << 30;
+        }) << QStringLiteral("Tara inválida, não pode ser negativa!")
+                                       << 30;
         QTest::newRow("tara negativa sem validar")
             << Ajuste([](TEtiqueta &e, HostDbFixture &) { e.tara = -1; }) << QString() << 0;
         QTest::newRow("tara zero") << Ajuste([](TEtiqueta &e, HostDbFixture &) {
@@ -122,11 +129,13 @@ private slots:
         QTest::newRow("peso zerado") << Ajuste([](TEtiqueta &e, HostDbFixture &) {
             e.validaPeso = true;
             e.pesoLiquido = 0;
-        }) << QStringLiteral("Peso inválido!\nPeso 0(zerado)!") << 30;
+        }) << QStringLiteral("Peso inválido!\nPeso 0(zerado)!")
+                                     << 30;
         QTest::newRow("uma peca abaixo do minimo") << Ajuste([](TEtiqueta &e, HostDbFixture &) {
             e.validaQtdMinima = true;
             e.qtdPcMinima = 11;
-        }) << QStringLiteral("Quantidade inferior à quantidade mínima exigida para cada caixa!\n( Mínimo: 11 )") << 20;
+        }) << QStringLiteral("Quantidade inferior à quantidade mínima exigida para cada caixa!\n( Mínimo: 11 )")
+                                                   << 20;
         QTest::newRow("exatamente o minimo") << Ajuste([](TEtiqueta &e, HostDbFixture &) {
             e.validaQtdMinima = true;
             e.qtdPcMinima = 10;
@@ -134,35 +143,42 @@ private slots:
         QTest::newRow("uma peca acima do maximo") << Ajuste([](TEtiqueta &e, HostDbFixture &) {
             e.validaQtdMaxima = true;
             e.qtdPcMaxima = 9;
-        }) << QStringLiteral("Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: 9 )") << 20;
+        }) << QStringLiteral("Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: 9 )")
+                                                  << 20;
         QTest::newRow("exatamente o maximo") << Ajuste([](TEtiqueta &e, HostDbFixture &) {
             e.validaQtdMaxima = true;
             e.qtdPcMaxima = 10;
         }) << QString() << 0;
         QTest::newRow("item em pausa") << Ajuste([](TEtiqueta &, HostDbFixture &fx) {
             fx.exec("UPDATE OKTRA_PCP.ITEM_TABELA_PCP SET SITUACAO = 'P' WHERE ID_ITEM_TABELA_PCP = 801");
-        }) << QStringLiteral("Item em Pausa!") << 35;
+        }) << QStringLiteral("Item em Pausa!")
+                                       << 35;
         QTest::newRow("item concluido") << Ajuste([](TEtiqueta &, HostDbFixture &fx) {
             fx.exec("UPDATE OKTRA_PCP.ITEM_TABELA_PCP SET SITUACAO = 'C' WHERE ID_ITEM_TABELA_PCP = 801");
-        }) << QStringLiteral("Item já concluído!") << 35;
-        QTest::newRow("producao manual lancada") << Ajuste([](TEtiqueta &, HostDbFixture &fx) {
-            fx.exec("UPDATE OKTRA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIDA = 3 WHERE ID_ITEM_TABELA_PCP = 801");
-        }) << QStringLiteral("Operação não permitida! Já existe lançamento de produção manual para este produto 1001 e "
-                             "OP 601 !")
-                                                 << 18;
+        }) << QStringLiteral("Item já concluído!")
+                                        << 35;
+        QTest::newRow("producao manual lancada")
+            << Ajuste([](TEtiqueta &, HostDbFixture &fx) {
+                   fx.exec(
+                       "UPDATE OKTRA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIDA = 3 WHERE ID_ITEM_TABELA_PCP = 801");
+               })
+            << QStringLiteral(
+                   "Operação não permitida! Já existe lançamento de produção manual para este produto 1001 e "
+                   "OP 601 !")
+            << 18;
         QTest::newRow("erro ao ler o item") << Ajuste([](TEtiqueta &, HostDbFixture &fx) {
             fx.exec("ALTER TABLE OKTRA_PCP.ITEM_TABELA_PCP RENAME COLUMN QUANTIDADE_PRODUZIDA TO QTD_OUTRA");
-        }) << QStringLiteral("*QUANTIDADE_PRODUZIDA*") << 12;
-        QTest::newRow("item de outro produto nao e lido")
-            << Ajuste([](TEtiqueta &e, HostDbFixture &fx) {
-                   fx.exec("UPDATE OKTRA_PCP.ITEM_TABELA_PCP SET SITUACAO = 'P' WHERE ID_ITEM_TABELA_PCP = 801");
-                   e.codigoProduto = QStringLiteral("1002");
-               })
-            << QString() << 0;
+        }) << QStringLiteral("*QUANTIDADE_PRODUZIDA*")
+                                            << 12;
+        QTest::newRow("item de outro produto nao e lido") << Ajuste([](TEtiqueta &e, HostDbFixture &fx) {
+            fx.exec("UPDATE OKTRA_PCP.ITEM_TABELA_PCP SET SITUACAO = 'P' WHERE ID_ITEM_TABELA_PCP = 801");
+            e.codigoProduto = QStringLiteral("1002");
+        }) << QString() << 0;
         QTest::newRow("idioma sem descricao") << Ajuste([](TEtiqueta &e, HostDbFixture &) {
             e.validaIdiomaProduto = true;
             e.idIdioma = 3.0;
-        }) << QStringLiteral("Idioma não cadastrado para o produto selecionado!") << 20;
+        }) << QStringLiteral("Idioma não cadastrado para o produto selecionado!")
+                                              << 20;
         QTest::newRow("idioma com descricao") << Ajuste([](TEtiqueta &e, HostDbFixture &) {
             e.validaIdiomaProduto = true;
             e.idIdioma = 2.0;
@@ -171,7 +187,8 @@ private slots:
             e.validaPesoMinimoMaximo = true;
             e.pesoMinimo = 20.001;
             e.pesoMaximo = 25;
-        }) << QStringLiteral("Peso inválido!\nDeve estar entre 20,001 Kg e 25,000 Kg") << 23;
+        }) << QStringLiteral("Peso inválido!\nDeve estar entre 20,001 Kg e 25,000 Kg")
+                                               << 23;
         QTest::newRow("peso igual ao minimo") << Ajuste([](TEtiqueta &e, HostDbFixture &) {
             e.validaPesoMinimoMaximo = true;
             e.pesoMinimo = 20;
@@ -186,10 +203,12 @@ private slots:
             e.validaPesoMinimoMaximo = true;
             e.pesoMinimo = 1234.5;
             e.pesoMaximo = 19.999;
-        }) << QStringLiteral("Peso inválido!\nDeve estar entre 1234,500 Kg e 19,999 Kg") << 23;
+        }) << QStringLiteral("Peso inválido!\nDeve estar entre 1234,500 Kg e 19,999 Kg")
+                                              << 23;
         QTest::newRow("validade hoje a meia-noite") << Ajuste([hoje](TEtiqueta &e, HostDbFixture &) {
             e.dataValidade = DataHoraEmDias(QDateTime(hoje, QTime(0, 0)));
-        }) << QStringLiteral("Data de Validade(%1) inválida!!").arg(dataBr(hoje)) << 20;
+        }) << QStringLiteral("Data de Validade(%1) inválida!!").arg(dataBr(hoje))
+                                                    << 20;
         QTest::newRow("sem validade") << Ajuste([](TEtiqueta &e, HostDbFixture &) { e.dataValidade = 0; })
                                       << QStringLiteral("Data de Validade(30/12/1899) inválida!!") << 20;
         QTest::newRow("RP dispensa ordem e quantidades") << Ajuste([](TEtiqueta &e, HostDbFixture &) {
@@ -206,18 +225,21 @@ private slots:
             e.idTabelaPcp = QVariant();
             e.qtdPC = 0;
             e.dataValidade = DataHoraEmDias(QDateTime(hoje.addDays(-1), QTime(23, 59)));
-        }) << QStringLiteral("Data de Validade(%1) inválida!!").arg(dataBr(hoje.addDays(-1))) << 20;
+        }) << QStringLiteral("Data de Validade(%1) inválida!!").arg(dataBr(hoje.addDays(-1)))
+                                                        << 20;
         QTest::newRow("RE dispensa a ordem") << Ajuste([](TEtiqueta &e, HostDbFixture &) {
             e.operacaoProcessoTela = QStringLiteral("RE");
             e.numeroLote = 99;
         }) << QString() << 0;
-        QTest::newRow("T sem codigo de fabrica") << Ajuste([](TEtiqueta &e, HostDbFixture &) {
-            e.origemProcessoLinha = QStringLiteral("T");
-            e.imprimeCodigoFabricaCodBar = true;
-            e.codigoFabricaCodBar = QStringLiteral(" ");
-        }) << QStringLiteral("É necessário parametrizar o Código de Fábrica no Cadastro de Linhas de Produção! Linha "
-                             "código => 2")
-                                                 << 20;
+        QTest::newRow("T sem codigo de fabrica")
+            << Ajuste([](TEtiqueta &e, HostDbFixture &) {
+                   e.origemProcessoLinha = QStringLiteral("T");
+                   e.imprimeCodigoFabricaCodBar = true;
+                   e.codigoFabricaCodBar = QStringLiteral(" ");
+               })
+            << QStringLiteral("É necessário parametrizar o Código de Fábrica no Cadastro de Linhas de Produção! Linha "
+                              "código => 2")
+            << 20;
         QTest::newRow("T sem produto nem quantidade passa") << Ajuste([](TEtiqueta &e, HostDbFixture &) {
             e.origemProcessoLinha = QStringLiteral("T");
             e.imprimeCodigoFabricaCodBar = true;
@@ -226,15 +248,18 @@ private slots:
             e.qtdPC = 0;
             e.idTabelaPcp = QVariant();
         }) << QString() << 0;
-        QTest::newRow("producao alem do horizonte de estoque") << Ajuste([hoje](TEtiqueta &e, HostDbFixture &) {
-            e.validarDataValidade = true;
-            e.dataProducao = DataHoraEmDias(QDateTime(hoje.addDays(31), QTime(8, 0)));
-            e.dataValidade = DataHoraEmDias(QDateTime(hoje.addDays(60), QTime(0, 0)));
-        }) << QStringLiteral("Data de Produção(%1) inválida!!\nA maior data possível setada nos parâmetros de Materiais "
-                             "(parâmetro \"Dias Futuro Estoque\") é %2.\nAltere o parâmetro ou modifique a data de "
-                             "produção na Ordem de Produção.")
-                  .arg(dataBr(hoje.addDays(31)), dataBr(hoje.addDays(30)))
-                                                               << 20;
+        QTest::newRow("producao alem do horizonte de estoque")
+            << Ajuste([hoje](TEtiqueta &e, HostDbFixture &) {
+                   e.validarDataValidade = true;
+                   e.dataProducao = DataHoraEmDias(QDateTime(hoje.addDays(31), QTime(8, 0)));
+                   e.dataValidade = DataHoraEmDias(QDateTime(hoje.addDays(60), QTime(0, 0)));
+               })
+            << QStringLiteral(
+                   "Data de Produção(%1) inválida!!\nA maior data possível setada nos parâmetros de Materiais "
+                   "(parâmetro \"Dias Futuro Estoque\") é %2.\nAltere o parâmetro ou modifique a data de "
+                   "produção na Ordem de Produção.")
+                   .arg(dataBr(hoje.addDays(31)), dataBr(hoje.addDays(30)))
+            << 20;
         QTest::newRow("producao no ultimo dia do horizonte") << Ajuste([hoje](TEtiqueta &e, HostDbFixture &) {
             e.validarDataValidade = true;
             e.dataProducao = DataHoraEmDias(QDateTime(hoje.addDays(30), QTime(23, 0)));
@@ -243,42 +268,49 @@ private slots:
             fx.exec("UPDATE OKTRA_PCP.TABELA_PCP SET SITUACAO = 'Programada' WHERE ID_TABELA_PCP = 601");
             e.utilizaRendimento = true;
             e.origemProcessoLinha = QStringLiteral("D");
-        }) << QStringLiteral("Ordem de Produção não Iniciada pelo Controle de Produção!") << 25;
+        }) << QStringLiteral("Ordem de Produção não Iniciada pelo Controle de Produção!")
+                                            << 25;
         QTest::newRow("ordem nao iniciada em RE passa") << Ajuste([](TEtiqueta &e, HostDbFixture &fx) {
             fx.exec("UPDATE OKTRA_PCP.TABELA_PCP SET SITUACAO = 'Programada' WHERE ID_TABELA_PCP = 601");
             e.utilizaRendimento = true;
             e.origemProcessoLinha = QStringLiteral("D");
             e.operacaoProcessoTela = QStringLiteral("RE");
         }) << QString() << 0;
-        QTest::newRow("produto sem rendimento") << Ajuste([](TEtiqueta &e, HostDbFixture &fx) {
-            fx.exec("DELETE FROM OKTRA_PCP.FAMILIA_MATERIA_PRIMA");
-            e.utilizaRendimento = true;
-            e.origemProcessoLinha = QStringLiteral("D");
-            e.producao = 1;
-            e.codigoProduto = QStringLiteral("1001 ");
-        }) << QStringLiteral("Rendimento ativado!!!\nProduto 1001 não possui \"parâmetro de rendimento\" "
-                             "cadastrado.\nProcesso abortado!")
-                                                << 25;
+        QTest::newRow("produto sem rendimento")
+            << Ajuste([](TEtiqueta &e, HostDbFixture &fx) {
+                   fx.exec("DELETE FROM OKTRA_PCP.FAMILIA_MATERIA_PRIMA");
+                   e.utilizaRendimento = true;
+                   e.origemProcessoLinha = QStringLiteral("D");
+                   e.producao = 1;
+                   e.codigoProduto = QStringLiteral("1001 ");
+               })
+            << QStringLiteral("Rendimento ativado!!!\nProduto 1001 não possui \"parâmetro de rendimento\" "
+                              "cadastrado.\nProcesso abortado!")
+            << 25;
         QTest::newRow("produto com rendimento") << Ajuste([](TEtiqueta &e, HostDbFixture &) {
             e.utilizaRendimento = true;
             e.origemProcessoLinha = QStringLiteral("D");
             e.producao = 1;
         }) << QString() << 0;
-        QTest::newRow("saldo rastreado insuficiente") << Ajuste([hoje](TEtiqueta &e, HostDbFixture &fx) {
-            fx.exec("INSERT INTO OKTRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, PESO, ID_TABELA_PCP, ID_RASTREIO_ORIGEM) "
-                    "VALUES (80001, 980.005, 601, 1201)");
-            e.idRastreioOrigem = 1201.0;
-            Q_UNUSED(hoje);
-        }) << QStringLiteral("Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: 1000,00 Kg, Quantidade "
-                             "Produzida 980,01 Kg. Ordem de Recebimento 1101 de %1 ID. Rastreio: 1201")
-                  .arg(dataBr(hoje.addDays(-1)))
-                                                      << 18;
+        QTest::newRow("saldo rastreado insuficiente")
+            << Ajuste([hoje](TEtiqueta &e, HostDbFixture &fx) {
+                   fx.exec(
+                       "INSERT INTO OKTRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, PESO, ID_TABELA_PCP, ID_RASTREIO_ORIGEM) "
+                       "VALUES (80001, 980.005, 601, 1201)");
+                   e.idRastreioOrigem = 1201.0;
+                   Q_UNUSED(hoje);
+               })
+            << QStringLiteral("Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: 1000,00 Kg, Quantidade "
+                              "Produzida 980,01 Kg. Ordem de Recebimento 1101 de %1 ID. Rastreio: 1201")
+                   .arg(dataBr(hoje.addDays(-1)))
+            << 18;
         QTest::newRow("saldo rastreado exato") << Ajuste([](TEtiqueta &e, HostDbFixture &fx) {
             fx.exec("INSERT INTO OKTRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, PESO, ID_TABELA_PCP, ID_RASTREIO_ORIGEM) "
                     "VALUES (80001, 980, 601, 1201)");
             e.idRastreioOrigem = 1201.0;
         }) << QString() << 0;
-        QTest::newRow("saldo rastreado de produto em unidades nao conta") << Ajuste([](TEtiqueta &e, HostDbFixture &fx) {
+        QTest::newRow("saldo rastreado de produto em unidades nao conta") << Ajuste([](TEtiqueta &e,
+                                                                                       HostDbFixture &fx) {
             fx.exec("UPDATE OKTRA_VEN.PRODUTO SET CODIGO_UNIDADE_MEDIDA = 'CX' WHERE SEQUENCIAL_PRODUTO = 1002");
             fx.exec("INSERT INTO OKTRA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, PESO, ID_TABELA_PCP, ID_RASTREIO_ORIGEM) "
                     "VALUES (80001, 999, 601, 1201)");
@@ -322,8 +354,7 @@ private slots:
         QTest::newRow("sem pedido mercado interno") << false << QString() << 3.67;
         // No box of the group's other product: that term counts 0.
         // 32 - (9 + 0 + 5 + 1) = 17.
-        QTest::newRow("produto sozinho no grupo")
-            << true << QStringLiteral("SEQUENCIAL_PRODUTO = 1003") << 17.0;
+        QTest::newRow("produto sozinho no grupo") << true << QStringLiteral("SEQUENCIAL_PRODUTO = 1003") << 17.0;
         // The order's first box: nothing boxed yet, every piece in remains.
         QTest::newRow("primeira caixa da ordem") << true << QStringLiteral("1 = 1") << 32.0;
     }
@@ -347,11 +378,12 @@ private slots:
         QTest::addColumn<int>("pecas");
         QTest::addColumn<QString>("mensagem");
         QTest::newRow("cabe") << false << 1 << 5 << QString();
-        QTest::newRow("uma peca a mais") << false << 1 << 6 << kFatorPecas.arg(QStringLiteral("6"), QStringLiteral("5,67"));
-        QTest::newRow("retorno compara etiquetas") << true << 6 << 1
-                                                   << kFatorPecas.arg(QStringLiteral("6"), QStringLiteral("5,67"));
-        QTest::newRow("retorno depois compara pecas") << true << 5 << 6
-                                                      << kFatorPecas.arg(QStringLiteral("6"), QStringLiteral("5,67"));
+        QTest::newRow("uma peca a mais") << false << 1 << 6
+                                         << kFatorPecas.arg(QStringLiteral("6"), QStringLiteral("5,67"));
+        QTest::newRow("retorno compara etiquetas")
+            << true << 6 << 1 << kFatorPecas.arg(QStringLiteral("6"), QStringLiteral("5,67"));
+        QTest::newRow("retorno depois compara pecas")
+            << true << 5 << 6 << kFatorPecas.arg(QStringLiteral("6"), QStringLiteral("5,67"));
     }
     void saldoDePecasNaValidacao()
     {
@@ -435,9 +467,10 @@ private slots:
             return;
         }
         QVERIFY(!c.validou);
-        QCOMPARE(c.textos(), QStringList{QStringLiteral("Atenção! Não há saldo para realizar o Retorno de Estoque. Para "
-                                                        "esta operação é necessário que exista ao menos ") +
-                                         falta + QStringLiteral("Kg lançados na Entrada da Produção !")});
+        QCOMPARE(c.textos(),
+                 QStringList{QStringLiteral("Atenção! Não há saldo para realizar o Retorno de Estoque. Para "
+                                            "esta operação é necessário que exista ao menos ") +
+                             falta + QStringLiteral("Kg lançados na Entrada da Produção !")});
         QCOMPARE(c.mensagens[0].fonte, 25);
     }
 
@@ -454,7 +487,8 @@ private slots:
         QVERIFY(!c.validou);
         QCOMPARE(c.mensagens.size(), 2);
         QVERIFY(c.mensagens[0].texto.startsWith(QLatin1String("Data de Validade(")));
-        QVERIFY2(c.mensagens[1].texto.contains(QStringLiteral("ao menos 12,000Kg lançados")), qPrintable(c.mensagens[1].texto));
+        QVERIFY2(c.mensagens[1].texto.contains(QStringLiteral("ao menos 12,000Kg lançados")),
+                 qPrintable(c.mensagens[1].texto));
     }
 
     void retornoComOrdemNaoIniciada()
@@ -473,7 +507,7 @@ private slots:
 
     void fechamentoDoItem_data()
     {
-        QTest::addColumn<QString>("lotes");     // weights of the item's existing boxes, ';'-separated
+        QTest::addColumn<QString>("lotes"); // weights of the item's existing boxes, ';'-separated
         QTest::addColumn<QString>("unidade");
         QTest::addColumn<double>("produzir");
         QTest::addColumn<bool>("retorno");
@@ -482,11 +516,16 @@ private slots:
         QTest::addColumn<bool>("passa");
         // Plan: 500 + 5 % = 525 kg.
         QTest::newRow("sem caixas nunca fecha") << QString() << "KG" << 500.0 << false << 5000.0 << "A" << true;
-        QTest::newRow("no limite do plano") << "300;200" << "KG" << 500.0 << false << 25.0 << "A" << true;
-        QTest::newRow("caixa acima do plano fecha e passa") << "300;200" << "KG" << 500.0 << false << 25.5 << "C" << true;
-        QTest::newRow("retorno acima do plano fecha e falha") << "500" << "KG" << 500.0 << true << 25.5 << "C" << false;
-        QTest::newRow("por unidade dentro") << "1;1" << "U" << 3.0 << false << 999.0 << "A" << true;
-        QTest::newRow("por unidade acima") << "1;1;1" << "U" << 3.0 << false << 1.0 << "C" << true;
+        QTest::newRow("no limite do plano") << "300;200"
+                                            << "KG" << 500.0 << false << 25.0 << "A" << true;
+        QTest::newRow("caixa acima do plano fecha e passa") << "300;200"
+                                                            << "KG" << 500.0 << false << 25.5 << "C" << true;
+        QTest::newRow("retorno acima do plano fecha e falha") << "500"
+                                                              << "KG" << 500.0 << true << 25.5 << "C" << false;
+        QTest::newRow("por unidade dentro") << "1;1"
+                                            << "U" << 3.0 << false << 999.0 << "A" << true;
+        QTest::newRow("por unidade acima") << "1;1;1"
+                                           << "U" << 3.0 << false << 1.0 << "C" << true;
     }
     void fechamentoDoItem()
     {
@@ -518,14 +557,15 @@ private slots:
         c.e.qtdEtiquetas = 1;
         auto ctx = c.contexto();
         TValidacaoCaixa(ctx).ValidaEtiqueta();
-        QCOMPARE(m_fx->scalar("SELECT SITUACAO FROM OKTRA_PCP.ITEM_TABELA_PCP WHERE ID_ITEM_TABELA_PCP = 801").toString(),
-                 situacao);
+        QCOMPARE(
+            m_fx->scalar("SELECT SITUACAO FROM OKTRA_PCP.ITEM_TABELA_PCP WHERE ID_ITEM_TABELA_PCP = 801").toString(),
+            situacao);
         QCOMPARE(c.validou, passa);
         if (passa) {
             QVERIFY2(c.mensagens.isEmpty(), qPrintable(c.textos().join('|')));
         } else {
-            QCOMPARE(c.textos(),
-                     QStringList{QStringLiteral("Peso do retorno Matéria-Prima, ultrapassou o item programado na OP!")});
+            QCOMPARE(c.textos(), QStringList{QStringLiteral(
+                                     "Peso do retorno Matéria-Prima, ultrapassou o item programado na OP!")});
             QCOMPARE(c.mensagens[0].fonte, 35);
         }
     }
@@ -549,7 +589,8 @@ private slots:
         QCOMPARE(r.saldoProduzir, 1129.5);
         QCOMPARE(r.unidadeMedida, QStringLiteral("KG"));
 
-        fx.exec("UPDATE OKTRA_PCP.RECEPCAO_ITEM_RASTREADO SET IGNORAR_RECEPCAO = 1 WHERE ID_RECEPCAO_ITEM_RASTREADO = 1201");
+        fx.exec("UPDATE OKTRA_PCP.RECEPCAO_ITEM_RASTREADO SET IGNORAR_RECEPCAO = 1 WHERE ID_RECEPCAO_ITEM_RASTREADO = "
+                "1201");
         const TRastreioOrigem ignorado = BuscaRastreioOrigem(1201);
         QCOMPARE(ignorado.pesoRecepcionado, 0.0);
         QCOMPARE(ignorado.saldoProduzir, 0.0);

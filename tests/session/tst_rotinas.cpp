@@ -15,7 +15,11 @@ class TstRotinas : public QObject
     Q_OBJECT
 private slots:
     void init() { fx = new HostDbFixture(false); }
-    void cleanup() { delete fx; fx = nullptr; }
+    void cleanup()
+    {
+        delete fx;
+        fx = nullptr;
+    }
 
     void dataServidorIsServerClock();
     void nomeEmpresa_data();
@@ -83,9 +87,10 @@ void TstRotinas::proximoSequencialUnknown_data()
 {
     QTest::addColumn<QString>("nome");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("unknown sequence, trimmed in the message")
-        << " OKTRA_PEC.SQ_NAO_EXISTE " << "Sequence OKTRA_PEC.SQ_NAO_EXISTE não existe!";
-    QTest::newRow("not even a name") << "1" << "Sequence 1 não existe!";
+    QTest::newRow("unknown sequence, trimmed in the message") << " OKTRA_PEC.SQ_NAO_EXISTE "
+                                                              << "Sequence OKTRA_PEC.SQ_NAO_EXISTE não existe!";
+    QTest::newRow("not even a name") << "1"
+                                     << "Sequence 1 não existe!";
 }
 
 void TstRotinas::proximoSequencialUnknown()
@@ -137,8 +142,8 @@ void TstRotinas::nomeTerminal()
     QFETCH(QString, client);
     QFETCH(bool, set);
     QFETCH(QString, esperado);
-    QCOMPARE(NomeTerminalDe(client, set, "balanca-dif-01-sala-2"), esperado.left(esperado == "BALANCA-DIF-01" ? 15 : 99)
-                                                                      .replace("BALANCA-DIF-01", "BALANCA-DIF-01-"));
+    QCOMPARE(NomeTerminalDe(client, set, "balanca-dif-01-sala-2"),
+             esperado.left(esperado == "BALANCA-DIF-01" ? 15 : 99).replace("BALANCA-DIF-01", "BALANCA-DIF-01-"));
 }
 
 void TstRotinas::registroModificado()
@@ -258,7 +263,8 @@ void TstRotinas::componentTexts_data()
         << "[Languages]\nCount=2\n0=English\n1=Portuguese\n[English]\nFiltro=Filter\n[Portuguese]\nFiltro=Filtrar\n"
         << true << "Filtrar";
     QTest::newRow("one language: index clamped to it")
-        << "[Languages]\nCount=1\n0=Espanol\n[Espanol]\nFiltro=Filtrar por\n" << true << "Filtrar por";
+        << "[Languages]\nCount=1\n0=Espanol\n[Espanol]\nFiltro=Filtrar por\n"
+        << true << "Filtrar por";
 }
 
 void TstRotinas::componentTexts()

@@ -104,8 +104,8 @@ CupsFixture::CupsFixture()
     for (const char *sub : {"spool", "cache", "state", "log", "ppd"})
         QDir(d).mkpath(QLatin1String(sub));
     // The filters and backends run as an unprivileged user and must reach the spool.
-    for (const QString &p : {d, d + QStringLiteral("/spool"), d + QStringLiteral("/cache"),
-                             d + QStringLiteral("/state")})
+    for (const QString &p :
+         {d, d + QStringLiteral("/spool"), d + QStringLiteral("/cache"), d + QStringLiteral("/state")})
         QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     m_socket = d + QStringLiteral("/cups.sock");
@@ -146,8 +146,8 @@ CupsFixture::CupsFixture()
 
     m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
     m_cupsd.start(QStringLiteral("/usr/sbin/cupsd"),
-                  {QStringLiteral("-f"), QStringLiteral("-c"), d + QStringLiteral("/cupsd.conf"),
-                   QStringLiteral("-s"), d + QStringLiteral("/cups-files.conf")});
+                  {QStringLiteral("-f"), QStringLiteral("-c"), d + QStringLiteral("/cupsd.conf"), QStringLiteral("-s"),
+                   d + QStringLiteral("/cups-files.conf")});
     if (!m_cupsd.waitForStarted(5000)) {
         m_erro = QStringLiteral("cupsd não iniciou: ") + m_cupsd.errorString();
         return;

@@ -41,7 +41,10 @@ void HostDbFixture::deslocaRelogioServidor(qint64 segundos)
     HostDb::setServerClockOffset(d, segundos);
 }
 
-QSqlDatabase HostDbFixture::db() const { return QSqlDatabase::database(m_qtName, false); }
+QSqlDatabase HostDbFixture::db() const
+{
+    return QSqlDatabase::database(m_qtName, false);
+}
 
 void HostDbFixture::exec(const QString &sql) const
 {

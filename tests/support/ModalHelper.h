@@ -10,8 +10,7 @@
 // Answers the next modal window of class W once it is shown: the callback runs
 // inside the window's own event loop and is expected to close it (a failed
 // check closes it).
-template <class W>
-QTimer *quandoModal(std::function<void(W *)> f)
+template <class W> QTimer *quandoModal(std::function<void(W *)> f)
 {
     auto *t = new QTimer;
     t->setInterval(5);

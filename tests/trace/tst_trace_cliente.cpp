@@ -91,10 +91,18 @@ void TstTraceCliente::separaUrl_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("porta");
-    QTest::newRow("com porta") << "https://ecotrace.example:8443" << "ecotrace.example" << "8443";
-    QTest::newRow("porta e caminho") << "https://ecotrace.example:8443/api/list" << "ecotrace.example" << "8443/api/l";
-    QTest::newRow("sem porta") << "https://ecotrace.example/api" << "ecotrace.example/api" << "";
-    QTest::newRow("sem barras duplas") << "ecotrace.example" << "cotrace.example" << "";
+    QTest::newRow("com porta") << "https://ecotrace.example:8443"
+                               << "ecotrace.example"
+                               << "8443";
+    QTest::newRow("porta e caminho") << "https://ecotrace.example:8443/api/list"
+                                     << "ecotrace.example"
+                                     << "8443/api/l";
+    QTest::newRow("sem porta") << "https://ecotrace.example/api"
+                               << "ecotrace.example/api"
+                               << "";
+    QTest::newRow("sem barras duplas") << "ecotrace.example"
+                                       << "cotrace.example"
+                                       << "";
 }
 
 void TstTraceCliente::separaUrl()
@@ -154,7 +162,9 @@ void TstTraceCliente::autenticacaoEnviaCorpoExato()
     QCOMPARE(pedidos[0].method, QByteArray("POST"));
     QCOMPARE(pedidos[0].header("Cache-Control"), QByteArray("no-cache"));
     QCOMPARE(pedidos[0].header("Content-Type"), QByteArray("application/json"));
-    QCOMPARE(pedidos[0].body, ("{\"cnpj\":\"45987321000160\",\"email\":\"integracao@riosclaro.demo\",\"password\":\"" + kSenha + "\"}").toUtf8());
+    QCOMPARE(pedidos[0].body,
+             ("{\"cnpj\":\"45987321000160\",\"email\":\"integracao@riosclaro.demo\",\"password\":\"" + kSenha + "\"}")
+                 .toUtf8());
 }
 
 void TstTraceCliente::autenticacaoComErro_data()
@@ -165,7 +175,8 @@ void TstTraceCliente::autenticacaoComErro_data()
                                      << "Usuário bloqueado";
     QTest::newRow("so message") << Fault::jsonError(403, "message", "Sem permissão") << "Sem permissão";
     QTest::newRow("texto puro") << Fault::plainText(502, "Bad gateway") << "Autenticação falhou: Bad gateway";
-    QTest::newRow("json sem membro") << Fault::jsonError(500, "code", "E42") << "Autenticação falhou: {\"code\":\"E42\"}";
+    QTest::newRow("json sem membro") << Fault::jsonError(500, "code", "E42")
+                                     << "Autenticação falhou: {\"code\":\"E42\"}";
     QTest::newRow("conexao derrubada") << Fault::drop()
                                        << "Autenticação falhou: O servidor encerrou a conexão sem responder";
     QTest::newRow("2xx que nao e json") << Fault::status_(200, "<html>ok</html>")
@@ -200,7 +211,9 @@ void TstTraceCliente::servidorForaDoAr()
     for (const auto &l : logs) {
         QCOMPARE(l.situacao, QStringLiteral("Falha na Execução"));
         QCOMPARE(l.mensagem, QStringLiteral("Autenticação falhou: Socket Error - Servidor não Localizado"));
-        QCOMPARE(l.jsonRetorno, QStringLiteral("{\"msg\":\"Autenticação falhou: Socket Error - Servidor não Localizado\",\"success\":false}"));
+        QCOMPARE(l.jsonRetorno,
+                 QStringLiteral(
+                     "{\"msg\":\"Autenticação falhou: Socket Error - Servidor não Localizado\",\"success\":false}"));
     }
 }
 
@@ -251,8 +264,8 @@ void TstTraceCliente::certificadoInvalidoRecusadoERegistrado_data()
         << QByteArray("DNS:ecotrace.exemplo.com.br") << qint64(-3600) << qint64(86400) << QStringLiteral("host name");
     // Out of its dates it is no trust anchor either: the TLS library reports it
     // as untrusted, and the station refuses it the same way.
-    QTest::newRow("expired certificate")
-        << QByteArray("IP:127.0.0.1,DNS:localhost") << qint64(-2 * 86400) << qint64(-86400) << QString();
+    QTest::newRow("expired certificate") << QByteArray("IP:127.0.0.1,DNS:localhost") << qint64(-2 * 86400)
+                                         << qint64(-86400) << QString();
 }
 
 void TstTraceCliente::certificadoInvalidoRecusadoERegistrado()
@@ -316,7 +329,8 @@ void TstTraceCliente::autenticacaoClassificacao_data()
     QTest::addColumn<QString>("erro");
     QTest::newRow("401 com message") << Fault::jsonError(401, "message", "Credenciais inválidas")
                                      << "Autenticação falhou. Código: 401 Mensagem: Credenciais inválidas";
-    QTest::newRow("500 vazio") << Fault::status_(500, "") << "Autenticação falhou. Código: 500 Mensagem:  Erro desconhecido";
+    QTest::newRow("500 vazio") << Fault::status_(500, "")
+                               << "Autenticação falhou. Código: 500 Mensagem:  Erro desconhecido";
     QTest::newRow("201 nao e 200") << Fault::jsonError(201, "message", "criado")
                                    << "Autenticação falhou. Código: 201 Mensagem: criado";
     QTest::newRow("conexao derrubada") << Fault::drop() << "O servidor encerrou a conexão sem responder";

@@ -28,16 +28,24 @@ private slots:
     {
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("letras e digitos") << "Abc09" << "\"Abc09\"";
-        QTest::newRow("marcas que ficam") << "!$'()*-.@_" << "\"!$'()*-.@_\"";
-        QTest::newRow("branco") << "a b" << "\"a\\u0020b\"";
+        QTest::newRow("letras e digitos") << "Abc09"
+                                          << "\"Abc09\"";
+        QTest::newRow("marcas que ficam") << "!$'()*-.@_"
+                                          << "\"!$'()*-.@_\"";
+        QTest::newRow("branco") << "a b"
+                                << "\"a\\u0020b\"";
         QTest::newRow("a com til") << QString::fromUtf8("São") << "\"S\\u00E3o\"";
-        QTest::newRow("aspas e barra invertida") << "a\"b\\c" << "\"a\\\"b\\\\c\"";
-        QTest::newRow("controles com nome") << "\b\t\n\f\r" << "\"\\b\\t\\n\\f\\r\"";
+        QTest::newRow("aspas e barra invertida") << "a\"b\\c"
+                                                 << "\"a\\\"b\\\\c\"";
+        QTest::newRow("controles com nome") << "\b\t\n\f\r"
+                                            << "\"\\b\\t\\n\\f\\r\"";
         QTest::newRow("outro controle") << QString(QChar(1)) << "\"\\u0001\"";
-        QTest::newRow("barra depois de menor") << "</x>" << "\"\\u003C\\/x\\u003E\"";
-        QTest::newRow("barra sozinha") << "a/b" << "\"a/b\"";
-        QTest::newRow("dois pontos e virgula") << "a:b,c" << "\"a\\u003Ab\\u002Cc\"";
+        QTest::newRow("barra depois de menor") << "</x>"
+                                               << "\"\\u003C\\/x\\u003E\"";
+        QTest::newRow("barra sozinha") << "a/b"
+                                       << "\"a/b\"";
+        QTest::newRow("dois pontos e virgula") << "a:b,c"
+                                               << "\"a\\u003Ab\\u002Cc\"";
         QTest::newRow("fora do plano basico") << QString::fromUtf8("\xF0\x9F\x90\x82") << "\"\\uD83D\\uDC02\"";
     }
     void escritaDeTexto()
@@ -96,7 +104,8 @@ private slots:
         q.setSql("SELECT NULL DATA_ABATE, 7 SEQUENCIA, 2 CARCACA FROM DUAL");
         q.open();
         QCOMPARE(TFMXEcoTrace::RegistroParaJSON(&q, MapasJSON::MapaCancelaPeso()),
-                 QStringLiteral("{\"in_dt_abate\":null,\"in_nr_sequencial\":7,\"in_nr_banda\":2,\"in_nr_lote_abate\":\"\"}"));
+                 QStringLiteral(
+                     "{\"in_dt_abate\":null,\"in_nr_sequencial\":7,\"in_nr_banda\":2,\"in_nr_lote_abate\":\"\"}"));
     }
 
     void classificacaoSemPesoESemChip()
@@ -123,7 +132,8 @@ private slots:
         q.open();
         const QString texto = TFMXEcoTrace::RegistroParaJSON(&q, MapasJSON::MapaEscalaAbate(), "[]", true);
         QVERIFY(texto.startsWith("{\"nr_op\":\"OP-1\",\"dt_abate\":\"2024-05-31\","));
-        QVERIFY(texto.contains("\"faz_num_lar_lau\":\"\",\"faz_num_licenca_ambiental\":\"\",\"faz_num_licenca_operacao\":\"\","));
+        QVERIFY(texto.contains(
+            "\"faz_num_lar_lau\":\"\",\"faz_num_licenca_ambiental\":\"\",\"faz_num_licenca_operacao\":\"\","));
         QVERIFY(texto.contains("\"faz_num_sisbov\":\"\","));
         QVERIFY(texto.contains("\"qtde\":12,"));
         QVERIFY(texto.contains("\"prod_nome_razaosocial\":\"Jo\\u00E3o\\u0020da\\u0020Silva\","));
@@ -148,8 +158,8 @@ private slots:
         db::Query q;
         q.setSql("SELECT 'x' CHAVE_ACESSO FROM DUAL");
         q.open();
-        QVERIFY_THROWS_EXCEPTION(PesagemError, TFMXEcoTrace::RegistroParaJSON(&q, MapasJSON::MapaNotasFiscais(),
-                                                                              "{\"a\":1}", true));
+        QVERIFY_THROWS_EXCEPTION(PesagemError,
+                                 TFMXEcoTrace::RegistroParaJSON(&q, MapasJSON::MapaNotasFiscais(), "{\"a\":1}", true));
         QVERIFY_THROWS_EXCEPTION(PesagemError,
                                  TFMXEcoTrace::RegistroParaJSON(&q, MapasJSON::MapaNotasFiscais(), "not json", true));
     }
@@ -163,13 +173,16 @@ private slots:
     void listaDeTodosOsRegistros()
     {
         db::Query q;
-        q.setSql("SELECT '35240512345678000190550010000012341000012345' CHAVE_ACESSO, 1234 NUMERO_NOTA_FISCAL_PRODUTOR, "
-                 "'1' SERIE FROM DUAL UNION ALL SELECT 'k2', 99, '2' FROM DUAL");
+        q.setSql(
+            "SELECT '35240512345678000190550010000012341000012345' CHAVE_ACESSO, 1234 NUMERO_NOTA_FISCAL_PRODUTOR, "
+            "'1' SERIE FROM DUAL UNION ALL SELECT 'k2', 99, '2' FROM DUAL");
         q.open();
         q.next();
-        QCOMPARE(TFMXEcoTrace::DataSetParaJSONArray(&q, MapasJSON::MapaNotasFiscais()),
-                 QStringLiteral("[{\"chave\":\"35240512345678000190550010000012341000012345\",\"numero\":\"1234\",\"serie\":\"1\"},"
-                                "{\"chave\":\"k2\",\"numero\":\"99\",\"serie\":\"2\"}]"));
+        QCOMPARE(
+            TFMXEcoTrace::DataSetParaJSONArray(&q, MapasJSON::MapaNotasFiscais()),
+            QStringLiteral(
+                "[{\"chave\":\"35240512345678000190550010000012341000012345\",\"numero\":\"1234\",\"serie\":\"1\"},"
+                "{\"chave\":\"k2\",\"numero\":\"99\",\"serie\":\"2\"}]"));
         QVERIFY(q.eof());
     }
 
@@ -190,14 +203,19 @@ private slots:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("branco") << "\"a\\u0020b\"" << "\"a b\"";
+        QTest::newRow("branco") << "\"a\\u0020b\""
+                                << "\"a b\"";
         QTest::newRow("a com til") << "\"S\\u00E3o\"" << QString::fromUtf8("\"São\"");
         QTest::newRow("acima de 255 inteiro") << "\"\\u4E2D\"" << QString::fromUtf8("\"中\"");
         QTest::newRow("par substituto") << "\"\\uD83D\\uDC02\"" << QString::fromUtf8("\"\xF0\x9F\x90\x82\"");
-        QTest::newRow("barra invertida escapada") << "\"\\\\u0041\"" << "\"\\\\u0041\"";
-        QTest::newRow("controle fica escapado") << "\"\\u0001\"" << "\"\\u0001\"";
-        QTest::newRow("aspas escapadas ficam") << "\"\\\"x\\\"\"" << "\"\\\"x\\\"\"";
-        QTest::newRow("escape incompleto") << "\"\\u00\"" << "\"\\u00\"";
+        QTest::newRow("barra invertida escapada") << "\"\\\\u0041\""
+                                                  << "\"\\\\u0041\"";
+        QTest::newRow("controle fica escapado") << "\"\\u0001\""
+                                                << "\"\\u0001\"";
+        QTest::newRow("aspas escapadas ficam") << "\"\\\"x\\\"\""
+                                               << "\"\\\"x\\\"\"";
+        QTest::newRow("escape incompleto") << "\"\\u00\""
+                                           << "\"\\u00\"";
     }
     void restauraEscapes()
     {

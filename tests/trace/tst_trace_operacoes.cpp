@@ -16,7 +16,8 @@ using Fault = TraceSimulator::Fault;
 
 namespace {
 const QString kResgate = "/Ecotrace/AtualizaPesoResgate";
-const QString kCorpoResgate = "{\"in_dt_abate\":\"2024-05-31\",\"in_nr_sequencial\":123,\"in_nr_banda\":1,\"in_peso\":\"245.30\",\"in_nr_lote_abate\":\"4512-3\"}";
+const QString kCorpoResgate = "{\"in_dt_abate\":\"2024-05-31\",\"in_nr_sequencial\":123,\"in_nr_banda\":1,\"in_peso\":"
+                              "\"245.30\",\"in_nr_lote_abate\":\"4512-3\"}";
 } // namespace
 
 class TstTraceOperacoes : public QObject
@@ -156,24 +157,38 @@ void TstTraceOperacoes::respostasRuinsDoServico_data()
     QTest::addColumn<QString>("mensagem");
     QTest::addColumn<QString>("jsonRetorno");
     QTest::newRow("2xx texto puro") << Fault::plainText(200, "recebido") << true << 1 << "Falha na Execução"
-                                    << "recebido" << "";
-    QTest::newRow("2xx json sem success") << Fault::status_(200, "{\"msg\":\"ok\"}") << true << 0 << "" << "" << "";
-    QTest::newRow("2xx json sem msg nem error") << Fault::status_(200, "{\"success\":true}") << true << 0 << "" << ""
+                                    << "recebido"
+                                    << "";
+    QTest::newRow("2xx json sem success") << Fault::status_(200, "{\"msg\":\"ok\"}") << true << 0 << ""
+                                          << ""
+                                          << "";
+    QTest::newRow("2xx json sem msg nem error") << Fault::status_(200, "{\"success\":true}") << true << 0 << ""
+                                                << ""
                                                 << "";
-    QTest::newRow("2xx vazio") << Fault::status_(200, "") << true << 0 << "" << "" << "";
-    QTest::newRow("2xx so brancos") << Fault::status_(200, "   ") << true << 0 << "" << "" << "";
-    QTest::newRow("2xx error e success false") << Fault::status_(200, "{\"error\":\"Lote fechado\",\"success\":false}")
-                                               << true << 1 << "Falha na Execução" << "Lote fechado"
-                                               << "{\"error\":\"Lote fechado\",\"success\":false}";
-    QTest::newRow("2xx success False maiusculo") << Fault::status_(200, "{\"msg\":\"m\",\"success\":\"False\"}") << true << 1
-                                                 << "Executada" << "m" << "{\"msg\":\"m\",\"success\":\"False\"}";
+    QTest::newRow("2xx vazio") << Fault::status_(200, "") << true << 0 << ""
+                               << ""
+                               << "";
+    QTest::newRow("2xx so brancos") << Fault::status_(200, "   ") << true << 0 << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("2xx error e success false")
+        << Fault::status_(200, "{\"error\":\"Lote fechado\",\"success\":false}") << true << 1 << "Falha na Execução"
+        << "Lote fechado"
+        << "{\"error\":\"Lote fechado\",\"success\":false}";
+    QTest::newRow("2xx success False maiusculo")
+        << Fault::status_(200, "{\"msg\":\"m\",\"success\":\"False\"}") << true << 1 << "Executada"
+        << "m"
+        << "{\"msg\":\"m\",\"success\":\"False\"}";
     QTest::newRow("500 texto puro") << Fault::plainText(500, "Erro no servidor") << false << 3 << "Falha na Execução"
-                                    << "Erro no servidor" << "{\"msg\":\"Erro no servidor\",\"success\":false}";
+                                    << "Erro no servidor"
+                                    << "{\"msg\":\"Erro no servidor\",\"success\":false}";
     QTest::newRow("400 com code") << Fault::jsonError(400, "code", "E-17") << false << 3 << "Falha na Execução"
-                                  << "E-17" << "{\"msg\":\"E-17\",\"success\":false}";
+                                  << "E-17"
+                                  << "{\"msg\":\"E-17\",\"success\":false}";
     QTest::newRow("erro com aspas quebra o envelope")
         << Fault::plainText(500, "campo \"x\" invalido") << false << 3 << "Falha na Execução"
-        << "{\"msg\":\"campo \"x\" invalido\",\"success\":false}" << "";
+        << "{\"msg\":\"campo \"x\" invalido\",\"success\":false}"
+        << "";
     QTest::newRow("conexao derrubada") << Fault::drop() << false << 3 << "Falha na Execução"
                                        << "O servidor encerrou a conexão sem responder"
                                        << "{\"msg\":\"O servidor encerrou a conexão sem responder\",\"success\":false}";
@@ -271,9 +286,10 @@ void TstTraceOperacoes::correlacionamentoLevantaAposTerceiraFalha()
     }
     const auto ops = amb->pedidos("/Ecotrace/EnviaCorrelacionamentoAbate");
     QCOMPARE(ops.size(), 3);
-    QCOMPARE(ops[0].body, QByteArray("{\"v_dt_abate\":\"2024-05-31\",\"v_forn_cpf_cnpj\":\"123.456.789-00\",\"v_forn_ie\":\"\","
-                                     "\"v_forn_nfes\":\"\",\"v_nr_lote_abate\":\"\",\"v_nr_sequencial\":9,"
-                                     "\"v_nr_sequencial_final\":0,\"v_nr_escala_abate\":0}"));
+    QCOMPARE(ops[0].body,
+             QByteArray("{\"v_dt_abate\":\"2024-05-31\",\"v_forn_cpf_cnpj\":\"123.456.789-00\",\"v_forn_ie\":\"\","
+                        "\"v_forn_nfes\":\"\",\"v_nr_lote_abate\":\"\",\"v_nr_sequencial\":9,"
+                        "\"v_nr_sequencial_final\":0,\"v_nr_escala_abate\":0}"));
     QCOMPARE(amb->logs().size(), 3);
     amb->sim->clearFaults();
     QVERIFY(c->EnviaCorrelacionamentoAbateEcotraceMETODO(&q));
@@ -288,8 +304,9 @@ void TstTraceOperacoes::correlacionamentoSemRecursoRegistraEDevolveFalso()
     q.open();
     QVERIFY(!c->EnviaCorrelacionamentoAbateEcotraceMETODO(&q));
     QVERIFY(!c->EnviaCorrelacionamentoAbateEcotraceMETODO(nullptr));
-    amb->fx.exec("INSERT INTO OKTRA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
-                 "STORED_PROCEDURE) VALUES (1, 1, 'EnviaCorrelacionamentoAbate', '/Ecotrace/EnviaCorrelacionamentoAbate')");
+    amb->fx.exec(
+        "INSERT INTO OKTRA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+        "STORED_PROCEDURE) VALUES (1, 1, 'EnviaCorrelacionamentoAbate', '/Ecotrace/EnviaCorrelacionamentoAbate')");
     QVERIFY(!c->EnviaCorrelacionamentoAbateEcotraceMETODO(nullptr));
     const auto logs = amb->logs();
     // Without the resource: the lookup's error; without a dataset (resource
@@ -300,8 +317,10 @@ void TstTraceOperacoes::correlacionamentoSemRecursoRegistraEDevolveFalso()
     QCOMPARE(logs[0].situacao, QStringLiteral("Falha na Execução"));
     QCOMPARE(logs[0].idRecurso, 0);
     QCOMPARE(logs[2].mensagem, QStringLiteral("Não foi possível gerar o JSON em EnviaCorrelacionamentoAbateMETODO."));
-    QCOMPARE(logs[2].jsonRetorno,
-             QStringLiteral("{\"msg\":\"Não foi possível gerar o JSON em EnviaCorrelacionamentoAbateMETODO.\",\"success\":\"false\"}"));
+    QCOMPARE(
+        logs[2].jsonRetorno,
+        QStringLiteral(
+            "{\"msg\":\"Não foi possível gerar o JSON em EnviaCorrelacionamentoAbateMETODO.\",\"success\":\"false\"}"));
     QCOMPARE(logs[2].idRecurso, 1);
     QCOMPARE(amb->sim->journal().size(), 0);
 }
@@ -309,24 +328,29 @@ void TstTraceOperacoes::correlacionamentoSemRecursoRegistraEDevolveFalso()
 void TstTraceOperacoes::atualizaECancelaPeso()
 {
     db::Query q;
-    q.setSql("SELECT '2024-05-31 00:00:00' DATA_ABATE, 1 SEQUENCIA, 1 CARCACA, 100 PESO, 'L1' ID_LOTE_ECOTRACE FROM DUAL "
-             "UNION ALL SELECT '2024-05-31 00:00:00', 2, 2, 200.126, 'L2' FROM DUAL");
+    q.setSql(
+        "SELECT '2024-05-31 00:00:00' DATA_ABATE, 1 SEQUENCIA, 1 CARCACA, 100 PESO, 'L1' ID_LOTE_ECOTRACE FROM DUAL "
+        "UNION ALL SELECT '2024-05-31 00:00:00', 2, 2, 200.126, 'L2' FROM DUAL");
     q.open();
     auto c = amb->cliente();
     QVERIFY(c->AtualizaPesoEcotraceMETODO(&q));
-    QCOMPARE(amb->pedidos("/Ecotrace/AtualizaPeso").constFirst().body,
-             QByteArray("{\"in_dt_abate\":\"2024-05-31\",\"in_nr_sequencial\":1,\"in_nr_banda\":1,\"in_peso\":\"100.00\"}"));
+    QCOMPARE(
+        amb->pedidos("/Ecotrace/AtualizaPeso").constFirst().body,
+        QByteArray("{\"in_dt_abate\":\"2024-05-31\",\"in_nr_sequencial\":1,\"in_nr_banda\":1,\"in_peso\":\"100.00\"}"));
     auto c2 = amb->cliente();
     QVERIFY(c2->CancelaPesoEcotraceMETODO(&q));
-    QCOMPARE(amb->pedidos("/Ecotrace/CancelaPeso").constFirst().body,
-             QByteArray("{\"in_dt_abate\":\"2024-05-31\",\"in_nr_sequencial\":2,\"in_nr_banda\":2,\"in_nr_lote_abate\":\"L2\"}"));
+    QCOMPARE(
+        amb->pedidos("/Ecotrace/CancelaPeso").constFirst().body,
+        QByteArray(
+            "{\"in_dt_abate\":\"2024-05-31\",\"in_nr_sequencial\":2,\"in_nr_banda\":2,\"in_nr_lote_abate\":\"L2\"}"));
 }
 
 void TstTraceOperacoes::codigoDeBarrasGravado()
 {
     db::Query q;
-    q.setSql("SELECT 501 ID_CARCACA_PESAGEM, '2024-05-31 00:00:00' dt_abate, 123 nr_sequencial, '4512-3' nr_lote_abate, "
-             "1 nr_lado FROM DUAL UNION ALL SELECT 502, '2024-05-31 00:00:00', 123, '4512-3', 2 FROM DUAL");
+    q.setSql(
+        "SELECT 501 ID_CARCACA_PESAGEM, '2024-05-31 00:00:00' dt_abate, 123 nr_sequencial, '4512-3' nr_lote_abate, "
+        "1 nr_lado FROM DUAL UNION ALL SELECT 502, '2024-05-31 00:00:00', 123, '4512-3', 2 FROM DUAL");
     q.open();
     q.last();
     auto c = amb->cliente();
@@ -334,8 +358,11 @@ void TstTraceOperacoes::codigoDeBarrasGravado()
     const auto ops = amb->pedidos("/Ecotrace/SolicitaCodigoBarras");
     QCOMPARE(ops.size(), 2); // walks from the first record
     QCOMPARE(ops[0].method, QByteArray("GET"));
-    QCOMPARE(ops[0].target,
-             QByteArray("/Ecotrace/SolicitaCodigoBarras?in_dt_abate=2024-05-31&in_nr_sequencial=123&in_nr_lote_abate=4512-3&in_nr_lado=1"));
+    QCOMPARE(
+        ops[0].target,
+        QByteArray(
+            "/Ecotrace/"
+            "SolicitaCodigoBarras?in_dt_abate=2024-05-31&in_nr_sequencial=123&in_nr_lote_abate=4512-3&in_nr_lado=1"));
     QCOMPARE(ops[0].body, QByteArray());
 
     QSqlQuery s(amb->fx.db());
@@ -362,7 +389,8 @@ void TstTraceOperacoes::codigoDeBarrasGravado()
     QCOMPARE(logs[0].identificador, QStringLiteral("Sequência: 123 Banda: 1 Lote: 4512-3"));
     QCOMPARE(logs[0].mensagem, QStringLiteral("Código Solicitado com Sucesso"));
     QCOMPARE(logs[0].situacao, QStringLiteral("Executada"));
-    QCOMPARE(logs[0].jsonEnvio, QStringLiteral("in_dt_abate=2024-05-31&in_nr_sequencial=123&in_nr_lote_abate=4512-3&in_nr_lado=1"));
+    QCOMPARE(logs[0].jsonEnvio,
+             QStringLiteral("in_dt_abate=2024-05-31&in_nr_sequencial=123&in_nr_lote_abate=4512-3&in_nr_lado=1"));
     QCOMPARE(logs[0].idRecurso, 3);
     QCOMPARE(logs[1].identificador, QStringLiteral("Sequência: 123 Banda: 2 Lote: 4512-3"));
 }
@@ -375,9 +403,10 @@ void TstTraceOperacoes::codigoDeBarrasSemPesoCarcacaESemCodigo()
     q.open();
     amb->sim->setBarcodeOmittedMembers({"pesoCarcaca"});
     QVERIFY(amb->cliente()->SolicitaCodigoBarrasEcotraceMETODO(&q));
-    QCOMPARE(amb->fx.scalar("SELECT PESO_CARCACA FROM OKTRA_PEC.CARCACA_PESAGEM_ECOTRACE WHERE ID_CARCACA_PESAGEM = 601")
-                 .toString(),
-             QStringLiteral("0"));
+    QCOMPARE(
+        amb->fx.scalar("SELECT PESO_CARCACA FROM OKTRA_PEC.CARCACA_PESAGEM_ECOTRACE WHERE ID_CARCACA_PESAGEM = 601")
+            .toString(),
+        QStringLiteral("0"));
 
     amb->reinicia();
     amb->sim->setBarcodeOmittedMembers({"cod_barra"});
@@ -409,7 +438,8 @@ void TstTraceOperacoes::codigoDeBarrasAutenticacaoFalhando()
     for (const auto &l : logs) {
         QCOMPARE(l.identificador, QStringLiteral("Lote 4512-3 - Sequêncial 123 - Banda 1"));
         QCOMPARE(l.mensagem, QStringLiteral("Senha expirada"));
-        QCOMPARE(l.jsonEnvio, QStringLiteral("in_dt_abate=2024-05-31&in_nr_sequencial=7&in_nr_lote_abate=L&in_nr_lado=1"));
+        QCOMPARE(l.jsonEnvio,
+                 QStringLiteral("in_dt_abate=2024-05-31&in_nr_sequencial=7&in_nr_lote_abate=L&in_nr_lado=1"));
     }
 }
 
@@ -466,9 +496,9 @@ void TstTraceOperacoes::escalaVaziaRegistraProblema()
     const auto falhas = amb->logs();
     QCOMPARE(falhas.size(), 3);
     // The schedule's prefix goes before the service's text, after a carriage return.
-    QCOMPARE(falhas[0].mensagem, QStringLiteral(
-                                     "Não foi possível fechar a Escala de Abate porque houve falha na comunicação! "
-                                     "Por favor, contacte o Setor de TI!\rLote inexistente"));
+    QCOMPARE(falhas[0].mensagem,
+             QStringLiteral("Não foi possível fechar a Escala de Abate porque houve falha na comunicação! "
+                            "Por favor, contacte o Setor de TI!\rLote inexistente"));
     QCOMPARE(falhas[0].situacao, QStringLiteral("Falha na Execução"));
 }
 
@@ -496,7 +526,8 @@ void TstTraceOperacoes::cancelaPesoMortoSemToken()
     const auto logs = amb->logs();
     QCOMPARE(logs.size(), 3);
     for (const auto &l : logs) {
-        QCOMPARE(l.jsonEnvio, QStringLiteral("Não foi possível autenticar o serviço. Verifique as credenciais cadastradas. "));
+        QCOMPARE(l.jsonEnvio,
+                 QStringLiteral("Não foi possível autenticar o serviço. Verifique as credenciais cadastradas. "));
         // The failure's own message (the status line), not the service's answer.
         QCOMPARE(l.jsonRetorno, QStringLiteral("{\"msg\": \"HTTP/1.1 401 Unauthorized\", \"success\": false}"));
         QCOMPARE(l.mensagem, QStringLiteral("HTTP/1.1 401 Unauthorized"));
@@ -526,7 +557,8 @@ void TstTraceOperacoes::consultaSequencial()
     const auto logs = amb->logs();
     QCOMPARE(logs.size(), 3);
     QCOMPARE(logs[0].mensagem,
-             QStringLiteral("O Serviço (/grading/consulta-sequencial) falhou. Código: 404 Mensagem: Sequencial inexistente"));
+             QStringLiteral(
+                 "O Serviço (/grading/consulta-sequencial) falhou. Código: 404 Mensagem: Sequencial inexistente"));
     QCOMPARE(logs[0].jsonEnvio, QStringLiteral("sequenceNr=999&sideNr=1&slaughterDt=2024-05-31"));
     QCOMPARE(logs[0].idRecurso, 10);
 }
@@ -551,9 +583,8 @@ void TstTraceOperacoes::consultaSequencialRespostaSemMensagem_data()
 {
     QTest::addColumn<Fault>("falha");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("JSON without message")
-        << Fault::jsonError(500, "error", "Falha interna")
-        << QStringLiteral("Membro message não encontrado na resposta do serviço");
+    QTest::newRow("JSON without message") << Fault::jsonError(500, "error", "Falha interna")
+                                          << QStringLiteral("Membro message não encontrado na resposta do serviço");
     QTest::newRow("not JSON") << Fault::plainText(502, "Bad gateway")
                               << QStringLiteral("Resposta do serviço não é JSON válido");
 }

@@ -258,8 +258,7 @@ void ScaleSimulator::sendFrame(double weight, bool stable, const char *kind)
     QString error;
     const QByteArray f = m_format.frame(weight, stable, m_sequence, &error);
     m_device.write(f);
-    journal(QByteArray(kind) + ' ' + QByteArray::number(weight, 'f', m_format.decimals) + ' ' +
-            (stable ? "S" : "M"));
+    journal(QByteArray(kind) + ' ' + QByteArray::number(weight, 'f', m_format.decimals) + ' ' + (stable ? "S" : "M"));
 }
 
 QByteArray ScaleSimulator::garbage()

@@ -18,10 +18,10 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "Serial scale simulator on a pseudo-terminal. Script commands (file or standard input):\n"
-        "  empty | hang <kg> | remove | noise <kg> | garbage [n] | partial [n] | frames <n> |\n"
-        "  wait <s> | rate <hz> | quit"));
+    p.setApplicationDescription(
+        QStringLiteral("Serial scale simulator on a pseudo-terminal. Script commands (file or standard input):\n"
+                       "  empty | hang <kg> | remove | noise <kg> | garbage [n] | partial [n] | frames <n> |\n"
+                       "  wait <s> | rate <hz> | quit"));
     p.addHelpOption();
     const QCommandLineOption convention("convention", "generic, sequence or bracket.", "name", "generic");
     const QCommandLineOption start("start", "Start character code (0: none).", "code");
@@ -29,8 +29,8 @@ int main(int argc, char **argv)
     const QCommandLineOption position("position", "1-based position of the weight field, start counted.", "n", "3");
     const QCommandLineOption width("width", "Length of the weight field.", "n", "6");
     const QCommandLineOption decimals("decimals", "Implied decimal places.", "n", "1");
-    const QCommandLineOption stablePos("stable-position", "1-based position of the status character (0: none).",
-                                       "n", "2");
+    const QCommandLineOption stablePos("stable-position", "1-based position of the status character (0: none).", "n",
+                                       "2");
     const QCommandLineOption stableChar("stable-char", "Status character of a stable weight.", "c", "S");
     const QCommandLineOption movingChar("moving-char", "Status character of a moving weight.", "c", "M");
     const QCommandLineOption seqPos("sequence-position", "1-based position of the weighing number.", "n", "2");

@@ -62,12 +62,18 @@ int main(int argc, char **argv)
     bool create = false, demo = false;
     const QStringList a = app.arguments();
     for (int i = 1; i < a.size(); ++i) {
-        if (a[i] == "--db" && i + 1 < a.size()) path = a[++i];
-        else if (a[i] == "-c" && i + 1 < a.size()) command = a[++i];
-        else if (a[i] == "--company" && i + 1 < a.size()) company = a[++i].toInt();
-        else if (a[i] == "--create") create = true;
-        else if (a[i] == "--demo") { create = true; demo = true; }
-        else {
+        if (a[i] == "--db" && i + 1 < a.size())
+            path = a[++i];
+        else if (a[i] == "-c" && i + 1 < a.size())
+            command = a[++i];
+        else if (a[i] == "--company" && i + 1 < a.size())
+            company = a[++i].toInt();
+        else if (a[i] == "--create")
+            create = true;
+        else if (a[i] == "--demo") {
+            create = true;
+            demo = true;
+        } else {
             std::fprintf(stderr, "usage: pesagem-sql --db PATH [-c STATEMENT] [--company N] [--create|--demo]\n");
             return 2;
         }

@@ -43,8 +43,7 @@ SelfSignedCertificate SelfSignedCertificate::generate(const QString &commonName,
     return generate(commonName, Options(), error);
 }
 
-SelfSignedCertificate SelfSignedCertificate::generate(const QString &commonName, const Options &options,
-                                                      QString *error)
+SelfSignedCertificate SelfSignedCertificate::generate(const QString &commonName, const Options &options, QString *error)
 {
     SelfSignedCertificate out;
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
@@ -61,8 +60,10 @@ SelfSignedCertificate SelfSignedCertificate::generate(const QString &commonName,
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME *name = X509_get_subject_name(cert.get());
     const QByteArray cn = commonName.toUtf8();
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Simulador EcoTrace"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(cn.constData()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Simulador EcoTrace"),
+                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(cn.constData()), -1,
+                               -1, 0);
     X509_set_issuer_name(cert.get(), name);
     const bool extOk = addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") &&
                        addExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign") &&

@@ -116,8 +116,8 @@ bool TraceSimulator::JournalEntry::hasHeader(const QByteArray &name) const
 
 // ---- life -------------------------------------------------------------------
 
-TraceSimulator::TraceSimulator(QObject *parent) : QObject(parent), m_password(QStringLiteral("senha-demo")),
-    m_gradingPassword(QStringLiteral("senha-demo"))
+TraceSimulator::TraceSimulator(QObject *parent)
+    : QObject(parent), m_password(QStringLiteral("senha-demo")), m_gradingPassword(QStringLiteral("senha-demo"))
 {
 }
 
@@ -425,12 +425,8 @@ void TraceSimulator::handle(QTcpSocket *socket, const JournalEntry &req)
         return;
     }
     switch (fault->kind) {
-    case Fault::Status:
-        write(socket, fault->status, fault->body, "application/json; charset=utf-8");
-        break;
-    case Fault::PlainText:
-        write(socket, fault->status, fault->body, "text/plain; charset=utf-8");
-        break;
+    case Fault::Status: write(socket, fault->status, fault->body, "application/json; charset=utf-8"); break;
+    case Fault::PlainText: write(socket, fault->status, fault->body, "text/plain; charset=utf-8"); break;
     case Fault::JsonError: {
         QJsonObject o;
         o.insert(fault->jsonMember, fault->jsonText);
@@ -568,8 +564,10 @@ QPair<int, QByteArray> TraceSimulator::normalAnswer(const JournalEntry &req)
             omitted = m_barcodeOmitted;
             n = ++m_barcodeCounter;
         }
-        rec.insert(QStringLiteral("cod_barra"),
-                   QStringLiteral("789%1%2%3").arg(seq.rightJustified(6, QLatin1Char('0'))).arg(lado).arg(n, 3, 10, QLatin1Char('0')));
+        rec.insert(QStringLiteral("cod_barra"), QStringLiteral("789%1%2%3")
+                                                    .arg(seq.rightJustified(6, QLatin1Char('0')))
+                                                    .arg(lado)
+                                                    .arg(n, 3, 10, QLatin1Char('0')));
         rec.insert(QStringLiteral("dt_abate"), data + QStringLiteral("T00:00:00.000Z"));
         rec.insert(QStringLiteral("nr_sequencial"), seq.toInt());
         rec.insert(QStringLiteral("nr_lote_abate"), lote);
@@ -588,9 +586,9 @@ QPair<int, QByteArray> TraceSimulator::normalAnswer(const JournalEntry &req)
 
     if (*op != Operation::CancelaPesoMorto && !doc.isObject() && !doc.isArray())
         return {400, errorJson("error", QStringLiteral("JSON inválido"))};
-    static const char *names[] = {"Correlacionamento", "Classificação", "Código de barras", "Peso de resgate",
-                                  "Peso", "Escala de abate", "Cancelamento de peso", "Cancelamento de peso morto",
-                                  "Consulta"};
+    static const char *names[] = {
+        "Correlacionamento", "Classificação",        "Código de barras",           "Peso de resgate", "Peso",
+        "Escala de abate",   "Cancelamento de peso", "Cancelamento de peso morto", "Consulta"};
     QJsonObject o;
     o.insert(QStringLiteral("msg"), QString::fromUtf8(names[int(*op)]) + QStringLiteral(" recebido"));
     o.insert(QStringLiteral("success"), true);

@@ -43,10 +43,10 @@ public:
         enum Kind { Status, PlainText, JsonError, Delay, Drop };
         Kind kind = Status;
         int status = 500;
-        QByteArray body;        // Status: the body as given; PlainText: the text
-        QString jsonMember;     // JsonError: "error", "message" or "code"
-        QString jsonText;       // JsonError: the member's text
-        int delayMs = 0;        // Delay: the normal answer comes after this
+        QByteArray body;    // Status: the body as given; PlainText: the text
+        QString jsonMember; // JsonError: "error", "message" or "code"
+        QString jsonText;   // JsonError: the member's text
+        int delayMs = 0;    // Delay: the normal answer comes after this
         int times = -1;
 
         static Fault status_(int status, QByteArray body, int times = -1);

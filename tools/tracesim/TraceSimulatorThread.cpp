@@ -13,7 +13,8 @@ TraceSimulatorThread::TraceSimulatorThread()
 TraceSimulatorThread::~TraceSimulatorThread()
 {
     TraceSimulator *sim = m_sim;
-    QMetaObject::invokeMethod(sim, [sim] { delete sim; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        sim, [sim] { delete sim; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
@@ -23,7 +24,8 @@ bool TraceSimulatorThread::start(QString *error)
     bool ok = false;
     QString why;
     TraceSimulator *sim = m_sim;
-    QMetaObject::invokeMethod(sim, [&] { ok = sim->start(0, 0, &why); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        sim, [&] { ok = sim->start(0, 0, &why); }, Qt::BlockingQueuedConnection);
     if (error)
         *error = why;
     return ok;

@@ -18,12 +18,21 @@ int main(int argc, char **argv)
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Traceability service simulator (HTTP and HTTPS)"));
     p.addHelpOption();
-    p.addOption({QStringLiteral("http-port"), QStringLiteral("HTTP port (0: free)"), QStringLiteral("port"), QStringLiteral("0")});
-    p.addOption({QStringLiteral("https-port"), QStringLiteral("HTTPS port (0: free)"), QStringLiteral("port"), QStringLiteral("0")});
+    p.addOption({QStringLiteral("http-port"), QStringLiteral("HTTP port (0: free)"), QStringLiteral("port"),
+                 QStringLiteral("0")});
+    p.addOption({QStringLiteral("https-port"), QStringLiteral("HTTPS port (0: free)"), QStringLiteral("port"),
+                 QStringLiteral("0")});
     p.addOption({QStringLiteral("cert"), QStringLiteral("PEM certificate to serve"), QStringLiteral("file")});
     p.addOption({QStringLiteral("key"), QStringLiteral("PEM private key of the certificate"), QStringLiteral("file")});
-    p.addOption({QStringLiteral("write-cert"), QStringLiteral("write the served certificate here (for the client's CA file)"), QStringLiteral("file")});
-    p.addOption({QStringLiteral("config"), QStringLiteral("JSON file: {\"cnpj\",\"email\",\"password\",\"grading_email\",\"grading_password\",\"paths\":{\"EnviaClassificacaoAbate\":\"/...\"},\"grades\":[{\"sequence\",\"side\",\"id\",\"name\"}]}"), QStringLiteral("file")});
+    p.addOption({QStringLiteral("write-cert"),
+                 QStringLiteral("write the served certificate here (for the client's CA file)"),
+                 QStringLiteral("file")});
+    p.addOption(
+        {QStringLiteral("config"),
+         QStringLiteral("JSON file: "
+                        "{\"cnpj\",\"email\",\"password\",\"grading_email\",\"grading_password\",\"paths\":{"
+                        "\"EnviaClassificacaoAbate\":\"/...\"},\"grades\":[{\"sequence\",\"side\",\"id\",\"name\"}]}"),
+         QStringLiteral("file")});
     p.addOption({QStringLiteral("quiet"), QStringLiteral("do not print requests")});
     p.process(app);
 
@@ -67,7 +76,8 @@ int main(int argc, char **argv)
         }
         const QJsonObject c = QJsonDocument::fromJson(f.readAll()).object();
         if (c.contains(QLatin1String("email")))
-            sim.setTraceCredentials(c.value(QLatin1String("cnpj")).toString(), c.value(QLatin1String("email")).toString(),
+            sim.setTraceCredentials(c.value(QLatin1String("cnpj")).toString(),
+                                    c.value(QLatin1String("email")).toString(),
                                     c.value(QLatin1String("password")).toString());
         if (c.contains(QLatin1String("grading_email")))
             sim.setGradingCredentials(c.value(QLatin1String("grading_email")).toString(),
@@ -78,8 +88,9 @@ int main(int argc, char **argv)
                 sim.setOperationPath(op.second, paths.value(op.first).toString());
         for (const QJsonValue &g : c.value(QLatin1String("grades")).toArray()) {
             const QJsonObject o = g.toObject();
-            sim.setGrade(o.value(QLatin1String("sequence")).toVariant().toString(), o.value(QLatin1String("side")).toInt(),
-                         o.value(QLatin1String("id")).toInt(), o.value(QLatin1String("name")).toString());
+            sim.setGrade(o.value(QLatin1String("sequence")).toVariant().toString(),
+                         o.value(QLatin1String("side")).toInt(), o.value(QLatin1String("id")).toInt(),
+                         o.value(QLatin1String("name")).toString());
         }
     }
 

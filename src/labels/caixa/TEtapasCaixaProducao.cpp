@@ -11,8 +11,7 @@ namespace {
 // shared steps object stays stateless and a finished job takes it along.
 const char *const kReprocessamento = "pesagemCaixaReprocessamentoAplicado";
 
-template <typename F>
-void comContexto(TGeraEtiquetaTesteira &job, F &&passo)
+template <typename F> void comContexto(TGeraEtiquetaTesteira &job, F &&passo)
 {
     TEstadoCaixa estado;
     estado.reprocessamentoAplicado = job.property(kReprocessamento).toBool();

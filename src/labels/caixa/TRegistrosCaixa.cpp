@@ -180,13 +180,14 @@ double TRegistrosCaixa::insereLoteEntrada()
 void TRegistrosCaixa::reprocessaLoteAnterior()
 {
     db::Query q(m_ctx.conexao);
-    q.setSql(QStringLiteral("SELECT LE.ID_LOTE_ENTRADA, LE.SEQUENCIAL_PRODUTO,\n"
-                            "       NVL(LE.CODIGO_ALMOXARIFADO, M.CODIGO_ALMOXARIFADO) CODIGO_ALMOXARIFADO,\n"
-                            "       LE.NUMERO_CAIXA, LE.DATA_PRODUCAO, LE.PESO, LE.TIPO_MOVIMENTO, LE.ESPECIE_MOVIMENTO\n"
-                            "  FROM OKTRA_PCP.LOTE_ENTRADA LE\n"
-                            "  LEFT JOIN OKTRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = LE.SEQUENCIAL_PRODUTO\n"
-                            "  LEFT JOIN OKTRA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL\n"
-                            " WHERE LE.ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA"));
+    q.setSql(
+        QStringLiteral("SELECT LE.ID_LOTE_ENTRADA, LE.SEQUENCIAL_PRODUTO,\n"
+                       "       NVL(LE.CODIGO_ALMOXARIFADO, M.CODIGO_ALMOXARIFADO) CODIGO_ALMOXARIFADO,\n"
+                       "       LE.NUMERO_CAIXA, LE.DATA_PRODUCAO, LE.PESO, LE.TIPO_MOVIMENTO, LE.ESPECIE_MOVIMENTO\n"
+                       "  FROM OKTRA_PCP.LOTE_ENTRADA LE\n"
+                       "  LEFT JOIN OKTRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = LE.SEQUENCIAL_PRODUTO\n"
+                       "  LEFT JOIN OKTRA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL\n"
+                       " WHERE LE.ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA"));
     BindNumero(q.paramByName(QStringLiteral("ID_LOTE_ENTRADA")), m_e.idLoteAnteriorRep);
     q.open();
     if (q.eof())
@@ -279,7 +280,8 @@ void TRegistrosCaixa::gravaProducaoAutomatica(double idLote)
         .setAsString(m_e.PreEtiquetasLeitura + QStringLiteral("%") +
                      FormataNumero(QStringLiteral("00"), m_e.PreEtiquetaQtdePecas) + QStringLiteral("%") +
                      textoGramas(m_e.pesoLiquido) + QStringLiteral("g"));
-    q.paramByName(QStringLiteral("mensagem_erro")).setAsString(QStringLiteral("Gerado Lote Entrada (Saída de Produção)"));
+    q.paramByName(QStringLiteral("mensagem_erro"))
+        .setAsString(QStringLiteral("Gerado Lote Entrada (Saída de Produção)"));
     BindNumero(q.paramByName(QStringLiteral("id_tabela_pcp")), m_e.idTabelaPcp);
     q.execSql();
 }
@@ -297,8 +299,7 @@ void TRegistrosCaixa::GravaLoteAbate()
             // Taken out of the list before it is used, so the job never frees an
             // item twice, whatever fails.
             std::unique_ptr<TLoteAbate> item(lista.takeFirst().second);
-            const double id =
-                ProximoSequencial(QStringLiteral("OKTRA_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE"), m_ctx.conexao);
+            const double id = ProximoSequencial(QStringLiteral("OKTRA_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE"), m_ctx.conexao);
             if (!item)
                 continue;
             Bloco bloco(m_ctx.conexao);
@@ -312,10 +313,11 @@ void TRegistrosCaixa::GravaLoteAbate()
             BindNumero(u.paramByName(QStringLiteral("id_lote_abate")), item->idLoteAbate);
             if (u.execSql() == 0) {
                 db::Query i(m_ctx.conexao);
-                i.setSql(QStringLiteral("INSERT INTO oktra_pcp.lote_entrada_lote_abate\n"
-                                        "  (id_lote_entrada_lote_abate, id_lote_entrada, id_lote_abate, quantidade_peca)\n"
-                                        "VALUES (:id_lote_entrada_lote_abate, :id_lote_entrada, :id_lote_abate, "
-                                        ":quantidade_peca)"));
+                i.setSql(
+                    QStringLiteral("INSERT INTO oktra_pcp.lote_entrada_lote_abate\n"
+                                   "  (id_lote_entrada_lote_abate, id_lote_entrada, id_lote_abate, quantidade_peca)\n"
+                                   "VALUES (:id_lote_entrada_lote_abate, :id_lote_entrada, :id_lote_abate, "
+                                   ":quantidade_peca)"));
                 i.paramByName(QStringLiteral("id_lote_entrada_lote_abate")).setAsFloat(id);
                 BindNumero(i.paramByName(QStringLiteral("id_lote_entrada")), m_e.idLoteEntradaGerado);
                 BindNumero(i.paramByName(QStringLiteral("id_lote_abate")), item->idLoteAbate);

@@ -409,11 +409,12 @@ void TValidacaoCaixa::dataProducao()
     double dias = 0;
     try {
         db::Query q(m_ctx.conexao);
-        q.setSql(QStringLiteral("SELECT NVL(PM.DIAS_FUTUROS_ESTOQUE, 0) DIAS_FUTUROS_ESTOQUE\n"
-                                "  FROM OKTRA_VEN.PRODUTO P\n"
-                                " INNER JOIN OKTRA_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = P.CODIGO_ALMOXARIFADO\n"
-                                " INNER JOIN OKTRA_MAT.PARAMETRO_MATERIAIS PM ON PM.CODIGO_EMPRESA = A.CODIGO_EMPRESA\n"
-                                " WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO"));
+        q.setSql(
+            QStringLiteral("SELECT NVL(PM.DIAS_FUTUROS_ESTOQUE, 0) DIAS_FUTUROS_ESTOQUE\n"
+                           "  FROM OKTRA_VEN.PRODUTO P\n"
+                           " INNER JOIN OKTRA_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = P.CODIGO_ALMOXARIFADO\n"
+                           " INNER JOIN OKTRA_MAT.PARAMETRO_MATERIAIS PM ON PM.CODIGO_EMPRESA = A.CODIGO_EMPRESA\n"
+                           " WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO"));
         q.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(m_e.codigoProduto);
         q.open();
         if (q.eof())
@@ -425,7 +426,8 @@ void TValidacaoCaixa::dataProducao()
     const QDate limite = m_agora.addMSecs(qint64(std::llround(dias * 86400000.0))).date();
     const QDateTime producao = DiasEmDataHora(m_e.dataProducao);
     if (limite < producao.date())
-        falha(QStringLiteral("Data de Produção(") + TextoDataCaixa(producao) + QStringLiteral(") inválida!!") + kQuebra +
+        falha(QStringLiteral("Data de Produção(") + TextoDataCaixa(producao) + QStringLiteral(") inválida!!") +
+                  kQuebra +
                   QStringLiteral("A maior data possível setada nos parâmetros de Materiais (parâmetro \"Dias Futuro "
                                  "Estoque\") é ") +
                   limite.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(".") + kQuebra +
@@ -535,9 +537,10 @@ void TValidacaoCaixa::retornoSaldo()
     // Compared in grams: weights carry three decimals and the difference of two
     // doubles would otherwise refuse an exact return.
     if (std::llround((saldo - m_e.pesoRetornoMateriaPrima) * 1000.0) < 0)
-        falha(QStringLiteral("Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário "
-                             "que exista ao menos ") +
-                  FormataFloatCaixa(QStringLiteral("#,##0.000"), m_e.pesoRetornoMateriaPrima - saldo) +
-                  QStringLiteral("Kg lançados na Entrada da Produção !"),
-              25);
+        falha(
+            QStringLiteral("Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário "
+                           "que exista ao menos ") +
+                FormataFloatCaixa(QStringLiteral("#,##0.000"), m_e.pesoRetornoMateriaPrima - saldo) +
+                QStringLiteral("Kg lançados na Entrada da Produção !"),
+            25);
 }

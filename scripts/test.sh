@@ -3,6 +3,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
+# Every C++ file as .clang-format says (scripts/check-format.sh REV checks only
+# the files changed since REV).
+bash "$root/scripts/check-format.sh"
 # A warning in the module's own code (src/) fails the build here.
 bash "$root/scripts/build.sh" -DPESAGEM_WERROR=ON
 build=${BUILD_DIR:-$root/build}

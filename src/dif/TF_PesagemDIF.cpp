@@ -436,7 +436,11 @@ void TF_PesagemDIF::FormShow()
     s.abreRegistrosDIFDoDia();
     ckbLeituraManual->setChecked(s.parametroPeriferico.TipoLeitor == QLatin1String("L"));
     ckbLeituraManualClick();
-    AbreLeitorSerial();
+    // With a serial reader the box is cleared and its handler has just opened the
+    // reader port, or warned that it could not: a second attempt would only show
+    // the operator the same warning again.
+    if (!(s.parametroPeriferico.TipoLeitor == QLatin1String("S") && !ckbLeituraManual->isChecked()))
+        AbreLeitorSerial();
     s.completaExibicao();
     configuraGradePrincipal();
     s.AjustaPainelPesagem();

@@ -359,8 +359,8 @@ void tst_TF_PesagemDIF::portasAusentes()
                               "TIPO_LEITOR = 'S'")
                    .arg(semBalanca, semLeitor));
     auto t = mostra();
-    // The reader's warning reaches the operator as a warning box.
-    QVERIFY(!MessageService::records().isEmpty());
+    // The reader's warning reaches the operator as one warning box.
+    QCOMPARE(MessageService::records().size(), 1);
     for (const MessageService::Record &r : MessageService::records()) {
         QCOMPARE(r.kind, MessageService::Warning);
         QCOMPARE(r.caption, QStringLiteral(".:: Advertência ::."));

@@ -8,6 +8,7 @@
 #include "HostDbFixture.h"
 #include "dif/PesagemDifSession.h"
 #include "framework/MessageService.h"
+#include "BalancaGenerica.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -51,14 +52,8 @@ struct Estacao {
         sessao.abreRegistrosDIFDoDia();
         sessao.completaExibicao();
         TParametrizacaoPeriferico &p = sessao.parametroPeriferico;
-        p.TipoRotinaBalanca = QStringLiteral("G");
-        p.PosicoesInicioEstab = 2;
-        p.CaracterEstab = QStringLiteral("S");
-        p.PosicoesInicioPeso = 3;
-        p.TamanhoString = 6;
-        p.NumeroDecimais = 1;
-        p.UtilizaEstabilizacaoBalanca = 1;
-        p.IntervaloPeso = 5;
+        teste::configuraBalancaGenerica(p);
+        p.IntervaloPeso = 5; // rounded to the scale's division
         p.TempoEspera = 0;
         sessao.SetConfiguracaoBalanca();
     }

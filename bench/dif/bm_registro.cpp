@@ -15,6 +15,7 @@
 #include "dif/RegistroPesagemDIF.h"
 #include "framework/MessageService.h"
 #include "labels/TEtiqueta.h"
+#include "BalancaGenerica.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -49,14 +50,7 @@ struct Estacao {
         sessao.abreRegistrosDIFDoDia();
         sessao.completaExibicao();
         TParametrizacaoPeriferico &p = sessao.parametroPeriferico;
-        p.TipoRotinaBalanca = QStringLiteral("G");
-        p.PosicoesInicioEstab = 2;
-        p.CaracterEstab = QStringLiteral("S");
-        p.PosicoesInicioPeso = 3;
-        p.TamanhoString = 6;
-        p.NumeroDecimais = 1;
-        p.UtilizaEstabilizacaoBalanca = 1;
-        p.IntervaloPeso = 1;
+        teste::configuraBalancaGenerica(p);
         p.TempoEspera = 0;
         p.terminalDIF = 1;
         sessao.SetConfiguracaoBalanca();

@@ -4,6 +4,7 @@
 #include "devices/DataPacket.h"
 #include "devices/PortasSeriais.h"
 #include "devices/TBalanca.h"
+#include "SimuladorPty.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,22 +14,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using teste::iniciaSimulador;
+
 namespace {
 
 struct Leitura {
     double peso;
     bool estavel;
 };
-
-QString iniciaSimulador(QProcess &p, const QString &programa, const QStringList &args)
-{
-    p.start(programa, args);
-    if (!p.waitForStarted(5000))
-        return {};
-    for (int i = 0; i < 50 && !p.canReadLine(); ++i)
-        p.waitForReadyRead(100);
-    return QString::fromLocal8Bit(p.readLine()).trimmed();
-}
 
 // Weights the simulator's journal says it sent (whole frames and cut ones); an
 // empty platform's frames are journalled like any other, 0 included.

@@ -13,6 +13,7 @@
 #include "dif/RegistroPesagemDIF.h"
 #include "framework/MessageService.h"
 #include "labels/TEtiqueta.h"
+#include "BalancaGenerica.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -189,14 +190,7 @@ public:
         s.completaExibicao();
         s.AjustaPainelPesagem();
         TParametrizacaoPeriferico &p = s.parametroPeriferico;
-        p.TipoRotinaBalanca = QStringLiteral("G");
-        p.PosicoesInicioEstab = 2;
-        p.CaracterEstab = QStringLiteral("S");
-        p.PosicoesInicioPeso = 3;
-        p.TamanhoString = 6;
-        p.NumeroDecimais = 1;
-        p.UtilizaEstabilizacaoBalanca = 1;
-        p.IntervaloPeso = 1;
+        teste::configuraBalancaGenerica(p);
         p.TempoEspera = 0;
         p.terminalDIF = 1;
         s.FVerificaTerminalDIF = true;

@@ -7,6 +7,7 @@
 #include "dif/PesagemDifSession.h"
 #include "db/PesagemError.h"
 #include "framework/MessageService.h"
+#include "BalancaGenerica.h"
 
 #include <QTest>
 
@@ -196,14 +197,7 @@ void tst_PesagemDifSession::novaSessao()
         QFAIL(e.what());
     }
     TParametrizacaoPeriferico &p = s.parametroPeriferico;
-    p.TipoRotinaBalanca = QStringLiteral("G");
-    p.PosicoesInicioEstab = 2;
-    p.CaracterEstab = QStringLiteral("S");
-    p.PosicoesInicioPeso = 3;
-    p.TamanhoString = 6;
-    p.NumeroDecimais = 1;
-    p.UtilizaEstabilizacaoBalanca = 1;
-    p.IntervaloPeso = 1;
+    teste::configuraBalancaGenerica(p);
     p.TempoEspera = 0;
     s.SetConfiguracaoBalanca();
 }

@@ -8,6 +8,7 @@
 #include "dif/TF_PesagemDIF.h"
 #include "framework/TSpeedButton.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "SimuladorPty.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -21,33 +22,13 @@
 
 using namespace regdif;
 
+using teste::encerraSimulador;
+using teste::iniciaSimulador;
+
 namespace {
 
 const QString kAguardandoCracha = QStringLiteral("Aguardando Leitura Crachá.. ");
 const QString kErroRegistrar = QStringLiteral("Erro ao Registrar Pesagem");
-
-// A simulator on a pseudo-terminal; its first line is the device's name.
-QString iniciaSimulador(QProcess &p, const QString &programa, const QStringList &args)
-{
-    p.start(programa, args);
-    if (!p.waitForStarted(5000))
-        return {};
-    for (int i = 0; i < 50 && !p.canReadLine(); ++i)
-        p.waitForReadyRead(100);
-    return QString::fromLocal8Bit(p.readLine()).trimmed();
-}
-
-void encerraSimulador(QProcess &p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.write("quit\n");
-    p.closeWriteChannel();
-    if (!p.waitForFinished(2000)) {
-        p.kill();
-        p.waitForFinished(2000);
-    }
-}
 
 } // namespace
 

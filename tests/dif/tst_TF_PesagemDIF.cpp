@@ -12,6 +12,7 @@
 #include "framework/MessageService.h"
 #include "framework/TMenuItem.h"
 #include "framework/TSpeedButton.h"
+#include "SimuladorPty.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,31 +26,8 @@
 
 #include <memory>
 
-namespace {
-
-QString iniciaSimulador(QProcess &p, const QString &programa, const QStringList &args)
-{
-    p.start(programa, args);
-    if (!p.waitForStarted(5000))
-        return {};
-    for (int i = 0; i < 50 && !p.canReadLine(); ++i)
-        p.waitForReadyRead(100);
-    return QString::fromLocal8Bit(p.readLine()).trimmed();
-}
-
-void encerraSimulador(QProcess &p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.write("quit\n");
-    p.closeWriteChannel();
-    if (!p.waitForFinished(2000)) {
-        p.kill();
-        p.waitForFinished(2000);
-    }
-}
-
-} // namespace
+using teste::encerraSimulador;
+using teste::iniciaSimulador;
 
 class tst_TF_PesagemDIF : public QObject
 {

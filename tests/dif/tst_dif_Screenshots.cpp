@@ -8,6 +8,7 @@
 #include "dif/TF_PesagemDIF.h"
 #include "framework/MessageService.h"
 #include "framework/TSpeedButton.h"
+#include "BalancaGenerica.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -66,14 +67,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&t));
         PesagemDifSession &s = t.sessao();
         TParametrizacaoPeriferico &p = s.parametroPeriferico;
-        p.TipoRotinaBalanca = QStringLiteral("G");
-        p.PosicoesInicioEstab = 2;
-        p.CaracterEstab = QStringLiteral("S");
-        p.PosicoesInicioPeso = 3;
-        p.TamanhoString = 6;
-        p.NumeroDecimais = 1;
-        p.UtilizaEstabilizacaoBalanca = 1;
-        p.IntervaloPeso = 1;
+        teste::configuraBalancaGenerica(p);
         s.SetConfiguracaoBalanca();
         salva(&t, QStringLiteral("TF_PesagemDIF_1_parada"));
 

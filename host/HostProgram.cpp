@@ -253,11 +253,12 @@ int HostProgram::run(const HostOptions &o)
             // Nobody is at the screen: a message box the module shows is printed
             // and answered with its default button, as an operator pressing Enter.
             QTimer respondeCaixas;
-            QObject::connect(&respondeCaixas, &QTimer::timeout, [] {
+            QObject::connect(&respondeCaixas, &QTimer::timeout, [&turno] {
                 auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
                 if (!caixa || !caixa->isVisible())
                     return;
                 out(QStringLiteral("Message shown: %1").arg(caixa->text()));
+                turno.mensagemMostrada(caixa->text());
                 if (QPushButton *b = caixa->defaultButton())
                     b->click();
                 else

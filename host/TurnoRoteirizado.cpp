@@ -124,6 +124,7 @@ QString TurnoRoteirizado::roteiroPadrao(const QString &conexao, QString *motivo)
         "# Demo shift: manual quality, no traceability service, no labels.\n"
         "setup-sql UPDATE OKTRA_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = 0, LOCAL_IMP_ETQ_RASTREABILIDADE = 0\n"
         "setup-sql UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = 'ECOTRACE'\n"
+        "timeout 5000\n"
         "start\n");
     const double pesos[2][2] = {{123.4, 110.0}, {131.0, 129.6}};
     for (int c = 0; c < carcacas.size(); ++c) {
@@ -138,15 +139,15 @@ QString TurnoRoteirizado::roteiroPadrao(const QString &conexao, QString *motivo)
                      .arg(carcacas[c].id)
                      .arg(b + 1);
             r += QStringLiteral("expect-status Aguardando Leitura Crachá.. \n");
-            r += QStringLiteral("remove\nwait 300\n");
+            r += QStringLiteral("remove\n");
         }
         if (c == 0)
             r += QStringLiteral(
                 "# Badge 0101 of lot 16 was classified at the line: refused, nothing written.\n"
+                "stop\n"
                 "badge 0101.016.041A\n"
-                "wait 800\n"
+                "expect-message Etiqueta já Classificada.\n"
                 "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 2101 = 0\n"
-                "# A refused badge stops the weighing: the operator starts it again.\n"
                 "start\n");
     }
     r += QStringLiteral("expect-sql SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM = %1\n").arg(pesagens + 2);
@@ -157,10 +158,11 @@ QString TurnoRoteirizado::roteiroPadrao(const QString &conexao, QString *motivo)
 bool TurnoRoteirizado::carrega(const QString &texto, QString *erro)
 {
     static const QStringList conhecidos = {
-        QStringLiteral("setup-sql"), QStringLiteral("timeout"),       QStringLiteral("badge"),
-        QStringLiteral("hang"),      QStringLiteral("remove"),        QStringLiteral("scale"),
-        QStringLiteral("start"),     QStringLiteral("stop"),          QStringLiteral("click"),
-        QStringLiteral("wait"),      QStringLiteral("expect-status"), QStringLiteral("expect-sql")};
+        QStringLiteral("setup-sql"),     QStringLiteral("timeout"),       QStringLiteral("badge"),
+        QStringLiteral("hang"),          QStringLiteral("remove"),        QStringLiteral("scale"),
+        QStringLiteral("start"),         QStringLiteral("stop"),          QStringLiteral("click"),
+        QStringLiteral("wait"),          QStringLiteral("expect-status"), QStringLiteral("expect-sql"),
+        QStringLiteral("expect-message")};
     m_passos.clear();
     const QStringList linhas = texto.split(QLatin1Char('\n'));
     for (int i = 0; i < linhas.size(); ++i) {
@@ -193,7 +195,8 @@ bool TurnoRoteirizado::carrega(const QString &texto, QString *erro)
             if (ok)
                 (void)p.argumento.mid(igual + 1).trimmed().toDouble(&ok);
         } else if (p.comando == QLatin1String("badge") || p.comando == QLatin1String("scale") ||
-                   p.comando == QLatin1String("click") || p.comando == QLatin1String("setup-sql"))
+                   p.comando == QLatin1String("click") || p.comando == QLatin1String("setup-sql") ||
+                   p.comando == QLatin1String("expect-message"))
             ok = !p.argumento.trimmed().isEmpty();
         if (!ok)
             return falha(QStringLiteral("bad argument for %1: '%2'").arg(p.comando, p.argumento));
@@ -338,7 +341,9 @@ bool TurnoRoteirizado::executaPasso(const Passo &p)
             return false;
         }
         // One button starts and stops: clicked only when it offers what is asked.
-        const bool iniciar = b->text().contains(QLatin1String("Iniciar"));
+        // Its caption is in the session's language ("&Parar Pesagem", "&Parar
+        // Pesaje", "&Stop Weighing" while a weighing runs).
+        const bool iniciar = !b->text().contains(QLatin1String("Parar")) && !b->text().contains(QLatin1String("Stop"));
         if ((c == QLatin1String("start") && !iniciar) || (c == QLatin1String("stop") && iniciar)) {
             m_saida(QStringLiteral("    already %1")
                         .arg(c == QLatin1String("start") ? QLatin1String("started") : QLatin1String("stopped")));
@@ -357,6 +362,21 @@ bool TurnoRoteirizado::executaPasso(const Passo &p)
             },
             m_timeout);
         m_saida(QStringLiteral("    %1: status '%2'").arg(ok ? QStringLiteral("ok") : QStringLiteral("FAILED"), visto));
+        return ok;
+    }
+    if (c == QLatin1String("expect-message")) {
+        qsizetype achada = -1;
+        const bool ok = aguarda(
+            [&] {
+                for (qsizetype i = 0; i < m_mensagens.size() && achada < 0; ++i)
+                    if (m_mensagens[i].contains(arg))
+                        achada = i;
+                return achada >= 0;
+            },
+            m_timeout);
+        if (ok)
+            m_mensagens.remove(0, achada + 1); // seen: a later step waits for a new one
+        m_saida(QStringLiteral("    %1").arg(ok ? QStringLiteral("ok") : QStringLiteral("FAILED: no such message")));
         return ok;
     }
     if (c == QLatin1String("expect-sql")) {

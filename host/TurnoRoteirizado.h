@@ -3,6 +3,7 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 //   wait <ms>
 //   expect-status <text>         the status line shows the text (trailing blanks count)
 //   expect-sql <select> = <n>    the select's single number becomes n
+//   expect-message <text>        a message box containing the text was shown (and answered)
 class TurnoRoteirizado
 {
 public:
@@ -64,6 +66,9 @@ public:
 
     int falhas() const { return m_falhas; }
 
+    // The host tells each message box it answered.
+    void mensagemMostrada(const QString &texto) { m_mensagens << texto; }
+
 private:
     bool executaPasso(const Passo &p);
     bool aguarda(const std::function<bool()> &condicao, int ms);
@@ -78,4 +83,5 @@ private:
     QProcess m_leitor;
     int m_timeout = 10000;
     int m_falhas = 0;
+    QStringList m_mensagens;
 };

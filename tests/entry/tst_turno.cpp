@@ -96,8 +96,9 @@ void TstTurno::turnoGravaCadaMeiaCarcacaUmaVez()
         "remove\n"
         "wait 500\n"
         "# already through the DIF: refused\n"
+        "stop\n"
         "badge 0102.016.042A\n"
-        "wait 800\n"
+        "expect-message Classificada no DIF\n"
         "start\n"
         "badge 0004.015.004B\n"
         "expect-status Aguardando Pesagem..\n"
@@ -108,7 +109,7 @@ void TstTurno::turnoGravaCadaMeiaCarcacaUmaVez()
         "stop\n";
     const Run r = host(db, roteiro);
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
-    QVERIFY2(r.out.contains("Scripted shift played: 17 step(s), 0 failed"), qPrintable(r.out));
+    QVERIFY2(r.out.contains("Scripted shift played: 18 step(s), 0 failed"), qPrintable(r.out));
     QVERIFY2(r.out.contains(QRegularExpression("Message shown: .*Classificada no DIF")), qPrintable(r.out));
 
     // Each half once, with its net weight (gross less the 2.5 kg tare) and its half.
@@ -155,6 +156,7 @@ void TstTurno::falhas_data()
         << "timeout 300\nexpect-sql SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM = 1\n"
         << 8 << "FAILED: 0";
     QTest::newRow("bad statement") << "timeout 300\nexpect-sql SELECT nada FROM lugar_nenhum = 1\n" << 8 << "FAILED";
+    QTest::newRow("message never shown") << "timeout 300\nexpect-message Nenhuma\n" << 8 << "FAILED: no such message";
     QTest::newRow("unknown button") << "click btnNaoExiste\n" << 8 << "no button btnNaoExiste";
     QTest::newRow("unknown step") << "pula 3\n" << 1 << "script line 1: unknown step 'pula'";
     QTest::newRow("weight not a number") << "hang muito\n" << 1 << "script line 1: bad argument";

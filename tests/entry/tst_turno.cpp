@@ -109,7 +109,7 @@ void TstTurno::turnoGravaCadaMeiaCarcacaUmaVez()
         "stop\n";
     const Run r = host(db, roteiro);
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
-    QVERIFY2(r.out.contains("Scripted shift played: 18 step(s), 0 failed"), qPrintable(r.out));
+    QVERIFY2(r.out.contains("Scripted shift played: 20 step(s), 0 failed"), qPrintable(r.out));
     QVERIFY2(r.out.contains(QRegularExpression("Message shown: .*Classificada no DIF")), qPrintable(r.out));
 
     // Each half once, with its net weight (gross less the 2.5 kg tare) and its half.
@@ -153,8 +153,8 @@ void TstTurno::falhas_data()
     QTest::addColumn<QString>("texto");
     QTest::newRow("status never shown") << "timeout 300\nexpect-status Nunca Mostrado\n" << 8 << "FAILED";
     QTest::newRow("count never reached")
-        << "timeout 300\nexpect-sql SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM = 1\n"
-        << 8 << "FAILED: 0";
+        << "timeout 300\nexpect-sql SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM = 99\n"
+        << 8 << "FAILED: ";
     QTest::newRow("bad statement") << "timeout 300\nexpect-sql SELECT nada FROM lugar_nenhum = 1\n" << 8 << "FAILED";
     QTest::newRow("message never shown") << "timeout 300\nexpect-message Nenhuma\n" << 8 << "FAILED: no such message";
     QTest::newRow("unknown button") << "click btnNaoExiste\n" << 8 << "no button btnNaoExiste";

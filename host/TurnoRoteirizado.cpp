@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -258,6 +259,7 @@ bool TurnoRoteirizado::preparaEstacao(const QString &terminal, const QString &sc
         *erro = QStringLiteral("cannot write the station's ports: %1").arg(q.lastError().text());
         return false;
     }
+    imprimeResumo(true);
     for (const Passo &p : std::as_const(m_passos)) {
         if (p.comando != QLatin1String("setup-sql"))
             continue;
@@ -422,11 +424,12 @@ bool TurnoRoteirizado::executa()
     return m_falhas == 0;
 }
 
-void TurnoRoteirizado::imprimeTabela(const QString &titulo, const QString &select)
+void TurnoRoteirizado::imprimeTabela(const QString &titulo, const QString &select, bool fotografa)
 {
     QSqlQuery q(QSqlDatabase::database(m_conexao));
     if (!q.exec(select)) {
-        m_saida(QStringLiteral("%1: %2").arg(titulo, q.lastError().text()));
+        if (!fotografa)
+            m_saida(QStringLiteral("%1: %2").arg(titulo, q.lastError().text()));
         return;
     }
     QList<QStringList> linhas;
@@ -434,17 +437,26 @@ void TurnoRoteirizado::imprimeTabela(const QString &titulo, const QString &selec
     for (int i = 0; i < q.record().count(); ++i)
         cabecalho << q.record().fieldName(i);
     linhas << cabecalho;
+    QSet<QString> &antes = m_antes[titulo];
     while (q.next()) {
         QStringList l;
         for (int i = 0; i < cabecalho.size(); ++i)
             l << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
-        linhas << l;
+        // Rows as they were before the shift are left out: what is printed is
+        // what the shift wrote or changed.
+        const QString chave = l.join(QLatin1Char('\t'));
+        if (fotografa)
+            antes.insert(chave);
+        else if (!antes.contains(chave))
+            linhas << l;
     }
+    if (fotografa)
+        return;
     QList<int> larguras(cabecalho.size(), 0);
     for (const QStringList &l : std::as_const(linhas))
         for (int i = 0; i < l.size(); ++i)
             larguras[i] = std::max(larguras[i], int(l[i].size()));
-    m_saida(QStringLiteral("%1 (%2 row(s))").arg(titulo).arg(linhas.size() - 1));
+    m_saida(QStringLiteral("%1 written by the shift (%2 row(s))").arg(titulo).arg(linhas.size() - 1));
     for (const QStringList &l : std::as_const(linhas)) {
         QString s;
         for (int i = 0; i < l.size(); ++i)
@@ -453,25 +465,29 @@ void TurnoRoteirizado::imprimeTabela(const QString &titulo, const QString &selec
     }
 }
 
-void TurnoRoteirizado::imprimeResumo()
+void TurnoRoteirizado::imprimeResumo(bool fotografa)
 {
     imprimeTabela(QStringLiteral("DIF records"),
                   QStringLiteral("SELECT ID_REGISTRO_ABATE, PESO_BANDA1_SAIDA, PESO_BANDA2_SAIDA FROM "
-                                 "OKTRA_PEC.REGISTRO_ABATE_DIF ORDER BY ID_REGISTRO_ABATE"));
+                                 "OKTRA_PEC.REGISTRO_ABATE_DIF ORDER BY ID_REGISTRO_ABATE"),
+                  fotografa);
     imprimeTabela(QStringLiteral("Weighings"),
                   QStringLiteral("SELECT ID_CARCACA_PESAGEM, ID_LOTE_ABATE, PESO1, PESO2, CARCACA1, CARCACA2, "
                                  "ID_CLASSIFICACAO_PESAGEM, NOME_TERMINAL FROM OKTRA_PEC.CARCACA_PESAGEM "
-                                 "ORDER BY ID_CARCACA_PESAGEM"));
+                                 "ORDER BY ID_CARCACA_PESAGEM"),
+                  fotografa);
     imprimeTabela(
-        QStringLiteral("Slaughter records weighed at the DIF"),
+        QStringLiteral("Slaughter record flags"),
         QStringLiteral("SELECT ID_REGISTRO_ABATE, CRACHA, ID_CARCACA_PESAGEM, CLASSIFICADO, CLASSIFICADO_DIF, "
                        "CLASSIFICADO_BANDA_B, CLASSIFICADO_DIF_BANDA_B, ULTIMA_BANDA_CLASSIFICADA FROM "
                        "OKTRA_PEC.REGISTRO_ABATE WHERE ID_CARCACA_PESAGEM IS NOT NULL "
-                       "ORDER BY ID_REGISTRO_ABATE"));
+                       "ORDER BY ID_REGISTRO_ABATE"),
+        fotografa);
     imprimeTabela(QStringLiteral("Occurrences"),
                   QStringLiteral("SELECT ID_REGISTRO_ABATE_OCORRENCIA, ID_REGISTRO_ABATE, ID_OCORRENCIA_QUALIDADE, "
                                  "BANDA FROM OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA ORDER BY "
-                                 "ID_REGISTRO_ABATE_OCORRENCIA"));
+                                 "ID_REGISTRO_ABATE_OCORRENCIA"),
+                  fotografa);
 }
 
 void TurnoRoteirizado::encerra()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
+#include <QSet>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -58,8 +60,9 @@ public:
     // step could not be played.
     bool executa();
 
-    // The rows the shift wrote: DIF records, weighings, slaughter flags, occurrences.
-    void imprimeResumo();
+    // The rows the shift wrote or changed: DIF records, weighings, slaughter
+    // flags, occurrences. fotografa: only remember the rows as they are.
+    void imprimeResumo(bool fotografa = false);
 
     // Stops the simulators (also done by the destructor).
     void encerra();
@@ -73,7 +76,7 @@ private:
     bool executaPasso(const Passo &p);
     bool aguarda(const std::function<bool()> &condicao, int ms);
     QString consultaNumero(const QString &select, QString *erro) const;
-    void imprimeTabela(const QString &titulo, const QString &select);
+    void imprimeTabela(const QString &titulo, const QString &select, bool fotografa);
     bool escreveSimulador(QProcess &p, const QByteArray &comando);
 
     QString m_conexao;
@@ -84,4 +87,5 @@ private:
     int m_timeout = 10000;
     int m_falhas = 0;
     QStringList m_mensagens;
+    QMap<QString, QSet<QString>> m_antes;
 };

@@ -1,11 +1,13 @@
 #include "HostProgram.h"
 
 #include "HostDb.h"
+#include "TurnoRoteirizado.h"
 #include "entry/PesagemDifHost.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QSqlError>
@@ -90,7 +92,7 @@ QString HostProgram::usage()
     return QStringLiteral(
         "pesagem-host [--db PATH | --driver QOCI --dbname NAME --host H --port P --user U --password-env VAR]\n"
         "             [--module PATH] [--company N] [--language 1|2|3] [--terminal NAME]\n"
-        "             [--non-modal] [--demo-shift] [--empty]");
+        "             [--non-modal] [--demo-shift [--script FILE] [--scalesim PATH] [--readersim PATH]] [--empty]");
 }
 
 QString HostProgram::parse(const QStringList &args, HostOptions *o)
@@ -128,6 +130,12 @@ QString HostProgram::parse(const QStringList &args, HostOptions *o)
             ok = value(&v) && (o->language = v.toInt(), true);
         } else if (a == QLatin1String("--terminal"))
             ok = value(&o->terminal);
+        else if (a == QLatin1String("--script"))
+            ok = value(&o->script);
+        else if (a == QLatin1String("--scalesim"))
+            ok = value(&o->scalesim);
+        else if (a == QLatin1String("--readersim"))
+            ok = value(&o->readersim);
         else if (a == QLatin1String("--non-modal"))
             o->modal = false;
         else if (a == QLatin1String("--demo-shift"))
@@ -143,6 +151,8 @@ QString HostProgram::parse(const QStringList &args, HostOptions *o)
         if (!ok)
             return QStringLiteral("option %1 needs a value").arg(a);
     }
+    if (!o->script.isEmpty() && !o->demoShift)
+        return QStringLiteral("--script needs --demo-shift");
     if (o->dbPath.isEmpty() && o->driver.isEmpty())
         return QStringLiteral("give --db PATH (SQLite host database) or --driver with its connection options");
     return {};
@@ -152,6 +162,23 @@ int HostProgram::run(const HostOptions &o)
 {
     if (!o.terminal.isEmpty())
         qputenv("ClientName", o.terminal.toUtf8());
+    else if (o.demoShift && !qEnvironmentVariableIsSet("ClientName"))
+        qputenv("ClientName", "ESTACAO-DEMO"); // the demo plant's station
+
+    // The scripted shift's steps are read before anything is written.
+    TurnoRoteirizado turno(QString::fromLatin1(kConexao), &out);
+    if (!o.script.isEmpty()) {
+        QFile f(o.script);
+        if (!f.open(QIODevice::ReadOnly)) {
+            err(QStringLiteral("cannot read the script %1: %2").arg(o.script, f.errorString()));
+            return 1;
+        }
+        QString erroRoteiro;
+        if (!turno.carrega(QString::fromUtf8(f.readAll()), &erroRoteiro)) {
+            err(erroRoteiro);
+            return 1;
+        }
+    }
 
     // 1. The host's database session.
     try {
@@ -226,27 +253,64 @@ int HostProgram::run(const HostOptions &o)
             // Nobody is at the screen: a message box the module shows is printed
             // and answered with its default button, as an operator pressing Enter.
             QTimer respondeCaixas;
-            QObject::connect(&respondeCaixas, &QTimer::timeout, [] {
+            QObject::connect(&respondeCaixas, &QTimer::timeout, [&turno] {
                 auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
                 if (!caixa || !caixa->isVisible())
                     return;
                 out(QStringLiteral("Message shown: %1").arg(caixa->text()));
+                turno.mensagemMostrada(caixa->text());
                 if (QPushButton *b = caixa->defaultButton())
                     b->click();
                 else
                     caixa->reject();
             });
             respondeCaixas.start(50);
-            abre(nullptr, 0);
-            out(QStringLiteral("DIF screen opened (non-modal)"));
-            QTimer::singleShot(0, qApp, [] {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (w->isVisible())
-                        w->close();
-                qApp->quit();
-            });
-            qApp->exec();
-            out(QStringLiteral("DIF screen closed"));
+            // The simulated scale and reader take the station's ports before the
+            // screen opens them. The built-in shift needs the demo plant's station;
+            // on a database without it the screen is only opened and closed.
+            const QString programas = QCoreApplication::applicationDirPath();
+            const QString scalesim = o.scalesim.isEmpty()
+                                         ? QDir(programas).filePath(QStringLiteral("../tools/scalesim/scalesim"))
+                                         : o.scalesim;
+            const QString readersim = o.readersim.isEmpty()
+                                          ? QDir(programas).filePath(QStringLiteral("../tools/readersim/readersim"))
+                                          : o.readersim;
+            QString erroEstacao;
+            bool comTurno = true;
+            if (o.script.isEmpty()) {
+                const QString padrao = TurnoRoteirizado::roteiroPadrao(QString::fromLatin1(kConexao), &erroEstacao);
+                comTurno = !padrao.isEmpty() && turno.carrega(padrao, &erroEstacao);
+            }
+            comTurno =
+                comTurno && turno.preparaEstacao(qEnvironmentVariable("ClientName"), scalesim, readersim, &erroEstacao);
+            if (!comTurno) {
+                turno.encerra();
+                if (!o.script.isEmpty()) {
+                    err(QStringLiteral("scripted shift: %1").arg(erroEstacao));
+                    codigo = 7;
+                } else
+                    out(QStringLiteral("Scripted shift skipped: %1").arg(erroEstacao));
+            }
+            if (codigo == 0) {
+                abre(nullptr, 0);
+                out(QStringLiteral("DIF screen opened (non-modal)"));
+                QTimer::singleShot(0, qApp, [&] {
+                    if (comTurno && !turno.executa())
+                        codigo = 8;
+                    for (QWidget *w : QApplication::topLevelWidgets())
+                        if (w->isVisible())
+                            w->close();
+                    qApp->quit();
+                });
+                qApp->exec();
+                out(QStringLiteral("DIF screen closed"));
+                if (comTurno) {
+                    turno.encerra();
+                    turno.imprimeResumo();
+                    if (codigo != 0)
+                        err(QStringLiteral("scripted shift: %1 step(s) failed").arg(turno.falhas()));
+                }
+            }
         } else if (o.modal) {
             abre(nullptr, 1);
         } else {

@@ -22,6 +22,9 @@ struct HostOptions {
     bool demoShift = false; // --demo-shift: headless run that prints what happened
     bool noDemo = false;    // --empty: create the stand-in without the demo plant
     QString terminal;       // --terminal NAME (sets ClientName)
+    QString script;         // --script FILE: the scripted shift played by --demo-shift
+    QString scalesim;       // --scalesim PATH (default: the build's tools/scalesim)
+    QString readersim;      // --readersim PATH (default: the build's tools/readersim)
 };
 
 class HostProgram

@@ -378,6 +378,8 @@ void TF_PesagemDIF::traduz()
 {
     TF_DetailGrid5::traduz();
     setWindowTitle(Traduz(QStringLiteral("Pesagem DIF"), QStringLiteral("Pesaje DIF"), QStringLiteral("DIF Weighing")));
+    // The start/stop caption and panel follow the weighing's state, in the session's language.
+    mostraPesagemIniciada(m_sessao->iniciada());
     btnEstornar->setText(Traduz(QStringLiteral("&Estornar"), QStringLiteral("&Revertir"), QStringLiteral("&Reverse")));
     lblEtiqueta->setText(
         Traduz(QStringLiteral("Etiqueta Crachá"), QStringLiteral("Etiqueta Gafete"), QStringLiteral("Badge Label")));

@@ -13,6 +13,7 @@
 #include "framework/TMenuItem.h"
 #include "framework/TSpeedButton.h"
 #include "SimuladorPty.h"
+#include "session/Idioma.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +41,8 @@ private slots:
 
     void controlesEBarra();
     void barraPorTags();
+    void legendaIniciarNoIdioma_data();
+    void legendaIniciarNoIdioma();
     void teclas();
     void teclasDeRegistroNaoFazemNada();
     void destinoSemPesagemPeloTeclado();
@@ -177,6 +180,38 @@ void tst_TF_PesagemDIF::barraPorTags()
     for (int i = 1; i < ordem.size(); ++i)
         QVERIFY2(ordem[i - 1]->x() < ordem[i]->x(),
                  qPrintable(ordem[i - 1]->objectName() + QStringLiteral(" before ") + ordem[i]->objectName()));
+}
+
+void tst_TF_PesagemDIF::legendaIniciarNoIdioma_data()
+{
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<QString>("parada");
+    QTest::addColumn<QString>("iniciada");
+    QTest::newRow("português") << 1 << "&Iniciar Pesagem"
+                               << "&Parar Pesagem";
+    QTest::newRow("espanhol") << 2 << "&Iniciar Pesaje"
+                              << "&Parar Pesaje";
+    QTest::newRow("inglês") << 3 << "&Start Weighing"
+                            << "&Stop Weighing";
+}
+
+// The start/stop button speaks the session's language from the moment the
+// screen opens, not only after its first click.
+void tst_TF_PesagemDIF::legendaIniciarNoIdioma()
+{
+    QFETCH(int, idioma);
+    QFETCH(QString, parada);
+    QFETCH(QString, iniciada);
+    DefineIdioma(idioma);
+    auto t = mostra();
+    DefineIdioma(1);
+    QCOMPARE(t->btnIniciarPesagem->text(), parada);
+    DefineIdioma(idioma);
+    t->btnIniciarPesagem->click();
+    QCOMPARE(t->btnIniciarPesagem->text(), iniciada);
+    t->btnIniciarPesagem->click();
+    QCOMPARE(t->btnIniciarPesagem->text(), parada);
+    DefineIdioma(1);
 }
 
 void tst_TF_PesagemDIF::teclas()

@@ -492,6 +492,9 @@ void TurnoRoteirizado::imprimeResumo(bool fotografa)
 
 void TurnoRoteirizado::encerra()
 {
+    const bool iniciados = m_balanca.state() != QProcess::NotRunning || m_leitor.state() != QProcess::NotRunning;
     paraSimulador(m_balanca);
     paraSimulador(m_leitor);
+    if (iniciados && m_balanca.state() == QProcess::NotRunning && m_leitor.state() == QProcess::NotRunning)
+        m_saida(QStringLiteral("Simulators stopped"));
 }

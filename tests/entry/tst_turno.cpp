@@ -139,11 +139,13 @@ void TstTurno::turnoGravaCadaMeiaCarcacaUmaVez()
             .toInt(),
         0);
 
-    // The simulators are gone: their pseudo-terminals no longer exist.
+    // The simulators were started and have ended before the host exits. (Their
+    // pseudo-terminals' names are no evidence: another program running beside
+    // this test may be given the same /dev/pts number at once.)
     const QRegularExpressionMatch m =
         QRegularExpression("Scale simulator on (\\S+), reader simulator on (\\S+)").match(r.out);
     QVERIFY(m.hasMatch());
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m.captured(1)) && !QFile::exists(m.captured(2)), 3000);
+    QVERIFY2(r.out.contains("Simulators stopped"), qPrintable(r.out));
 }
 
 void TstTurno::falhas_data()

@@ -18,5 +18,24 @@ export QT_QPA_PLATFORM=offscreen
 export PESAGEMDIF_LOG_DIR="$work/log"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
-"$build/host/pesagem-host" --db "$work/planta.db" --module "$build/src/entry/libPesagemDIF.so" --demo-shift
+sessao() {
+    "$build/host/pesagem-host" --db "$work/planta.db" --module "$build/src/entry/libPesagemDIF.so" --demo-shift \
+        >"$work/saida.log" 2>&1
+}
+if ! sessao; then
+    # LeakSanitizer's own tracer sometimes fails at exit while the simulators'
+    # processes are being reaped ("LeakSanitizer has encountered a fatal error"):
+    # that is no leak report, so the session runs once more. A leak or an error
+    # of the module fails at once.
+    if grep -q "LeakSanitizer has encountered a fatal error" "$work/saida.log" &&
+        ! grep -q "ERROR: LeakSanitizer: detected memory leaks\|ERROR: AddressSanitizer" "$work/saida.log"; then
+        echo "leak check: LeakSanitizer's tracer failed (no leak reported); running the session once more"
+        rm -f "$work/planta.db"*
+        sessao || { cat "$work/saida.log"; exit 1; }
+    else
+        cat "$work/saida.log"
+        exit 1
+    fi
+fi
+cat "$work/saida.log"
 echo "leak check: host and module ran clean under AddressSanitizer and LeakSanitizer"

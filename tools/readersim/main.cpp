@@ -2,6 +2,10 @@
 // the device path on the first line of standard output, then sends each line
 // of its input (a file or standard input) as one badge read, between the start
 // and stop strings. Strings take the escapes \r \n \t \\ and \xNN.
+// Two lines are commands, not badges, taken in turn with the badges: "unplug"
+// closes the pseudo-terminal (the station's port sees the line hang up) and
+// removes the --link name; "plug" makes a new pseudo-terminal and points the
+// --link name at it. Badges queued while unplugged are lost, as on a real line.
 #include "PtyDevice.h"
 
 #include <QCommandLineParser>
@@ -56,7 +60,12 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Serial badge-reader simulator on a pseudo-terminal."));
+    p.setApplicationDescription(
+        QStringLiteral("Serial badge-reader simulator on a pseudo-terminal. Each input line is one badge read,\n"
+                       "except two commands, taken in turn with the badges:\n"
+                       "  unplug   the cable is pulled out: the pseudo-terminal is closed (the station's port\n"
+                       "           sees the line hang up) and the --link name is removed; badges are lost\n"
+                       "  plug     the cable is put back: a new pseudo-terminal, the --link name pointing at it"));
     p.addHelpOption();
     const QCommandLineOption start("start", "String sent before each badge.", "text", "");
     const QCommandLineOption stop("stop", "String sent after each badge.", "text", "\\r\\n");
@@ -64,7 +73,8 @@ int main(int argc, char **argv)
     const QCommandLineOption pause("pause-ms", "Pause between badges, milliseconds.", "ms", "0");
     const QCommandLineOption delay("delay-ms", "Wait before the first badge, milliseconds.", "ms", "0");
     const QCommandLineOption link("link", "Also reach the device through this symbolic link.", "path");
-    const QCommandLineOption journal("journal", "Write each badge sent to this file.", "file");
+    const QCommandLineOption journal(
+        "journal", "Write each badge sent to this file (and \"unplug\", \"plug <device>\", \"lost <badge>\").", "file");
     const QCommandLineOption exitAtEnd("exit-at-end", "Quit once every badge is sent.");
     p.addOptions({start, stop, script, pause, delay, link, journal, exitAtEnd});
     p.process(app);
@@ -99,15 +109,27 @@ int main(int argc, char **argv)
     QObject::connect(&sender, &QTimer::timeout, [&] {
         device.drain();
         if (!queue.isEmpty()) {
-            const QByteArray badge = queue.takeFirst();
-            device.write(startBytes + badge + stopBytes);
+            const QByteArray item = queue.takeFirst();
+            QByteArray note = item;
+            if (item == "unplug") {
+                device.unplug();
+            } else if (item == "plug") {
+                if (device.plug())
+                    note += ' ' + device.devicePath().toLocal8Bit();
+                else
+                    std::fprintf(stderr, "readersim: cannot plug back: %s\n", qPrintable(device.errorString()));
+            } else if (device.isPlugged()) {
+                device.write(startBytes + item + stopBytes);
+            } else {
+                note = "lost " + item;
+            }
             if (journalFile.isOpen()) {
-                journalFile.write(badge + '\n');
+                journalFile.write(note + '\n');
                 journalFile.flush();
             }
         }
         if (!queue.isEmpty())
-            sender.start(pauseMs);
+            sender.start(queue.first() == "unplug" || queue.first() == "plug" ? 0 : pauseMs);
         else if (inputDone && quitAtEnd)
             QCoreApplication::exit(0);
     });

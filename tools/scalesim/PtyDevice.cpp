@@ -13,10 +13,39 @@ PtyDevice::~PtyDevice()
 {
     if (!m_link.isEmpty())
         QFile::remove(m_link);
+    closeAll();
+}
+
+void PtyDevice::closeAll()
+{
     if (m_slave >= 0)
         ::close(m_slave);
     if (m_master >= 0)
         ::close(m_master);
+    m_slave = -1;
+    m_master = -1;
+}
+
+void PtyDevice::unplug()
+{
+    if (!isPlugged())
+        return;
+    if (!m_link.isEmpty())
+        QFile::remove(m_link);
+    closeAll();
+}
+
+bool PtyDevice::plug()
+{
+    if (isPlugged())
+        return true;
+    if (!open())
+        return false;
+    if (!m_link.isEmpty() && !link(m_link)) {
+        m_error = QStringLiteral("cannot link ") + m_link;
+        return false;
+    }
+    return true;
 }
 
 bool PtyDevice::open()
@@ -39,6 +68,8 @@ bool PtyDevice::open()
 
 qint64 PtyDevice::write(const QByteArray &bytes)
 {
+    if (!isPlugged())
+        return 0;
     qint64 done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
@@ -56,6 +87,8 @@ qint64 PtyDevice::write(const QByteArray &bytes)
 QByteArray PtyDevice::drain()
 {
     QByteArray all;
+    if (!isPlugged())
+        return all;
     char buf[512];
     for (;;) {
         const ssize_t n = ::read(m_master, buf, sizeof buf);

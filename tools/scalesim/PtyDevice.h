@@ -29,7 +29,18 @@ public:
     // A fixed name for the device (a symbolic link), removed on destruction.
     bool link(const QString &path);
 
+    // The cable pulled out: both sides of the pair are closed, so the station's
+    // open port sees the line hang up, and the fixed name is removed, as a USB
+    // adapter's device node goes away.
+    void unplug();
+    // The cable put back: a new pair, and the fixed name (when there is one)
+    // points at it. False with errorString() set when no pair could be made.
+    bool plug();
+    bool isPlugged() const { return m_master >= 0; }
+
 private:
+    void closeAll();
+
     int m_master = -1;
     int m_slave = -1;
     QString m_path;

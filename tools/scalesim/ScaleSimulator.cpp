@@ -182,7 +182,9 @@ bool ScaleSimulator::command(const QString &line, QString *error)
     const QStringList w = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QString verb = w[0].toLower();
     bool ok = true;
-    const double arg = w.size() > 1 ? w[1].toDouble(&ok) : 0.0;
+    const bool takesWord = verb == QLatin1String("mute") || verb == QLatin1String("unmute") ||
+                           verb == QLatin1String("unplug") || verb == QLatin1String("plug");
+    const double arg = w.size() > 1 && !takesWord ? w[1].toDouble(&ok) : 0.0;
     if (!ok) {
         if (error)
             *error = QStringLiteral("not a number in: ") + t;
@@ -243,6 +245,21 @@ bool ScaleSimulator::command(const QString &line, QString *error)
         m_steps.append(s);
     } else if (verb == QLatin1String("rate")) {
         setRate(arg);
+    } else if (verb == QLatin1String("mute") || verb == QLatin1String("unmute") || verb == QLatin1String("unplug") ||
+               verb == QLatin1String("plug")) {
+        const Step::Kind kind = verb == QLatin1String("mute")     ? Step::Mute
+                                : verb == QLatin1String("unmute") ? Step::Unmute
+                                : verb == QLatin1String("unplug") ? Step::Unplug
+                                                                  : Step::Plug;
+        if (w.size() > 2 || (w.size() == 2 && w[1].toLower() != QLatin1String("now"))) {
+            if (error)
+                *error = QStringLiteral("only \"now\" may follow: ") + t;
+            return false;
+        }
+        if (w.size() == 2)
+            applyLineStep(kind);
+        else
+            m_steps.append(Step{kind});
     } else if (verb == QLatin1String("quit")) {
         m_steps.append(Step{Step::Quit});
     } else {
@@ -253,11 +270,45 @@ bool ScaleSimulator::command(const QString &line, QString *error)
     return true;
 }
 
+bool ScaleSimulator::send(const QByteArray &bytes)
+{
+    if (m_muted || !m_device.isPlugged())
+        return false;
+    m_device.write(bytes);
+    return true;
+}
+
+void ScaleSimulator::applyLineStep(Step::Kind kind)
+{
+    switch (kind) {
+    case Step::Mute:
+        m_muted = true;
+        journal("mute");
+        break;
+    case Step::Unmute:
+        m_muted = false;
+        journal("unmute");
+        break;
+    case Step::Unplug:
+        m_device.unplug();
+        journal("unplug");
+        break;
+    case Step::Plug:
+        if (m_device.plug())
+            journal("plug " + m_device.devicePath().toLocal8Bit());
+        else
+            qWarning("scalesim: cannot plug back: %s", qPrintable(m_device.errorString()));
+        break;
+    default: break;
+    }
+}
+
 void ScaleSimulator::sendFrame(double weight, bool stable, const char *kind)
 {
     QString error;
     const QByteArray f = m_format.frame(weight, stable, m_sequence, &error);
-    m_device.write(f);
+    if (!send(f))
+        return;
     journal(QByteArray(kind) + ' ' + QByteArray::number(weight, 'f', m_format.decimals) + ' ' + (stable ? "S" : "M"));
 }
 
@@ -296,15 +347,15 @@ void ScaleSimulator::tick()
             m_steps.removeFirst();
             return;
         case Step::Garbage:
-            m_device.write(garbage());
-            journal("garbage");
+            if (send(garbage()))
+                journal("garbage");
             m_steps.removeFirst();
             return;
         case Step::Partial: {
             const QByteArray f = m_format.frame(m_current, false, m_sequence);
             std::uniform_int_distribution<int> cut(1, std::max(1, int(f.size()) - 2));
-            m_device.write(f.left(cut(m_rng)));
-            journal("partial " + QByteArray::number(m_current, 'f', m_format.decimals));
+            if (send(f.left(cut(m_rng))))
+                journal("partial " + QByteArray::number(m_current, 'f', m_format.decimals));
             m_steps.removeFirst();
             return;
         }
@@ -325,6 +376,13 @@ void ScaleSimulator::tick()
             }
             break;
         }
+        case Step::Mute:
+        case Step::Unmute:
+        case Step::Unplug:
+        case Step::Plug:
+            applyLineStep(s.kind);
+            m_steps.removeFirst();
+            continue;
         case Step::Quit:
             m_timer.stop();
             emit finished(0);

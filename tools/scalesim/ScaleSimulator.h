@@ -42,7 +42,15 @@ struct ScaleFrameFormat {
 //   frames <n>            hold for n frames before the next command
 //   wait <seconds>        hold for that long before the next command
 //   rate <hz>             frames per second
+//   mute | unmute         the scale stops talking (line up, nothing sent) / talks again
+//   unplug | plug         the cable pulled out (the pseudo-terminal closed, the link
+//                         removed) / put back (a new pseudo-terminal, the link
+//                         pointing at it)
 //   quit
+// mute, unmute, unplug and plug take effect in script order; followed by "now"
+// ("unplug now") they take effect at once, ahead of the steps still queued,
+// which play on into the silent or dead line. Nothing is sent, and nothing
+// journalled as sent, while muted or unplugged.
 // Lines starting with "#" are comments.
 class ScaleSimulator : public QObject
 {
@@ -67,7 +75,7 @@ signals:
 
 private:
     struct Step {
-        enum Kind { Frame, Garbage, Partial, HoldFrames, HoldUntil, Quit };
+        enum Kind { Frame, Garbage, Partial, HoldFrames, HoldUntil, Mute, Unmute, Unplug, Plug, Quit };
         Kind kind = Frame;
         double weight = 0;
         bool stable = false;
@@ -79,6 +87,9 @@ private:
     void readStdin();
     void scriptEnded();
     void sendFrame(double weight, bool stable, const char *kind);
+    // Writes bytes to the line; false when muted or unplugged (nothing sent).
+    bool send(const QByteArray &bytes);
+    void applyLineStep(Step::Kind kind);
     QByteArray garbage();
     double rounded(double kg) const;
     void journal(const QByteArray &line);
@@ -95,6 +106,7 @@ private:
     QFile m_journal;
     bool m_exitAtEnd = false;
     bool m_scriptDone = false;
+    bool m_muted = false;
     QSocketNotifier *m_stdin = nullptr;
     QByteArray m_stdinBuffer;
 };

@@ -21,7 +21,13 @@ int main(int argc, char **argv)
     p.setApplicationDescription(
         QStringLiteral("Serial scale simulator on a pseudo-terminal. Script commands (file or standard input):\n"
                        "  empty | hang <kg> | remove | noise <kg> | garbage [n] | partial [n] | frames <n> |\n"
-                       "  wait <s> | rate <hz> | quit"));
+                       "  wait <s> | rate <hz> | mute | unmute | unplug | plug | quit\n"
+                       "mute: the scale stops sending (the line stays up); unmute: it sends again.\n"
+                       "unplug: the cable is pulled out: the pseudo-terminal is closed (the station's port\n"
+                       "  sees the line hang up) and the --link name is removed.\n"
+                       "plug: the cable is put back: a new pseudo-terminal, the --link name pointing at it.\n"
+                       "These four act in script order; \"unplug now\" (and so on) acts at once, while\n"
+                       "the queued weights play on into the silent or dead line."));
     p.addHelpOption();
     const QCommandLineOption convention("convention", "generic, sequence or bracket.", "name", "generic");
     const QCommandLineOption start("start", "Start character code (0: none).", "code");

@@ -7,6 +7,7 @@
 #include "SimuladorPty.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSerialPort>
 #include <QSet>
@@ -50,6 +51,8 @@ private slots:
     void balanca_data();
     void balanca();
     void leitor();
+    void tomadaBalanca();
+    void tomadaLeitor();
 
 private:
     QTemporaryDir m_tmp;
@@ -187,6 +190,102 @@ void tst_Simuladores::leitor()
     FechaPorta(&porta);
     sim.kill();
     sim.waitForFinished(2000);
+}
+
+// The scale's cable pulled out and put back ("unplug now", "plug now"): the
+// open port sees the line go away, the fixed name disappears, and after "plug"
+// the same name opens a new line that carries frames again.
+void tst_Simuladores::tomadaBalanca()
+{
+    const QString nome = m_tmp.filePath(QStringLiteral("ttyBALANCA"));
+    QProcess sim;
+    const QString dispositivo =
+        iniciaSimulador(sim, QStringLiteral(SCALESIM_PATH),
+                        {QStringLiteral("--rate"), QStringLiteral("50"), QStringLiteral("--link"), nome});
+    QVERIFY2(dispositivo.startsWith(QLatin1String("/dev/")), qPrintable(sim.readAllStandardError()));
+    QCOMPARE(QFileInfo(nome).symLinkTarget(), dispositivo);
+
+    auto abre = [&](QSerialPort &porta) {
+        porta.setPortName(nome);
+        return porta.open(QIODevice::ReadWrite);
+    };
+    QSerialPort porta;
+    QVERIFY(abre(porta));
+    QSignalSpy erros(&porta, &QSerialPort::errorOccurred);
+    sim.write("hang 50\n");
+    QTRY_VERIFY_WITH_TIMEOUT(porta.bytesAvailable() > 0, 5000);
+
+    sim.write("unplug now\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!erros.isEmpty(), 5000);
+    const auto erro = erros.last().at(0).value<QSerialPort::SerialPortError>();
+    QVERIFY2(erro == QSerialPort::ResourceError || erro == QSerialPort::ReadError, qPrintable(porta.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(nome) && !QFileInfo(nome).isSymLink(), 5000);
+    porta.close();
+    QSerialPort ausente;
+    QVERIFY(!abre(ausente));
+
+    sim.write("plug now\nhang 60\n");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(nome), 5000);
+    QSerialPort devolta;
+    QVERIFY2(abre(devolta), qPrintable(devolta.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(devolta.bytesAvailable() > 0, 5000);
+    devolta.close();
+    teste::encerraSimulador(sim);
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY2(!QFileInfo(nome).isSymLink(), "the simulator left its link behind");
+}
+
+// The reader's "unplug" and "plug" lines, taken in turn with the badges: a
+// badge read while unplugged is lost, the ones after "plug" arrive on the line
+// that the same name opens again.
+void tst_Simuladores::tomadaLeitor()
+{
+    const QString nome = m_tmp.filePath(QStringLiteral("ttyLEITOR"));
+    const QString journal = m_tmp.filePath(QStringLiteral("leitor.journal"));
+    QProcess sim;
+    const QString dispositivo = iniciaSimulador(
+        sim, QStringLiteral(READERSIM_PATH),
+        {QStringLiteral("--link"), nome, QStringLiteral("--journal"), journal, QStringLiteral("--exit-at-end")});
+    QVERIFY2(dispositivo.startsWith(QLatin1String("/dev/")), qPrintable(sim.readAllStandardError()));
+
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.PortaComunicacaoLeitor = nome;
+    p.BitsSegundosLeitor = 9600;
+    p.BitsParadaLeitor = 1;
+    p.StringFimLeitor = QStringLiteral("\r\n");
+    QSerialPort porta;
+    porta.setObjectName(QStringLiteral("ComPortLeitor"));
+    DataPacket separador;
+    QVERIFY(AbrePortaLeitor(&porta, &separador, p));
+    QSignalSpy lidos(&separador, &DataPacket::packet);
+    QSignalSpy erros(&porta, &QSerialPort::errorOccurred);
+
+    sim.write("ANTES\n");
+    QTRY_COMPARE_WITH_TIMEOUT(lidos.count(), 1, 5000);
+    sim.write("unplug\nPERDIDO\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!erros.isEmpty(), 5000);
+    porta.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(nome).isSymLink(), 5000);
+
+    sim.write("plug\n");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(nome), 5000);
+    QVERIFY(AbrePortaLeitor(&porta, &separador, p));
+    sim.write("DEPOIS\n");
+    QTRY_COMPARE_WITH_TIMEOUT(lidos.count(), 2, 5000);
+    QCOMPARE(lidos.at(0).at(0).toString(), QStringLiteral("ANTES"));
+    QCOMPARE(lidos.at(1).at(0).toString(), QStringLiteral("DEPOIS"));
+    FechaPorta(&porta);
+    sim.closeWriteChannel();
+    QVERIFY(sim.waitForFinished(5000));
+
+    QFile f(journal);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhas = f.readAll().trimmed().split('\n');
+    QCOMPARE(linhas.size(), 5);
+    QCOMPARE(linhas.at(1), QByteArray("unplug"));
+    QCOMPARE(linhas.at(2), QByteArray("lost PERDIDO"));
+    QVERIFY(linhas.at(3).startsWith("plug /dev/"));
 }
 
 QTEST_GUILESS_MAIN(tst_Simuladores)

@@ -208,6 +208,22 @@ void PesagemDifSession::encerra()
 }
 
 // ---------------------------------------------------------------------------
+// Device watch
+
+void PesagemDifSession::dispositivoSemComunicacao(PesagemDifView::Dispositivo d, bool semComunicacao)
+{
+    m_view.mostraSemComunicacao(d, semComunicacao);
+}
+
+void PesagemDifSession::balancaReconectando()
+{
+    Nova_pesagem = false;
+    m_quadrosPendentes.clear();
+    objBalanca = TBalanca();
+    SetConfiguracaoBalanca();
+}
+
+// ---------------------------------------------------------------------------
 // Badge
 
 bool PesagemDifSession::leituraLeitor(const QString &pacote)

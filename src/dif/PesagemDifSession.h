@@ -129,6 +129,17 @@ public:
     // Ends a transaction left open by an accepted half that was never registered.
     void encerra();
 
+    // --- device watch (VigiaDispositivosDIF) ---
+    // A device went quiet or away (semComunicacao true), or talks again: shown
+    // only; it changes nothing of the weighing.
+    void dispositivoSemComunicacao(PesagemDifView::Dispositivo d, bool semComunicacao);
+    // The scale's port was lost, or opened again after it was: the weighing
+    // goes on as if just started, except that it is armed only once the scale
+    // shows less than the minimum. Frames waiting their turn and the parser's
+    // earlier readings are dropped, so nothing read before the loss can count
+    // towards a registration.
+    void balancaReconectando();
+
     // Formats of the weight labels.
     static QString formataPeso(double valor); // "0000.0"
     static QString formataTara(double valor); // "0.0"

@@ -52,6 +52,13 @@ public:
 
     // Lets the screen repaint now (pending events run: keys, further frames).
     virtual void repinta() = 0;
+
+    // The serial devices the station watches while they are in use.
+    enum class Dispositivo { Balanca, Leitor };
+    // A device stopped talking or went away (semComunicacao true), or talks
+    // again: the status line says so until it talks again, and while the scale
+    // is silent the weights show no number.
+    virtual void mostraSemComunicacao(Dispositivo, bool) {}
 };
 
 // A view that shows nothing: for a session driven without a screen (benchmarks,

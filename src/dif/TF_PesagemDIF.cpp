@@ -8,6 +8,7 @@
 #include "TDBLookupComboBox.h"
 #include "TF_PesagemDIFConfiguracao.h"
 #include "TRadioGroup.h"
+#include "VigiaDispositivosDIF.h"
 #include "devices/DataPacket.h"
 #include "devices/PortasSeriais.h"
 #include "framework/ErrorGuard.h"
@@ -77,6 +78,8 @@ QLabel *texto(const QString &nome, QWidget *pai)
 
 const QString kIniciar = QStringLiteral("&Iniciar Pesagem");
 const QString kParar = QStringLiteral("&Parar Pesagem");
+// The weights while the scale is silent: no number.
+const QString kSemPeso = QStringLiteral("----.-");
 
 } // namespace
 
@@ -98,6 +101,8 @@ TF_PesagemDIF::~TF_PesagemDIF()
 {
     if (m_avisoInstalado)
         DefineAvisoPeriferico(std::move(m_avisoAnterior));
+    // The watch reports to the labels below: it goes before them.
+    m_vigia.reset();
     // The selectors and grids watch the statements' datasets: they go first.
     qDeleteAll(ClientArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     m_estorno.reset();
@@ -300,6 +305,7 @@ void TF_PesagemDIF::criaControles()
     QFont media = font();
     media.setPointSize(16);
     media.setBold(true);
+    m_mensagem = lblMensagem->text();
     lblMensagem->setFont(media);
     lm->addWidget(lblMensagem);
     pintaFundo(pnlMensagem, Qt::black);
@@ -325,6 +331,8 @@ void TF_PesagemDIF::criaControles()
     PlayerErro->setObjectName(QStringLiteral("PlayerErro"));
     PlayerOK = new QSoundEffect(this);
     PlayerOK->setObjectName(QStringLiteral("PlayerOK"));
+    m_vigia = std::make_unique<VigiaDispositivosDIF>(*m_sessao, ComPortBalanca, ComDataPacketBalanca, ComPortLeitor,
+                                                     ComDataPacketLeitor);
 
     setTabOrder(edtEtiqueta, dbcDestino);
     setTabOrder(dbcDestino, dbcTipificacao);
@@ -391,6 +399,7 @@ void TF_PesagemDIF::traduz()
     lblEndereco->setText(Traduz(QStringLiteral("Endereço"), QStringLiteral("Dirección"), QStringLiteral("Address")));
     lblOcorrencia->setText(
         Traduz(QStringLiteral("Ocorrência"), QStringLiteral("Ocurrencia"), QStringLiteral("Occurrence")));
+    pintaMensagem();
 }
 
 // ---------------------------------------------------------------------------
@@ -486,6 +495,8 @@ bool TF_PesagemDIF::FormClose()
         return false;
     // A half accepted and never registered leaves no transaction behind.
     m_sessao->encerra();
+    m_vigia->balancaEmUso(false);
+    m_vigia->leitorEmUso(false);
     FechaPorta(ComPortBalanca);
     FechaPorta(ComPortLeitor);
     if (m_avisoInstalado) {
@@ -584,12 +595,12 @@ void TF_PesagemDIF::ckbLeituraManualClick()
         edtEtiqueta->setStyleSheet(QString());
         edtEtiqueta->clear();
         if (leitorSerial)
-            FechaPorta(ComPortLeitor);
+            fechaLeitor();
     } else {
         edtEtiqueta->setReadOnly(true);
         edtEtiqueta->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); }"));
         if (leitorSerial)
-            AbrePortaLeitor(ComPortLeitor, ComDataPacketLeitor, m_sessao->parametroPeriferico);
+            abreLeitor();
     }
     if (edtEtiqueta->isEnabled())
         edtEtiqueta->setFocus();
@@ -598,7 +609,19 @@ void TF_PesagemDIF::ckbLeituraManualClick()
 void TF_PesagemDIF::AbreLeitorSerial()
 {
     if (m_sessao->parametroPeriferico.TipoLeitor == QLatin1String("S"))
-        AbrePortaLeitor(ComPortLeitor, ComDataPacketLeitor, m_sessao->parametroPeriferico);
+        abreLeitor();
+}
+
+void TF_PesagemDIF::abreLeitor()
+{
+    // Only a port that opened is watched: one that did not has just warned.
+    m_vigia->leitorEmUso(AbrePortaLeitor(ComPortLeitor, ComDataPacketLeitor, m_sessao->parametroPeriferico));
+}
+
+void TF_PesagemDIF::fechaLeitor()
+{
+    m_vigia->leitorEmUso(false);
+    FechaPorta(ComPortLeitor);
 }
 
 void TF_PesagemDIF::SuspendeLeitor()
@@ -619,6 +642,7 @@ void TF_PesagemDIF::LiberaLeitor()
 
 void TF_PesagemDIF::ComDataPacketLeitorPacket(const QString &pacote)
 {
+    m_vigia->pacoteLeitor();
     QString texto = pacote;
     if (m_descartaNul)
         texto.remove(QChar(0));
@@ -661,6 +685,7 @@ bool TF_PesagemDIF::eventFilter(QObject *watched, QEvent *e)
 
 void TF_PesagemDIF::ComDataPacketBalancaPacket(const QString &quadro)
 {
+    m_vigia->quadroBalanca();
     m_sessao->ComDataPacketBalancaPacket(quadro);
 }
 
@@ -668,16 +693,19 @@ void TF_PesagemDIF::ConfiguraPortaBalanca(bool abrir)
 {
     const TParametrizacaoPeriferico &p = m_sessao->parametroPeriferico;
     if (!abrir) {
+        m_vigia->balancaEmUso(false);
         FechaPorta(ComPortBalanca);
         return;
     }
-    // A scale port missing on this workstation is skipped without a message.
+    // A scale port missing on this workstation is skipped without a message
+    // (the watch keeps trying to open it, quietly, while the weighing runs).
     if (PortaExiste(p.PortaComunicacao)) {
         ConfiguraSeparadorBalanca(ComDataPacketBalanca, ComPortBalanca, p);
         AbrePortaBalanca(ComPortBalanca, p);
     }
     if (p.TipoRotinaBalanca == QLatin1String("G"))
         m_sessao->SetConfiguracaoBalanca();
+    m_vigia->balancaEmUso(true);
 }
 
 bool TF_PesagemDIF::portaBalancaAberta() const
@@ -714,9 +742,48 @@ void TF_PesagemDIF::mostraTara(const QString &tara)
 
 void TF_PesagemDIF::mostrarMensagem(bool pErro, const QString &vMensagem)
 {
-    lblMensagem->setText(vMensagem);
-    pintaTexto(lblMensagem, pErro ? QColor(Qt::red) : QColor(Qt::yellow));
+    m_mensagem = vMensagem;
+    m_mensagemErro = pErro;
+    pintaMensagem();
     repinta();
+}
+
+void TF_PesagemDIF::pintaMensagem()
+{
+    // A device without communication leads the line, in red, until it talks
+    // again; the session's own text follows it and stays once it is gone.
+    QStringList avisos;
+    if (m_balancaSemComunicacao)
+        avisos << Traduz(QStringLiteral("Balança sem comunicação"), QStringLiteral("Báscula sin comunicación"),
+                         QStringLiteral("Scale not communicating"));
+    if (m_leitorSemComunicacao)
+        avisos << Traduz(QStringLiteral("Leitor sem comunicação"), QStringLiteral("Lector sin comunicación"),
+                         QStringLiteral("Badge reader not communicating"));
+    if (avisos.isEmpty()) {
+        lblMensagem->setText(m_mensagem);
+        pintaTexto(lblMensagem, m_mensagemErro ? QColor(Qt::red) : QColor(Qt::yellow));
+        return;
+    }
+    if (!m_mensagem.trimmed().isEmpty())
+        avisos << m_mensagem.trimmed();
+    lblMensagem->setText(avisos.join(QStringLiteral(" - ")));
+    pintaTexto(lblMensagem, QColor(Qt::red));
+}
+
+void TF_PesagemDIF::mostraSemComunicacao(Dispositivo d, bool semComunicacao)
+{
+    if (d == Dispositivo::Balanca) {
+        m_balancaSemComunicacao = semComunicacao;
+        // The last weight read would look like the scale still reads.
+        if (semComunicacao) {
+            lblPesoBruto->setText(kSemPeso);
+            Label22->setText(kSemPeso);
+            pintaTexto(Label22, Qt::red);
+        }
+    } else {
+        m_leitorSemComunicacao = semComunicacao;
+    }
+    pintaMensagem();
 }
 
 void TF_PesagemDIF::TocaSomErro()

@@ -24,6 +24,7 @@ class QSoundEffect;
 class TDBGrid;
 class TDBLookupComboBox;
 class TF_PesagemDIFConfiguracao;
+class VigiaDispositivosDIF;
 class TSpeedButton;
 
 // The DIF weighing screen ("Pesagem DIF"). It shows what the weighing session
@@ -139,6 +140,10 @@ public:
                        const QString &especie) override;
     void selecionaQualidade(const QVariant &idQualidade) override;
     void repinta() override;
+    void mostraSemComunicacao(Dispositivo d, bool semComunicacao) override;
+
+    // The watch over the scale and the reader.
+    VigiaDispositivosDIF &vigia() { return *m_vigia; }
 
     void traduz() override;
 
@@ -152,6 +157,9 @@ private:
     void criaControles();
     void configuraGradePrincipal();
     void ligaHandlers();
+    void abreLeitor();
+    void fechaLeitor();
+    void pintaMensagem();
 
     std::unique_ptr<DifStatements> m_st;
     std::unique_ptr<PesagemDifSession> m_sessao;
@@ -159,6 +167,12 @@ private:
     std::unique_ptr<RegistroPesagemDIF> m_registro;
     std::unique_ptr<OcorrenciasPesagemDIF> m_ocorrencias;
     std::unique_ptr<EstornoPesagemDIF> m_estorno;
+    std::unique_ptr<VigiaDispositivosDIF> m_vigia;
+    // The status line: the session's last text, and the devices without communication.
+    QString m_mensagem;
+    bool m_mensagemErro = false;
+    bool m_balancaSemComunicacao = false;
+    bool m_leitorSemComunicacao = false;
     AvisoPeriferico m_avisoAnterior;
     bool m_avisoInstalado = false;
     bool m_fecharAoExibir = false;

@@ -222,6 +222,11 @@ void tst_VigiaDispositivosDIF::tomadaPuxadaNoMeioDaPesagem()
     QCOMPARE(t->Label22->text(), kSemPeso);
     QTest::qWait(1500); // the held weight settles on the dead line; the station tries again meanwhile
     QCOMPARE(pesagens(), QStringLiteral("0:0/0"));
+    // Nothing written, not even inside the half's open transaction.
+    QCOMPARE(m_db->count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF")), 0);
+    QCOMPARE(m_db->count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1007 AND "
+                                        "(COALESCE(CLASSIFICADO_DIF, 0) <> 0 OR ID_CARCACA_PESAGEM IS NOT NULL)")),
+             0);
     QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
     QVERIFY(t->sessao().iniciada());
     QVERIFY(t->statements().emTransacao());

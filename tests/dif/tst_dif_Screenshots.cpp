@@ -11,6 +11,7 @@
 #include "BalancaGenerica.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -78,6 +79,12 @@ private slots:
         s.leituraLeitor(QStringLiteral("0007.015.007A"));
         s.LeituraGenerica(quadro(131.2, false));
         salva(&t, QStringLiteral("TF_PesagemDIF_3_instavel"));
+        // The scale falls silent mid-swing, then talks again.
+        s.dispositivoSemComunicacao(PesagemDifView::Dispositivo::Balanca, true);
+        QCOMPARE(t.lblMensagem->text(), QStringLiteral("Balança sem comunicação - Estabilizando Peso.."));
+        salva(&t, QStringLiteral("TF_PesagemDIF_8_balanca_sem_comunicacao"));
+        s.dispositivoSemComunicacao(PesagemDifView::Dispositivo::Balanca, false);
+        QCOMPARE(t.lblMensagem->text(), QStringLiteral("Estabilizando Peso.."));
 
         s.LeituraGenerica(quadro(126.4, true));
         salva(&t, QStringLiteral("TF_PesagemDIF_4_estavel"));

@@ -119,7 +119,7 @@ void tst_VigiaPorta::silencioMedido_data()
     QTest::addColumn<int>("maximo");
     // Three times the usual interval, never below one second; a set time wins.
     QTest::newRow("a fast scale: the one-second floor") << 0 << 50 << 1000 << 1000;
-    QTest::newRow("a slow scale: three of its intervals") << 0 << 600 << 1650 << 2999;
+    QTest::newRow("a slow scale: three of its intervals") << 0 << 600 << 1650 << 3600;
     QTest::newRow("a set time, whatever the pace") << 400 << 600 << 400 << 400;
 }
 

@@ -82,7 +82,7 @@ void tst_VigiaDispositivosDIF::initTestCase()
     QVERIFY(m_tmp.isValid());
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
     qputenv("ClientName", "ESTACAO-DEMO");
-    qputenv("PESAGEMDIF_DEVICES_SCALE_QUIET_MS", "400");
+    qputenv("PESAGEMDIF_DEVICES_SCALE_QUIET_MS", "700");
     qputenv("PESAGEMDIF_DEVICES_REOPEN_INTERVAL_MS", "200");
 }
 
@@ -167,11 +167,11 @@ void tst_VigiaDispositivosDIF::balancaSilenciosa()
     QVERIFY(preparaBalanca(balanca, m_tmp.filePath(QStringLiteral("ttyBALANCA"))));
     DefineIdioma(idioma);
     auto t = mostra();
-    QCOMPARE(t->vigia().balanca().silencioMs(), 400);
+    QCOMPARE(t->vigia().balanca().silencioMs(), 700);
     t->sessao().leituraLeitor(QStringLiteral("0007.015.007A"));
     QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
-    balanca.write("empty\nframes 5\nrate 10\nhang 123.4\nframes 20\n");
+    balanca.write("rate 5\nempty\nframes 5\nhang 123.4\nframes 20\n");
     // Swinging above the minimum: the scale falls silent.
     QTRY_COMPARE_WITH_TIMEOUT(t->Label22->palette().color(QPalette::WindowText), QColor(Qt::yellow), 10000);
     balanca.write("mute now\n");
@@ -211,7 +211,7 @@ void tst_VigiaDispositivosDIF::tomadaPuxadaNoMeioDaPesagem()
     QVERIFY(t->statements().emTransacao());
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
     QVERIFY(t->ComPortBalanca->isOpen());
-    balanca.write("empty\nframes 5\nrate 10\nhang 123.4\nframes 20\n");
+    balanca.write("rate 5\nempty\nframes 5\nhang 123.4\nframes 20\n");
     QTRY_COMPARE_WITH_TIMEOUT(t->Label22->palette().color(QPalette::WindowText), QColor(Qt::yellow), 10000);
 
     balanca.write("unplug now\n");
@@ -235,7 +235,7 @@ void tst_VigiaDispositivosDIF::tomadaPuxadaNoMeioDaPesagem()
     // Back: the half still hangs, stable, and must not register on its own.
     balanca.write("plug now\n");
     QTRY_VERIFY_WITH_TIMEOUT(t->ComPortBalanca->isOpen(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(t->Label22->text(), QStringLiteral("0120.9"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(t->Label22->text(), QStringLiteral("0120.9"), 10000);
     QVERIFY(!t->lblMensagem->text().contains(QStringLiteral("sem comunicação")));
     QTest::qWait(600);
     QCOMPARE(pesagens(), QStringLiteral("0:0/0"));

@@ -57,7 +57,8 @@ int VigiaPorta::silencioMs() const
 
 void VigiaPorta::registra(const QString &texto) const
 {
-    LogEstacao::registra(m_dispositivo + QLatin1Char(' ') + m_nomePorta + QStringLiteral(": ") + texto);
+    const QString porta = !m_nomePorta.isEmpty() ? m_nomePorta : m_porta ? m_porta->portName() : QString();
+    LogEstacao::registra(m_dispositivo + QLatin1Char(' ') + porta + QStringLiteral(": ") + texto);
 }
 
 void VigiaPorta::mudaEstado(Estado novo)
@@ -106,8 +107,8 @@ void VigiaPorta::pacoteRecebido()
 {
     if (m_estado == Estado::Parada || m_estado == Estado::Ausente)
         return;
-    if (m_desdeUltimoPacote.isValid()) {
-        const qint64 intervalo = m_desdeUltimoPacote.elapsed();
+    const qint64 intervalo = m_desdeUltimoPacote.isValid() ? m_desdeUltimoPacote.elapsed() : -1;
+    if (intervalo >= 0) {
         // A gap as long as the quiet time is a silence, not the device's pace.
         const int atual = silencioMs();
         if (m_estado == Estado::Comunicando && (atual <= 0 || intervalo < atual)) {
@@ -119,7 +120,8 @@ void VigiaPorta::pacoteRecebido()
     m_desdeUltimoPacote.start();
     m_filaVerificada = false;
     if (m_estado == Estado::Silenciosa) {
-        registra(QStringLiteral("talks again after ") + segundos(m_desdeMudanca.elapsed()) + QStringLiteral(" quiet"));
+        registra(QStringLiteral("talks again after ") +
+                 segundos(intervalo >= 0 ? intervalo : m_desdeMudanca.elapsed()) + QStringLiteral(" without a packet"));
         mudaEstado(Estado::Comunicando);
     }
     armaSilencio();
@@ -154,9 +156,12 @@ void VigiaPorta::erroPorta(int erro)
         return;
     if (m_estado != Estado::Comunicando && m_estado != Estado::Silenciosa)
         return;
-    const QString tipo =
-        erro == QSerialPort::ResourceError ? QStringLiteral("resource error") : QStringLiteral("read error");
-    perdeu(m_porta ? tipo + QStringLiteral(": ") + m_porta->errorString() : tipo);
+    // A line that hung up reads as the end of the data: the system's text of
+    // that read error is whatever came before, so only a resource error's is kept.
+    if (erro == QSerialPort::ResourceError && m_porta)
+        perdeu(QStringLiteral("resource error: ") + m_porta->errorString());
+    else
+        perdeu(QStringLiteral("read error: the line hung up or failed"));
 }
 
 void VigiaPorta::perdeu(const QString &motivo)

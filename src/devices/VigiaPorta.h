@@ -45,7 +45,8 @@ public:
     ~VigiaPorta() override;
 
     void setAbertura(Abertura abertura) { m_abertura = std::move(abertura); }
-    // The port's name as the station's settings give it, for the log.
+    // The port's name as the station's settings give it, for the log (the
+    // serial port's own name when none is given).
     void setNomePorta(const QString &nome) { m_nomePorta = nome; }
     // Time without a packet after which the device counts as quiet. 0: three
     // times the usual interval measured between its packets, at least

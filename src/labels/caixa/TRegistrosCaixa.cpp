@@ -2,7 +2,7 @@
 
 #include "FormatoCaixa.h"
 #include "labels/ParametrosLayout.h"
-#include "labels/TGeraEtiquetaTesteira.h"
+#include "labels/FimJobEtiqueta.h"
 
 #include "db/Database.h"
 #include "db/PesagemError.h"

@@ -133,7 +133,7 @@ void TF_MensagemPadrao::showEvent(QShowEvent *e)
 void MostraMensagemPadrao(const QString &msg, int fontSize, bool somErro)
 {
     MessageService::runOnUiThread([&] {
-        MessageService::recordPadrao({msg, fontSize, somErro});
+        MessageService::notePadrao({msg, fontSize, somErro});
         if (auto responder = MessageService::padraoResponder()) {
             responder(msg, fontSize, somErro);
             return;

@@ -1,3 +1,4 @@
+#include "GravadorMensagens.h"
 #include "framework/ErrorGuard.h"
 #include "HostDbFixture.h"
 #include "db/Database.h"
@@ -167,7 +168,7 @@ class tst_BaseScreens : public QObject
 private slots:
     void init()
     {
-        MessageService::clearRecords();
+        GravadorMensagens::limpa();
         MessageService::clearResponder();
         ErrorGuard::setHandler({});
     }
@@ -245,7 +246,7 @@ private slots:
         });
         t.AlteraRegistro(&b.main);
         QCOMPARE(aindaAberta, !fechou);
-        const auto recs = MessageService::records();
+        const auto recs = GravadorMensagens::registros();
         QVERIFY(recs.size() >= perguntas);
         if (perguntas) {
             QCOMPARE(recs[0].text, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
@@ -281,7 +282,7 @@ private slots:
         });
         t.AlteraRegistro(&b.main);
         QVERIFY(!t.isVisible());
-        QCOMPARE(MessageService::records().size(), 0); // no close question without update permission
+        QCOMPARE(GravadorMensagens::registros().size(), 0); // no close question without update permission
         QCOMPARE(b.nome(1), QStringLiteral("PRIMEIRO"));
         QVERIFY(t.savedObjectsCount() > 1);
 
@@ -401,9 +402,9 @@ private slots:
         MessageService::setResponder([&](auto, auto &, auto &, auto) { return MessageService::Result(resposta); });
         t.ExcluiRegistro(&b.main, pergunta, retorno);
         QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), restantes);
-        QCOMPARE(MessageService::records().size(), pergunta ? 1 : 0);
+        QCOMPARE(GravadorMensagens::registros().size(), pergunta ? 1 : 0);
         if (pergunta)
-            QCOMPARE(MessageService::records()[0].text, QStringLiteral("Deseja excluir registro?"));
+            QCOMPARE(GravadorMensagens::registros()[0].text, QStringLiteral("Deseja excluir registro?"));
     }
 
     void excluiRegistroFalhaNadaFica()
@@ -535,7 +536,7 @@ private slots:
             QVERIFY(foca(w, foco));
             Disparos d(w);
             digitaTecla(w, tecla, mods);
-            perguntasNaTecla = int(MessageService::records().size());
+            perguntasNaTecla = int(GravadorMensagens::registros().size());
             ficouAberta = w->isVisible();
             if (!ficouAberta)
                 return;
@@ -557,9 +558,10 @@ private slots:
         QCOMPARE(erros, QStringList());
         QCOMPARE(ficouAberta, aberta);
         QCOMPARE(perguntasNaTecla, perguntas);
-        QCOMPARE(MessageService::records().size(), perguntas);
+        QCOMPARE(GravadorMensagens::registros().size(), perguntas);
         if (perguntas)
-            QCOMPARE(MessageService::records()[0].text, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+            QCOMPARE(GravadorMensagens::registros()[0].text,
+                     QStringLiteral("Dados alterados. Deseja gravar o registro?"));
         QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), linhas);
         QCOMPARE(b.nome(1), nome1);
         QCOMPARE(nomeInserido(b.fx), nomeNovo);
@@ -632,7 +634,7 @@ private slots:
         t.AlteraRegistro(&b.main);
         QVERIFY(rodou);
         QCOMPARE(erros, QStringList());
-        QCOMPARE(MessageService::records().size(), 0);
+        QCOMPARE(GravadorMensagens::registros().size(), 0);
         QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), 2);
         QCOMPARE(b.nome(1), QStringLiteral("PRIMEIRO"));
     }
@@ -698,7 +700,7 @@ private slots:
             t.AlteraRegistro(&b.main);
         QVERIFY(rodou);
         QCOMPARE(erros, QStringList());
-        QCOMPARE(MessageService::records().size(), 0);
+        QCOMPARE(GravadorMensagens::registros().size(), 0);
         QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), 2);
         QCOMPARE(b.nome(1), QStringLiteral("PRIMEIRO"));
         QCOMPARE(b.main.state(), db::DataSetState::Browse);
@@ -738,7 +740,7 @@ private slots:
         });
         t.NovoRegistro(&b.main);
         QVERIFY(segundo);
-        QCOMPARE(MessageService::records().size(), 0);
+        QCOMPARE(GravadorMensagens::registros().size(), 0);
         QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), 4);
         QCOMPARE(b.fx.scalar(QStringLiteral("SELECT COUNT(*) FROM main.TESTE_CAD WHERE NOME IN ('TERCEIRO', 'QUARTO')"))
                      .toInt(),

@@ -1,3 +1,4 @@
+#include "GravadorMensagens.h"
 #include "framework/ErrorGuard.h"
 #include "HostDbFixture.h"
 #include "framework/MessageService.h"
@@ -40,7 +41,7 @@ class tst_Erro : public QObject
 private slots:
     void init()
     {
-        MessageService::clearRecords();
+        GravadorMensagens::limpa();
         MessageService::clearResponder();
     }
 

@@ -10,6 +10,7 @@
 #include "TRadioGroup.h"
 #include "devices/DataPacket.h"
 #include "devices/PortasSeriais.h"
+#include "framework/BarraFerramentas.h"
 #include "framework/ErrorGuard.h"
 #include "framework/MessageService.h"
 #include "framework/TDBGrid.h"

@@ -1,4 +1,5 @@
 #include "GravadorMensagens.h"
+#include "framework/BarraFerramentas.h"
 #include "framework/ErrorGuard.h"
 #include "HostDbFixture.h"
 #include "db/Database.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -823,6 +825,31 @@ private slots:
         for (int i = 1; i < ordem.size(); ++i)
             QCOMPARE(ordem[i]->x(), ordem[i - 1]->x() + ordem[i - 1]->width());
         QVERIFY(t.B_Novo->isHidden());
+    }
+
+    // A bar without a layout: the visible controls with tags below the count move to
+    // the left in tag order; the rest stay where they are.
+    void organizaBarraFerramentasSemLayout()
+    {
+        QWidget barra;
+        auto make = [&barra](int tag, int width, int x) {
+            auto *b = new QPushButton(&barra);
+            b->setProperty("Tag", tag);
+            b->setGeometry(x, 0, width, 20);
+            return b;
+        };
+        QPushButton *t2 = make(2, 30, 500);
+        QPushButton *t0 = make(0, 50, 300);
+        QPushButton *t1 = make(1, 40, 200);
+        QPushButton *t1b = make(1, 40, 700); // a second tag 1: never considered
+        QPushButton *t9 = make(9, 40, 900);  // tag not below the count: never moved
+        t1->hide();
+        OrganizaBarraFerramentas(&barra);
+        QCOMPARE(t0->x(), 0);
+        QCOMPARE(t1->x(), 200);
+        QCOMPARE(t2->x(), 50);
+        QCOMPARE(t1b->x(), 700);
+        QCOMPARE(t9->x(), 900);
     }
 };
 

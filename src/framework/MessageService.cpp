@@ -1,5 +1,6 @@
 #include "MessageService.h"
 
+#include "AvisoOperadorTelas.h"
 #include "session/Idioma.h"
 
 #include <QApplication>
@@ -7,7 +8,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPushButton>
-#include <QThread>
 
 namespace {
 
@@ -16,6 +16,14 @@ MessageService::Responder g_responder;
 MessageService::PadraoResponder g_padraoResponder;
 MessageService::Observer g_observer;
 MessageService::PadraoObserver g_padraoObserver;
+
+// The framework is what shows things to the operator: in every program that
+// links the message service (every screen does), what the lower layers tell the
+// operator (base/AvisoOperador.h) comes to its windows from start-up on.
+[[maybe_unused]] const bool g_avisoOperadorInstalado = [] {
+    AvisoOperador::instala(std::make_shared<AvisoOperadorTelas>());
+    return true;
+}();
 
 QMessageBox::Icon iconOf(MessageService::Kind kind)
 {
@@ -78,12 +86,7 @@ MessageService::Result showBox(MessageService::Kind kind, const QString &caption
 
 void MessageService::runOnUiThread(const std::function<void()> &f)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        f();
-        return;
-    }
-    QMetaObject::invokeMethod(app, f, Qt::BlockingQueuedConnection);
+    ExecutaNaInterface(f);
 }
 
 MessageService::Result MessageService::show(Kind kind, const QString &text, Buttons buttons, const QString &caption)

@@ -1,7 +1,7 @@
 #include "SpoolImpressora.h"
 
+#include "base/AvisoOperador.h"
 #include "db/PesagemError.h"
-#include "framework/MessageService.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -13,7 +13,7 @@ void SpoolImpressora::imprimeTexto(const QString &impressora, const QStringList 
     // The platform's print support is not safe to drive from two threads at
     // once, so the page is drawn on the user-interface thread.
     QString erro;
-    MessageService::runOnUiThread([&] {
+    ExecutaNaInterface([&] {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::NativeFormat);
         if (!impressora.isEmpty())

@@ -5,11 +5,10 @@
 #include "ParametrosLayout.h"
 #include "TFixCriticalSection.h"
 
+#include "base/AvisoOperador.h"
 #include "db/Database.h"
 #include "db/PesagemError.h"
 #include "db/Query.h"
-#include "framework/MessageService.h"
-#include "framework/TF_MensagemPadrao.h"
 #include "session/RotinasSessao.h"
 
 #include <QCoreApplication>
@@ -119,12 +118,12 @@ TGeraEtiquetaTesteira *TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etq, boo
 
 void TGeraEtiquetaTesteira::executaNaUi(const std::function<void()> &passo)
 {
-    MessageService::runOnUiThread(passo);
+    ExecutaNaInterface(passo);
 }
 
 void TGeraEtiquetaTesteira::MostraMensagem()
 {
-    MostraMensagemPadrao(m_estado.mensagemSincronizada.trimmed(), m_estado.tamanhoFonteMsg, m_estado.disparaSomErro);
+    MostraMensagemOperador(m_estado.mensagemSincronizada.trimmed(), m_estado.tamanhoFonteMsg, m_estado.disparaSomErro);
 }
 
 void TGeraEtiquetaTesteira::Mensagem(const QString &texto, int tamanhoFonte, bool somErro)

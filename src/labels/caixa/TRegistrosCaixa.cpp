@@ -4,10 +4,10 @@
 #include "labels/ParametrosLayout.h"
 #include "labels/FimJobEtiqueta.h"
 
+#include "base/AvisoOperador.h"
 #include "db/Database.h"
 #include "db/PesagemError.h"
 #include "db/Query.h"
-#include "framework/MessageService.h"
 #include "session/RotinasSessao.h"
 
 #include <cmath>
@@ -245,7 +245,7 @@ void TRegistrosCaixa::vinculaEtiquetasInternas(double idLote)
         u.execSql();
     }
     QString erro;
-    MessageService::runOnUiThread([&] {
+    ExecutaNaInterface([&] {
         try {
             internas->close();
             internas->open();

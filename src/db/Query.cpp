@@ -2,7 +2,7 @@
 
 #include "DisplayFormat.h"
 #include "OpenDatasets.h"
-#include "PesagemError.h"
+#include "base/PesagemError.h"
 #include "SqlLexer.h"
 #include "StatementRunner.h"
 

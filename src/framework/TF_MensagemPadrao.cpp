@@ -1,7 +1,7 @@
 #include "TF_MensagemPadrao.h"
 
 #include "MessageService.h"
-#include "db/InstallSettings.h"
+#include "base/InstallSettings.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "ErrorGuard.h"
 #include "TDBGrid.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 
 #include <QAction>

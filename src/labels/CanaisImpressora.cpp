@@ -4,7 +4,7 @@
 #include "SpoolImpressora.h"
 
 #include "base/AvisoOperador.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 
 #include <QFile>
 #include <QMutex>

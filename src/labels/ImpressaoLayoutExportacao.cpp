@@ -7,7 +7,7 @@
 #include "FimJobEtiqueta.h"
 #include "TEtapasCaixa.h"
 
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "session/RotinasSessao.h"
 

@@ -1,7 +1,7 @@
 #include "SpoolImpressora.h"
 
 #include "base/AvisoOperador.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 
 #include <QFont>
 #include <QFontMetrics>

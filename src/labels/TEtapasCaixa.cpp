@@ -1,6 +1,6 @@
 #include "TEtapasCaixa.h"
 
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 
 #include <QMutex>
 #include <QMutexLocker>

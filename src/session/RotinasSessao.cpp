@@ -1,6 +1,6 @@
 #include "RotinasSessao.h"
 
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 
 #include <QSysInfo>

@@ -1,6 +1,6 @@
 #include "trace/TFMXEcoTrace.h"
 
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "trace/CanalHttp.h"
 #include "trace/ConversaoJSON.h"

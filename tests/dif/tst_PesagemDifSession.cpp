@@ -6,7 +6,7 @@
 #include "dif/DifStatements.h"
 #include "HostDbFixture.h"
 #include "dif/PesagemDifSession.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "framework/MessageService.h"
 #include "BalancaGenerica.h"
 

@@ -8,7 +8,7 @@
 #include "dif/TF_PesagemDIF.h"
 #include "dif/TF_PesagemDIFConfiguracao.h"
 #include "dif/TRadioGroup.h"
-#include "devices/AvisoPeriferico.h"
+#include "base/AvisoOperador.h"
 #include "devices/PortasSeriais.h"
 #include "framework/MessageService.h"
 #include "framework/TMenuItem.h"

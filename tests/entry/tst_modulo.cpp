@@ -6,7 +6,7 @@
 #include "labels/caixa/TEtapasCaixaProducao.h"
 #include "dif/TF_PesagemDIF.h"
 #include "db/Database.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "framework/MessageService.h"
 #include "framework/PesquisasGlobais.h"

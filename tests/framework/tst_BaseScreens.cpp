@@ -3,7 +3,7 @@
 #include "framework/ErrorGuard.h"
 #include "HostDbFixture.h"
 #include "db/Database.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "framework/MessageService.h"
 #include "ModalHelper.h"
 #include "framework/TDBGrid.h"

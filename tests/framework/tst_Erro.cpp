@@ -7,7 +7,7 @@
 #include "framework/TDBGrid.h"
 #include "framework/TF_Erro.h"
 #include "framework/TF_ProcessarContabilizacaoInconsistencia.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "db/SqlTrace.h"
 

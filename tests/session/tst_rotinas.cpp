@@ -1,6 +1,6 @@
 // The shared routines on a real host database.
 #include "HostDbFixture.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "session/RotinasSessao.h"
 #include "session/TDataModule_Library.h"

@@ -6,7 +6,7 @@
 
 #include "base/AvisoOperador.h"
 #include "db/Database.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "session/RotinasSessao.h"
 

@@ -6,6 +6,8 @@ bash "$root/scripts/install-deps.sh"
 # Every C++ file as .clang-format says (scripts/check-format.sh REV checks only
 # the files changed since REV).
 bash "$root/scripts/check-format.sh"
+# No library of src/ includes one after it in the order, no include cycle inside one.
+python3 "$root/scripts/check-includes.py"
 # A warning in the module's own code (src/) fails the build here.
 bash "$root/scripts/build.sh" -DPESAGEM_WERROR=ON
 build=${BUILD_DIR:-$root/build}

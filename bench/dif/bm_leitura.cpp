@@ -4,6 +4,7 @@
 //    9600 baud (about 18 ms): the goal is below 1 %;
 //  - a badge read to its half accepted (lookup, checks, factors, tare): the goal
 //    is below 10 ms.
+#include "GravadorMensagens.h"
 #include "dif/DifStatements.h"
 #include "HostDbFixture.h"
 #include "dif/PesagemDifSession.h"
@@ -84,7 +85,7 @@ static void BM_LeituraGenerica_Estavel(benchmark::State &state)
         e.sessao.LeituraGenerica(quadro);
         benchmark::DoNotOptimize(e.view.liquido);
     }
-    if (e.view.liquido != QLatin1String("0118.5") || !MessageService::records().isEmpty())
+    if (e.view.liquido != QLatin1String("0118.5") || !GravadorMensagens::registros().isEmpty())
         state.SkipWithError("unexpected net weight");
     state.counters["pct_quadro_9600"] = percentualDoQuadro();
 }
@@ -116,7 +117,7 @@ static void BM_CrachaAceito(benchmark::State &state)
     const QString cracha = state.range(0) ? QStringLiteral("0007.015.007A") : QStringLiteral("0007");
     for (auto _ : state)
         e.sessao.leituraLeitor(cracha);
-    if (e.sessao.pausa_leitura || !MessageService::records().isEmpty())
+    if (e.sessao.pausa_leitura || !GravadorMensagens::registros().isEmpty())
         state.SkipWithError("badge not accepted");
 }
 BENCHMARK(BM_CrachaAceito)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
@@ -132,6 +133,7 @@ int main(int argc, char **argv)
     MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {
         return MessageService::ResultOk;
     });
+    GravadorMensagens::limpa();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

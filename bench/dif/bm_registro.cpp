@@ -7,6 +7,7 @@
 //    occurrences, the block and its commit, the day grid).
 // The traceability integration is switched off (the network is not measured)
 // and label requests are only counted (the label job runs on its own thread).
+#include "GravadorMensagens.h"
 #include "dif/DifStatements.h"
 #include "dif/EstornoPesagemDIF.h"
 #include "HostDbFixture.h"
@@ -73,7 +74,7 @@ struct Estacao {
 // Boxes other than the reversal's question.
 bool semErros()
 {
-    for (const MessageService::Record &r : MessageService::records())
+    for (const MessageService::Record &r : GravadorMensagens::registros())
         if (r.kind != MessageService::Confirmation)
             return false;
     return true;
@@ -87,7 +88,7 @@ static void BM_RegistroPesagem(benchmark::State &state)
 {
     fixture();
     Estacao e;
-    MessageService::clearRecords();
+    GravadorMensagens::limpa();
     for (auto _ : state) {
         state.PauseTiming();
         e.arma();
@@ -106,7 +107,7 @@ static void BM_Estorno(benchmark::State &state)
 {
     fixture();
     Estacao e;
-    MessageService::clearRecords();
+    GravadorMensagens::limpa();
     for (auto _ : state) {
         state.PauseTiming();
         e.arma();

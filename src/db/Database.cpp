@@ -1,7 +1,7 @@
 #include "Database.h"
 
 #include "OpenDatasets.h"
-#include "PesagemError.h"
+#include "base/PesagemError.h"
 
 #include <QHash>
 #include <QMutex>

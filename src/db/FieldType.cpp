@@ -61,6 +61,21 @@ QDateTime variantToDateTime(const QVariant &v)
     return {};
 }
 
+bool variantIsNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return true;
+    default: return false;
+    }
+}
+
 QString variantToText(const QVariant &v)
 {
     if (v.isNull())

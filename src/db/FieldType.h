@@ -16,5 +16,7 @@ QString fieldTypeName(FieldType t);
 double variantToDouble(const QVariant &v, double ifNull = 0.0);
 QDateTime variantToDateTime(const QVariant &v);
 QString variantToText(const QVariant &v); // null -> ""; doubles without a useless ".0"
+// Whether the value holds a number of any width (not text that reads as one).
+bool variantIsNumber(const QVariant &v);
 
 } // namespace db

@@ -1,6 +1,6 @@
 #include "Param.h"
 
-#include "PesagemError.h"
+#include "base/PesagemError.h"
 
 namespace db {
 

@@ -2,7 +2,7 @@
 
 #include "DisplayFormat.h"
 #include "OpenDatasets.h"
-#include "PesagemError.h"
+#include "base/PesagemError.h"
 #include "SqlLexer.h"
 #include "StatementRunner.h"
 
@@ -555,27 +555,14 @@ void Query::cancelUpdates()
 
 namespace {
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return true;
-    default: return false;
-    }
-}
-
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
-    if (isNumber(a) || isNumber(b)) {
+    if (variantIsNumber(a) || variantIsNumber(b)) {
         bool okA = true, okB = true;
-        const double x = isNumber(a) ? a.toDouble() : a.toString().trimmed().toDouble(&okA);
-        const double y = isNumber(b) ? b.toDouble() : b.toString().trimmed().toDouble(&okB);
+        const double x = variantIsNumber(a) ? a.toDouble() : a.toString().trimmed().toDouble(&okA);
+        const double y = variantIsNumber(b) ? b.toDouble() : b.toString().trimmed().toDouble(&okB);
         return okA && okB && x == y;
     }
     return variantToText(a) == variantToText(b);
@@ -618,7 +605,7 @@ QString Query::displayText(int recNo, int column) const
         return {};
     const QString format = m_displayFormats.value(m_fieldNames.value(column).toLower());
     if (!format.isEmpty()) {
-        bool ok = isNumber(v);
+        bool ok = variantIsNumber(v);
         const double d = ok ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
         if (ok)
             return formatFloat(format, d);

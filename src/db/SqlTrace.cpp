@@ -1,6 +1,6 @@
 #include "SqlTrace.h"
 
-#include "InstallSettings.h"
+#include "base/InstallSettings.h"
 #include "Param.h"
 
 #include <QDateTime>

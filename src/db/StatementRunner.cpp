@@ -2,7 +2,7 @@
 
 #include "ColumnTypes.h"
 #include "Database.h"
-#include "PesagemError.h"
+#include "base/PesagemError.h"
 #include "SqlLexer.h"
 #include "SqlTrace.h"
 #include "SqliteDialect.h"

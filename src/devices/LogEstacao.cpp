@@ -1,6 +1,6 @@
 #include "LogEstacao.h"
 
-#include "db/InstallSettings.h"
+#include "base/InstallSettings.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "PortasSeriais.h"
 
-#include "AvisoPeriferico.h"
+#include "base/AvisoOperador.h"
 #include "ConfiguracaoPorta.h"
 #include "DataPacket.h"
 #include "IniFile.h"
 #include "platform/PlataformaSerial.h"
 
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 
 #include <QDir>
 #include <QSerialPort>

@@ -1,6 +1,6 @@
 #include "VigiaPorta.h"
 
-#include "AvisoPeriferico.h"
+#include "base/AvisoOperador.h"
 #include "LogEstacao.h"
 
 #include <QSerialPort>

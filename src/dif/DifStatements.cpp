@@ -1,7 +1,7 @@
 #include "DifStatements.h"
 
 #include "db/Database.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 
 #include <cmath>
 

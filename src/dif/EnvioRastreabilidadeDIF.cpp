@@ -2,7 +2,7 @@
 
 #include "DifStatements.h"
 #include "PesagemDifSession.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "trace/TFMXAutenticacao.h"
 #include "trace/TFMXEcoTrace.h"
 

@@ -1,7 +1,7 @@
 #include "PesagemDifSession.h"
 
 #include "DifStatements.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "devices/ConversoesPeriferico.h"
 #include "framework/ErrorGuard.h"
 #include "framework/MessageService.h"

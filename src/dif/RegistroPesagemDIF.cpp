@@ -2,7 +2,7 @@
 
 #include "DifStatements.h"
 #include "PesagemDifSession.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "framework/ErrorGuard.h"
 #include "framework/MessageService.h"

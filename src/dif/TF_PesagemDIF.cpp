@@ -11,6 +11,7 @@
 #include "VigiaDispositivosDIF.h"
 #include "devices/DataPacket.h"
 #include "devices/PortasSeriais.h"
+#include "framework/BarraFerramentas.h"
 #include "framework/ErrorGuard.h"
 #include "framework/MessageService.h"
 #include "framework/TDBGrid.h"

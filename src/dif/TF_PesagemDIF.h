@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PesagemDifView.h"
-#include "devices/AvisoPeriferico.h"
+#include "base/AvisoOperador.h"
 #include "framework/TF_DetailGrid5.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "VigiaDispositivosDIF.h"
 
 #include "PesagemDifSession.h"
-#include "db/InstallSettings.h"
+#include "base/InstallSettings.h"
 #include "devices/DataPacket.h"
 #include "devices/PortasSeriais.h"
 

@@ -4,7 +4,7 @@
 #include "labels/caixa/TEtapasCaixaProducao.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "db/Database.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "framework/MessageService.h"
 #include "framework/PesquisasGlobais.h"
 #include "framework/TF_Erro.h"

@@ -1,7 +1,7 @@
 #include "ErrorGuard.h"
 
 #include "MessageService.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 
 #include <QMutex>
 #include <QMutexLocker>

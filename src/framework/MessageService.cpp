@@ -1,5 +1,6 @@
 #include "MessageService.h"
 
+#include "AvisoOperadorTelas.h"
 #include "session/Idioma.h"
 
 #include <QApplication>
@@ -7,15 +8,22 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPushButton>
-#include <QThread>
 
 namespace {
 
 QMutex g_mutex;
 MessageService::Responder g_responder;
 MessageService::PadraoResponder g_padraoResponder;
-QList<MessageService::Record> g_records;
-QList<MessageService::PadraoRecord> g_padraoRecords;
+MessageService::Observer g_observer;
+MessageService::PadraoObserver g_padraoObserver;
+
+// The framework is what shows things to the operator: in every program that
+// links the message service (every screen does), what the lower layers tell the
+// operator (base/AvisoOperador.h) comes to its windows from start-up on.
+[[maybe_unused]] const bool g_avisoOperadorInstalado = [] {
+    AvisoOperador::instala(std::make_shared<AvisoOperadorTelas>());
+    return true;
+}();
 
 QMessageBox::Icon iconOf(MessageService::Kind kind)
 {
@@ -78,12 +86,7 @@ MessageService::Result showBox(MessageService::Kind kind, const QString &caption
 
 void MessageService::runOnUiThread(const std::function<void()> &f)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        f();
-        return;
-    }
-    QMetaObject::invokeMethod(app, f, Qt::BlockingQueuedConnection);
+    ExecutaNaInterface(f);
 }
 
 MessageService::Result MessageService::show(Kind kind, const QString &text, Buttons buttons, const QString &caption)
@@ -97,8 +100,13 @@ MessageService::Result MessageService::show(Kind kind, const QString &text, Butt
             responder = g_responder;
         }
         result = responder ? responder(kind, cap, text, buttons) : showBox(kind, cap, text, buttons);
-        QMutexLocker lock(&g_mutex);
-        g_records.append(Record{kind, cap, text, buttons, result});
+        Observer observer;
+        {
+            QMutexLocker lock(&g_mutex);
+            observer = g_observer;
+        }
+        if (observer)
+            observer(Record{kind, cap, text, buttons, result});
     });
     return result;
 }
@@ -148,17 +156,10 @@ bool MessageService::hasResponder()
     return bool(g_responder);
 }
 
-QList<MessageService::Record> MessageService::records()
+void MessageService::setObserver(Observer o)
 {
     QMutexLocker lock(&g_mutex);
-    return g_records;
-}
-
-void MessageService::clearRecords()
-{
-    QMutexLocker lock(&g_mutex);
-    g_records.clear();
-    g_padraoRecords.clear();
+    g_observer = std::move(o);
 }
 
 void MessageService::setPadraoResponder(PadraoResponder r)
@@ -173,14 +174,19 @@ MessageService::PadraoResponder MessageService::padraoResponder()
     return g_padraoResponder;
 }
 
-QList<MessageService::PadraoRecord> MessageService::padraoRecords()
+void MessageService::setPadraoObserver(PadraoObserver o)
 {
     QMutexLocker lock(&g_mutex);
-    return g_padraoRecords;
+    g_padraoObserver = std::move(o);
 }
 
-void MessageService::recordPadrao(const PadraoRecord &r)
+void MessageService::notePadrao(const PadraoRecord &r)
 {
-    QMutexLocker lock(&g_mutex);
-    g_padraoRecords.append(r);
+    PadraoObserver observer;
+    {
+        QMutexLocker lock(&g_mutex);
+        observer = g_padraoObserver;
+    }
+    if (observer)
+        observer(r);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <functional>
 
@@ -10,7 +9,8 @@
 // caller waits for the answer.
 //
 // A responder, when installed, answers instead of a real box (tests, and a
-// station that runs unattended); every box shown or answered is recorded.
+// station that runs unattended). The service keeps nothing of the boxes it
+// showed: an observer, when installed (a test's recorder), is told of each.
 class MessageService
 {
 public:
@@ -54,17 +54,20 @@ public:
     static void clearResponder() { setResponder({}); }
     static bool hasResponder();
 
-    // Every box shown or answered since the last clear, oldest first.
-    static QList<Record> records();
-    static void clearRecords();
+    // Told of every box shown or answered, after the answer; an empty function
+    // removes it.
+    using Observer = std::function<void(const Record &)>;
+    static void setObserver(Observer o);
 
     // TF_MensagemPadrao: when a responder is installed the window is not shown and
     // the responder is called (on the user-interface thread) instead.
     static void setPadraoResponder(PadraoResponder r);
     static void clearPadraoResponder() { setPadraoResponder({}); }
     static PadraoResponder padraoResponder();
-    static QList<PadraoRecord> padraoRecords();
-    static void recordPadrao(const PadraoRecord &r);
+    // Told of every call of the operator window, before it shows or is answered.
+    using PadraoObserver = std::function<void(const PadraoRecord &)>;
+    static void setPadraoObserver(PadraoObserver o);
+    static void notePadrao(const PadraoRecord &r);
 
     // Runs f on the user-interface thread and waits for it (directly when already there).
     static void runOnUiThread(const std::function<void()> &f);

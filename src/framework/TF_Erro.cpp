@@ -2,7 +2,7 @@
 
 #include "ErrorGuard.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "session/RotinasSessao.h"
 

@@ -1,7 +1,7 @@
 #include "TF_MensagemPadrao.h"
 
 #include "MessageService.h"
-#include "db/InstallSettings.h"
+#include "base/InstallSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -133,7 +133,7 @@ void TF_MensagemPadrao::showEvent(QShowEvent *e)
 void MostraMensagemPadrao(const QString &msg, int fontSize, bool somErro)
 {
     MessageService::runOnUiThread([&] {
-        MessageService::recordPadrao({msg, fontSize, somErro});
+        MessageService::notePadrao({msg, fontSize, somErro});
         if (auto responder = MessageService::padraoResponder()) {
             responder(msg, fontSize, somErro);
             return;

@@ -2,7 +2,7 @@
 
 #include "ErrorGuard.h"
 #include "TDBGrid.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 
 #include <QAction>
@@ -19,25 +19,73 @@
 const char *const TF_PesquisaBase::kMarcaWhere = "/* Clausula WHERE */";
 const char *const TF_PesquisaBase::kMarcaOrderBy = "/* Clausula ORDER BY */";
 
-TF_PesquisaBase::TF_PesquisaBase(const QStringList &operadores, QWidget *parent)
+TF_PesquisaBase::TF_PesquisaBase(QWidget *parent)
     : QDialog(parent), Query1(std::make_unique<db::Query>(QStringLiteral("Data_Base")))
 {
     setWindowTitle(QStringLiteral("Pesquisa"));
-    resize(640, 420);
 
     pnlPesquisa = new QWidget(this);
     pnlPesquisa->setObjectName(QStringLiteral("pnlPesquisa"));
+    Edit1 = new QLineEdit(pnlPesquisa);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    m_linhaPesquisa = new QHBoxLayout(pnlPesquisa);
+    m_linhaPesquisa->setContentsMargins(0, 0, 0, 0);
+    m_linhaPesquisa->addWidget(Edit1, 1);
+
+    DBGrid1 = new TDBGrid(QStringLiteral("DBGrid1"), this);
+    DBGrid1->setQuery(Query1.get());
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setAutoDefault(false);
+    btnCancela = new QPushButton(QStringLiteral("Cancela"), this);
+    btnCancela->setObjectName(QStringLiteral("btnCancela"));
+    btnCancela->setAutoDefault(false);
+    m_linhaBotoes = new QHBoxLayout;
+    m_linhaBotoes->addStretch();
+    m_linhaBotoes->addWidget(btnOk);
+    m_linhaBotoes->addWidget(btnCancela);
+
+    auto *raiz = new QVBoxLayout(this);
+    raiz->addWidget(pnlPesquisa);
+    raiz->addWidget(DBGrid1, 1);
+    raiz->addLayout(m_linhaBotoes);
+
+    OK1 = new QAction(QStringLiteral("OK"), this);
+    OK1->setObjectName(QStringLiteral("OK1"));
+    Cancela1 = new QAction(QStringLiteral("Cancela"), this);
+    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
+    DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    DBGrid1->addActions({OK1, Cancela1});
+
+    connect(btnOk, &QPushButton::clicked, this, ErrorGuard::slot(this, [this] { confirma(); }));
+    connect(OK1, &QAction::triggered, this, ErrorGuard::slot(this, [this] { confirma(); }));
+    connect(btnCancela, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Cancela1, &QAction::triggered, this, &QDialog::reject);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, ErrorGuard::slot(this, [this] { duploClique(); }));
+    connect(DBGrid1, &TDBGrid::titleClicked, this, ErrorGuard::slot(this, [this](int c) { CliqueTitulo(c); }));
+    DBGrid1->installEventFilter(this);
+}
+
+TF_PesquisaBase::TF_PesquisaBase(const QStringList &operadores, QWidget *parent) : TF_PesquisaBase(parent)
+{
+    resize(640, 420);
+
     ComboBox1 = new QComboBox(pnlPesquisa);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox2 = new QComboBox(pnlPesquisa);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->addItems(operadores);
-    Edit1 = new QLineEdit(pnlPesquisa);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
     btnPesquisar = new QPushButton(QStringLiteral("&Pesquisar"), pnlPesquisa);
     btnPesquisar->setObjectName(QStringLiteral("btnPesquisar"));
     btnPesquisar->setAutoDefault(false);
     btnPesquisar->setEnabled(false);
+    m_linhaPesquisa->insertWidget(0, ComboBox1);
+    m_linhaPesquisa->insertWidget(1, ComboBox2);
+    m_linhaPesquisa->addWidget(btnPesquisar);
+
     auto *caixa = new QGroupBox(pnlPesquisa);
     caixa->setObjectName(QStringLiteral("rgCaixa"));
     rbMaiusculas = new QRadioButton(QStringLiteral("&Maiúsculas"), caixa);
@@ -52,59 +100,32 @@ TF_PesquisaBase::TF_PesquisaBase(const QStringList &operadores, QWidget *parent)
     lc->addWidget(rbMaiusculas);
     lc->addWidget(rbMinusculas);
     lc->addWidget(rbIdentico);
+    m_linhaBotoes->insertWidget(0, caixa);
 
-    auto *lp = new QHBoxLayout(pnlPesquisa);
-    lp->setContentsMargins(0, 0, 0, 0);
-    lp->addWidget(ComboBox1);
-    lp->addWidget(ComboBox2);
-    lp->addWidget(Edit1, 1);
-    lp->addWidget(btnPesquisar);
+    // Tab order as the panel reads: column, operator, text, button, letter case.
+    ordemTab({ComboBox1, ComboBox2, Edit1, btnPesquisar, rbMaiusculas, rbMinusculas, rbIdentico, DBGrid1, btnOk,
+              btnCancela});
 
-    DBGrid1 = new TDBGrid(QStringLiteral("DBGrid1"), this);
-    DBGrid1->setQuery(Query1.get());
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setAutoDefault(false);
-    btnCancela = new QPushButton(QStringLiteral("Cancela"), this);
-    btnCancela->setObjectName(QStringLiteral("btnCancela"));
-    btnCancela->setAutoDefault(false);
-    auto *lb = new QHBoxLayout;
-    lb->addWidget(caixa);
-    lb->addStretch();
-    lb->addWidget(btnOk);
-    lb->addWidget(btnCancela);
-
-    auto *raiz = new QVBoxLayout(this);
-    raiz->addWidget(pnlPesquisa);
-    raiz->addWidget(DBGrid1, 1);
-    raiz->addLayout(lb);
-
-    OK1 = new QAction(QStringLiteral("OK"), this);
-    OK1->setObjectName(QStringLiteral("OK1"));
-    Cancela1 = new QAction(QStringLiteral("Cancela"), this);
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
     Pesquisar1 = new QAction(QStringLiteral("&Pesquisar"), this);
     Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
     Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
     addActions({Cancela1, Pesquisar1});
-    DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    DBGrid1->addActions({OK1, Cancela1});
 
     connect(Edit1, &QLineEdit::textChanged, this,
             [this](const QString &t) { btnPesquisar->setEnabled(!m_pesquisaSoComTexto || !t.isEmpty()); });
     connect(btnPesquisar, &QPushButton::clicked, this, ErrorGuard::slot(this, [this] { Pesquisar(); }));
     connect(Pesquisar1, &QAction::triggered, this, ErrorGuard::slot(this, [this] { Pesquisar(); }));
     connect(Edit1, &QLineEdit::returnPressed, this, ErrorGuard::slot(this, [this] { Pesquisar(); }));
-    connect(btnOk, &QPushButton::clicked, this, ErrorGuard::slot(this, [this] { confirma(); }));
-    connect(OK1, &QAction::triggered, this, ErrorGuard::slot(this, [this] { confirma(); }));
-    connect(btnCancela, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Cancela1, &QAction::triggered, this, &QDialog::reject);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, ErrorGuard::slot(this, [this] { duploClique(); }));
-    connect(DBGrid1, &TDBGrid::titleClicked, this, ErrorGuard::slot(this, [this](int c) { CliqueTitulo(c); }));
-    DBGrid1->installEventFilter(this);
+}
+
+void TF_PesquisaBase::ordemTab(std::initializer_list<QWidget *> widgets)
+{
+    QWidget *anterior = nullptr;
+    for (QWidget *w : widgets) {
+        if (anterior)
+            QWidget::setTabOrder(anterior, w);
+        anterior = w;
+    }
 }
 
 void TF_PesquisaBase::setPesquisaSoComTexto(bool soComTexto)

@@ -3,9 +3,11 @@
 #include <QDialog>
 #include <QStringList>
 #include <QVariant>
+#include <initializer_list>
 #include <memory>
 
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -18,9 +20,13 @@ class Query;
 
 enum pgStyle { pgSingle, pgWordSearch };
 
-// What the column-and-operator search dialogs share: the query wrapped between
-// the filter and order markers, the search panel (column, operator, text, letter
-// case), the bound search value and the ordering by column title.
+// What the search dialogs share: the query and its grid, the search panel with its
+// text, OK and Cancela, Enter and a double click on the grid confirming a row.
+// Built with a list of operators it is a column-and-operator search: the query
+// wrapped between the filter and order markers, the panel's column, operator and
+// letter case, the bound search value and the ordering by column title. A dialog
+// built without operators has none of those widgets (their pointers stay null)
+// and puts its own on the panel.
 class TF_PesquisaBase : public QDialog
 {
     Q_OBJECT
@@ -30,19 +36,19 @@ public:
 
     std::unique_ptr<db::Query> Query1;
     QWidget *pnlPesquisa;
-    QComboBox *ComboBox1; // search column
-    QComboBox *ComboBox2; // operator
-    QLineEdit *Edit1;     // search text
-    QRadioButton *rbMaiusculas;
-    QRadioButton *rbMinusculas;
-    QRadioButton *rbIdentico;
-    QPushButton *btnPesquisar;
+    QComboBox *ComboBox1 = nullptr; // search column
+    QComboBox *ComboBox2 = nullptr; // operator
+    QLineEdit *Edit1;               // search text
+    QRadioButton *rbMaiusculas = nullptr;
+    QRadioButton *rbMinusculas = nullptr;
+    QRadioButton *rbIdentico = nullptr;
+    QPushButton *btnPesquisar = nullptr;
     QPushButton *btnOk;
     QPushButton *btnCancela;
     TDBGrid *DBGrid1;
     QAction *OK1;
     QAction *Cancela1;
-    QAction *Pesquisar1;
+    QAction *Pesquisar1 = nullptr;
 
     static const char *const kMarcaWhere;
     static const char *const kMarcaOrderBy;
@@ -62,6 +68,14 @@ public:
     virtual void duploClique() { confirma(); }
 
 protected:
+    // The shared frame only: the panel holds the search text alone.
+    explicit TF_PesquisaBase(QWidget *parent);
+    // The panel's row (search text at first) and the row of OK and Cancela.
+    QHBoxLayout *m_linhaPesquisa;
+    QHBoxLayout *m_linhaBotoes;
+    // Sets the tab order of the panel's widgets as listed.
+    static void ordemTab(std::initializer_list<QWidget *> widgets);
+
     // Column names offered in ComboBox1, in query order.
     virtual QStringList colunasPesquisa() const;
     // Extra condition lines after the search condition ("AND ...").

@@ -8,24 +8,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
-    : QDialog(parent), Query1(std::make_unique<db::Query>(QStringLiteral("Data_Base")))
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : TF_PesquisaBase(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
-    setWindowTitle(QStringLiteral("Pesquisa"));
     resize(600, 400);
 
-    pnlPesquisa = new QWidget(this);
-    pnlPesquisa->setObjectName(QStringLiteral("pnlPesquisa"));
-    Edit1 = new QLineEdit(pnlPesquisa);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
     rbConteudo = new QRadioButton(QStringLiteral("Conteúdo"), pnlPesquisa);
     rbConteudo->setObjectName(QStringLiteral("rbConteudo"));
     rbIniciado = new QRadioButton(QStringLiteral("Iniciado por"), pnlPesquisa);
@@ -36,76 +28,24 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     btnLocalizar = new QPushButton(QStringLiteral("&Localizar"), pnlPesquisa);
     btnLocalizar->setObjectName(QStringLiteral("btnLocalizar"));
     btnLocalizar->setAutoDefault(false);
-    auto *lp = new QHBoxLayout(pnlPesquisa);
-    lp->setContentsMargins(0, 0, 0, 0);
-    lp->addWidget(Edit1, 1);
-    lp->addWidget(rbConteudo);
-    lp->addWidget(rbIniciado);
-    lp->addWidget(rbFinalizado);
-    lp->addWidget(btnLocalizar);
-
-    DBGrid1 = new TDBGrid(QStringLiteral("DBGrid1"), this);
-    DBGrid1->setQuery(Query1.get());
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setAutoDefault(false);
-    btnCancela = new QPushButton(QStringLiteral("Cancela"), this);
-    btnCancela->setObjectName(QStringLiteral("btnCancela"));
-    btnCancela->setAutoDefault(false);
-    auto *lb = new QHBoxLayout;
-    lb->addStretch();
-    lb->addWidget(btnOk);
-    lb->addWidget(btnCancela);
-    auto *raiz = new QVBoxLayout(this);
-    raiz->addWidget(pnlPesquisa);
-    raiz->addWidget(DBGrid1, 1);
-    raiz->addLayout(lb);
+    m_linhaPesquisa->addWidget(rbConteudo);
+    m_linhaPesquisa->addWidget(rbIniciado);
+    m_linhaPesquisa->addWidget(rbFinalizado);
+    m_linhaPesquisa->addWidget(btnLocalizar);
+    ordemTab({Edit1, rbConteudo, rbIniciado, rbFinalizado, btnLocalizar, DBGrid1, btnOk, btnCancela});
 
     PopupMenuPainel = new QMenu(this);
     PopupMenuPainel->setObjectName(QStringLiteral("PopupMenuPainel"));
     Localizar1 = PopupMenuPainel->addAction(QStringLiteral("&Localizar"));
     Localizar1->setObjectName(QStringLiteral("Localizar1"));
     Localizar1->setShortcut(QKeySequence(Qt::Key_F3));
-    OK1 = new QAction(QStringLiteral("OK"), this);
-    OK1->setObjectName(QStringLiteral("OK1"));
-    Cancela1 = new QAction(QStringLiteral("Cancela"), this);
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
     addActions({Localizar1, Cancela1});
     pnlPesquisa->setContextMenuPolicy(Qt::ActionsContextMenu);
     pnlPesquisa->addAction(Localizar1);
-    DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    DBGrid1->addActions({OK1, Cancela1});
 
     connect(Localizar1, &QAction::triggered, this, ErrorGuard::slot(this, [this] { Localizar(); }));
     connect(btnLocalizar, &QPushButton::clicked, this, ErrorGuard::slot(this, [this] { Localizar(); }));
     connect(Edit1, &QLineEdit::returnPressed, this, ErrorGuard::slot(this, [this] { Localizar(); }));
-    connect(btnOk, &QPushButton::clicked, this, ErrorGuard::slot(this, [this] { confirma(); }));
-    connect(OK1, &QAction::triggered, this, ErrorGuard::slot(this, [this] { confirma(); }));
-    connect(btnCancela, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Cancela1, &QAction::triggered, this, &QDialog::reject);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, ErrorGuard::slot(this, [this] { confirma(); }));
-    connect(DBGrid1, &TDBGrid::titleClicked, this, ErrorGuard::slot(this, [this](int c) { CliqueTitulo(c); }));
-    DBGrid1->installEventFilter(this);
-}
-
-TF_PesquisaGlobal::~TF_PesquisaGlobal()
-{
-    delete DBGrid1;
-}
-
-bool TF_PesquisaGlobal::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == DBGrid1 && e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            ErrorGuard::run(this, [this] { confirma(); });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 void TF_PesquisaGlobal::defineParametro()
@@ -162,12 +102,6 @@ QVariant TF_PesquisaGlobal::Open()
     }
     Query1->close();
     return r;
-}
-
-void TF_PesquisaGlobal::confirma()
-{
-    if (Query1->isOpen() && !Query1->isEmpty())
-        accept();
 }
 
 QString TF_PesquisaGlobal::textoOrdenado(const QString &texto, const QString &coluna)

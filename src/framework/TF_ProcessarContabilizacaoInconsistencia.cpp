@@ -4,7 +4,7 @@
 #include "RelatorioInconsistencia.h"
 #include "TDBGrid.h"
 #include "TSpeedButton.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "db/QueryModel.h"
 #include "session/RotinasSessao.h"

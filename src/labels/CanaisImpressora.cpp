@@ -3,8 +3,8 @@
 #include "CodePage.h"
 #include "SpoolImpressora.h"
 
-#include "db/PesagemError.h"
-#include "framework/TF_MensagemPadrao.h"
+#include "base/AvisoOperador.h"
+#include "base/PesagemError.h"
 
 #include <QFile>
 #include <QMutex>
@@ -51,7 +51,7 @@ private:
 
 void mensagem(const QString &texto, int fonte, bool som = true)
 {
-    MostraMensagemPadrao(texto, fonte, som);
+    MostraMensagemOperador(texto, fonte, som);
 }
 
 QString aspas(const QString &s)

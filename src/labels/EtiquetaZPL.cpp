@@ -2,7 +2,7 @@
 
 #include "CanaisImpressora.h"
 
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 
 #include <QDateTime>

@@ -4,9 +4,10 @@
 #include "CodePage.h"
 #include "EtiquetaZPL.h"
 #include "ParametrosLayout.h"
-#include "TGeraEtiquetaTesteira.h"
+#include "FimJobEtiqueta.h"
+#include "TEtapasCaixa.h"
 
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "session/RotinasSessao.h"
 
@@ -143,147 +144,33 @@ QString ImpressaoLayoutExportacao::nomeArquivo(const QString &pasta, const QStri
 
 bool ImpressaoLayoutExportacao::imprime(const LayoutLido &layout, double idLayout)
 {
-    TEtiqueta &e = m_job.etiqueta;
-    const QString &con = m_job.conexao();
-    const QString id = TextoId(idLayout);
+    m_arquivo.clear();
+    m_sqlLayout.clear();
+    m_arquivoEscrito = false;
+    m_modoHex = false;
     bool resultado = false;
-    bool arquivoEscrito = false;
-    QString arquivo;
 
     try {
         try {
-            const QString pasta = pastaTrabalho();
-            arquivo = nomeArquivo(pasta, e.numeroCaixa);
-            int renomeacoes = 0;
-            while (QFileInfo::exists(arquivo)) {
-                if (++renomeacoes > 11)
-                    throw Abandono{QStringLiteral("Não foi possível criar o arquivo de impressão ") + arquivo +
-                                   QStringLiteral(": já existe.")};
-                arquivo = nomeArquivo(pasta, e.numeroCaixa,
-                                      QDateTime::currentDateTime().toString(QStringLiteral("ddMMyy_hh_mm_ss")));
-            }
-
-            const double ativo = db::variantToDouble(layout.ativo);
-            if (ativo == 0) {
-                const QString msg = QStringLiteral("O Layout Informado(") + id +
-                                    QStringLiteral(") encontra-se inativo! Por favor, verifique!");
-                m_job.Mensagem(msg, 20, true);
-                throw Abandono{msg};
-            }
-
-            const QString sqlLayout = e.sqlFixaImpressao.trimmed().isEmpty() ? layout.sql : e.sqlFixaImpressao;
-            db::Query qLayout(con);
-            qLayout.setSql(sqlLayout);
-            QStringList nomes;
-            for (const db::Param &p : qLayout.params())
-                nomes << p.name();
-            TParametrosEtiquetaList lista;
-            MontaParametrosLayout(m_job, nomes, CaminhoLayout::Exportacao, lista);
-            for (db::Param &p : qLayout.params()) {
-                const PParametrosEtiqueta entrada = lista.GetParam(p.name());
-                if (!entrada || !AtribuiParametroEtiqueta(p, *entrada))
-                    p.clear();
-            }
-            qLayout.open();
-
-            QStringList expressoes;
-            {
-                db::Query qCampos(con);
-                qCampos.setSql(QStringLiteral(
-                    "SELECT R.ORDEM ORDEM_REGISTRO, C.ID_LAYOUT_EXP_CAMPO, C.ID_LAYOUT_EXP_REGISTRO, C.ORDEM, C.TIPO, "
-                    "C.FORMATO, C.TAMANHO, C.CONTEUDO, C.NOME, C.ELIMINA_ESPACO_VAZIO, R.FIXO "
-                    "FROM oktra_ven.layout_exp_registro R "
-                    "INNER JOIN OKTRA_VEN.LAYOUT_EXP_CAMPO C ON C.ID_LAYOUT_EXP_REGISTRO = R.ID_LAYOUT_EXP_REGISTRO "
-                    "WHERE R.ID_LAYOUT_EXP = :id_layout_exp ORDER BY R.ORDEM, C.ORDEM"));
-                qCampos.paramByName(QStringLiteral("id_layout_exp")).setAsFloat(idLayout);
-                qCampos.open();
-                for (; !qCampos.eof(); qCampos.next()) {
-                    CampoLayout c;
-                    c.ordemRegistro = qCampos.fieldByName(QStringLiteral("ORDEM_REGISTRO")).asFloat();
-                    c.tipo = qCampos.fieldByName(QStringLiteral("TIPO")).asString();
-                    c.formato = qCampos.fieldByName(QStringLiteral("FORMATO")).asString();
-                    c.tamanho = int(qCampos.fieldByName(QStringLiteral("TAMANHO")).asFloat());
-                    c.conteudo = qCampos.fieldByName(QStringLiteral("CONTEUDO")).asString();
-                    c.eliminaEspacoVazio = qCampos.fieldByName(QStringLiteral("ELIMINA_ESPACO_VAZIO")).asFloat() == 1;
-                    c.fixo = qCampos.fieldByName(QStringLiteral("FIXO")).asFloat() == 1;
-                    TipoColunaLayout tipo = TipoColunaLayout::Ausente;
-                    if (c.tipo == QLatin1String("V") || c.tipo == QLatin1String("U"))
-                        tipo = tipoColuna(qLayout.fieldByName(c.conteudo).type());
-                    const QString expr = MontaCampoLayout(c, tipo, &m_job.Impressaodll);
-                    if (!expr.isEmpty())
-                        expressoes << expr;
-                }
-            }
-            const QString sqlEtiqueta =
-                expressoes.isEmpty() ? QStringLiteral("SELECT NULL LINHA FROM (") + sqlLayout + QStringLiteral(")")
-                                     : QStringLiteral("SELECT ") + expressoes.join(QStringLiteral(", ")) +
-                                           QStringLiteral(" FROM (") + sqlLayout + QStringLiteral(")");
-
-            db::Query qEtiqueta(con);
-            qEtiqueta.setSql(sqlEtiqueta);
-            for (db::Param &p : qEtiqueta.params()) {
-                if (const db::Param *origem = qLayout.params().find(p.name())) {
-                    p.setType(origem->type());
-                    p.setValue(origem->value());
-                }
-            }
-            qEtiqueta.open();
+            m_arquivo = reservaArquivo();
+            db::Query qLayout(m_ctx.conexao);
+            const QList<CampoLayout> campos = leLayout(layout, idLayout, qLayout);
+            db::Query qEtiqueta(m_ctx.conexao);
+            montaConsultaEtiqueta(campos, qLayout, qEtiqueta);
 
             if (qEtiqueta.eof()) {
-                QString msg = QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (") + id +
-                              QStringLiteral(") ! Parametros: ");
+                QString msg = QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (") +
+                              TextoId(idLayout) + QStringLiteral(") ! Parametros: ");
                 for (const db::Param &p : qLayout.params())
                     msg += p.name() + QStringLiteral(" = ") + TextoValorEtiqueta(p.value()) + QLatin1Char('\r');
                 msg += QStringLiteral("Total parametros: ") + QString::number(qLayout.params().count());
-                m_job.etapas().CancelaLoteEntrada(m_job, QStringLiteral("02-") + msg);
-                m_job.Mensagem(msg, 20, true);
+                m_etapas.CancelaLoteEntrada(m_ctx, QStringLiteral("02-") + msg);
+                m_ctx.mensagem(msg, 20, true);
                 resultado = false;
-            } else if (m_job.Impressaodll) {
-                QString texto;
-                for (; !qEtiqueta.eof(); qEtiqueta.next()) {
-                    for (int c = 0; c < qEtiqueta.fieldCount(); ++c) {
-                        const QString valor = qEtiqueta.field(c).asString();
-                        texto += qEtiqueta.fieldNames().at(c).contains(QLatin1String("UNICODE"))
-                                     ? HexParaTexto(valor.toLatin1())
-                                     : valor;
-                    }
-                }
-                try {
-                    EnviaTextoImpressora(texto, e.portaImpressora);
-                    resultado = true;
-                } catch (const PesagemError &) {
-                    resultado = false;
-                }
+            } else if (m_modoHex) {
+                resultado = entregaTexto(textoHex(qEtiqueta));
             } else {
-                QFile f(arquivo);
-                if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                    throw Abandono{QStringLiteral("Não foi possível criar o arquivo de impressão ") + arquivo +
-                                   QStringLiteral(": ") + f.errorString()};
-                arquivoEscrito = true;
-                QByteArray conteudo;
-                const auto escreveLinha = [&conteudo](const QString &linha) {
-                    conteudo += CodePage::paraCodePage(linha.trimmed()) + QByteArrayLiteral("\r\n");
-                };
-                // Each row starts its own lines; the layout queries normally return one row.
-                for (; !qEtiqueta.eof(); qEtiqueta.next()) {
-                    QString linha;
-                    QString anterior = nomeLinha(qEtiqueta.fieldNames().value(0));
-                    for (int c = 0; c < qEtiqueta.fieldCount(); ++c) {
-                        const QString nome = nomeLinha(qEtiqueta.fieldNames().at(c));
-                        const QString valor = qEtiqueta.field(c).asString();
-                        if (nome == anterior) {
-                            linha += valor;
-                        } else {
-                            escreveLinha(linha);
-                            linha = valor;
-                        }
-                        anterior = nome;
-                    }
-                    escreveLinha(linha);
-                }
-                const bool escreveu = f.write(conteudo) == conteudo.size();
-                f.close();
-                resultado = escreveu && f.error() == QFileDevice::NoError;
+                resultado = escreveArquivo(qEtiqueta);
             }
         } catch (const Abandono &a) {
             throw PesagemError(a.texto);
@@ -296,30 +183,183 @@ bool ImpressaoLayoutExportacao::imprime(const LayoutLido &layout, double idLayou
         const QString msg = QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\n") +
                             TextoId(layout.id) + QStringLiteral(" - ") + layout.descricao + QStringLiteral("!\n\n") +
                             erro;
-        m_job.Mensagem(msg, 9, true);
-        m_job.etapas().CancelaLoteEntrada(m_job, QStringLiteral("03-") + msg);
+        m_ctx.mensagem(msg, 9, true);
+        m_etapas.CancelaLoteEntrada(m_ctx, QStringLiteral("03-") + msg);
         resultado = false;
     }
 
-    // Closing steps, whatever happened above.
+    return encerra(idLayout, resultado);
+}
+
+QString ImpressaoLayoutExportacao::reservaArquivo() const
+{
+    const QString pasta = pastaTrabalho();
+    QString arquivo = nomeArquivo(pasta, m_ctx.etiqueta.numeroCaixa);
+    int renomeacoes = 0;
+    while (QFileInfo::exists(arquivo)) {
+        if (++renomeacoes > 11)
+            throw Abandono{QStringLiteral("Não foi possível criar o arquivo de impressão ") + arquivo +
+                           QStringLiteral(": já existe.")};
+        arquivo = nomeArquivo(pasta, m_ctx.etiqueta.numeroCaixa,
+                              QDateTime::currentDateTime().toString(QStringLiteral("ddMMyy_hh_mm_ss")));
+    }
+    return arquivo;
+}
+
+QList<CampoLayout> ImpressaoLayoutExportacao::leLayout(const LayoutLido &layout, double idLayout, db::Query &qLayout)
+{
+    const TEtiqueta &e = m_ctx.etiqueta;
+    if (db::variantToDouble(layout.ativo) == 0) {
+        const QString msg = QStringLiteral("O Layout Informado(") + TextoId(idLayout) +
+                            QStringLiteral(") encontra-se inativo! Por favor, verifique!");
+        m_ctx.mensagem(msg, 20, true);
+        throw Abandono{msg};
+    }
+
+    m_sqlLayout = e.sqlFixaImpressao.trimmed().isEmpty() ? layout.sql : e.sqlFixaImpressao;
+    qLayout.setSql(m_sqlLayout);
+    QStringList nomes;
+    for (const db::Param &p : qLayout.params())
+        nomes << p.name();
+    TParametrosEtiquetaList lista;
+    MontaParametrosLayout(e, m_ctx.conexao, 0, nomes, CaminhoLayout::Exportacao, lista);
+    for (db::Param &p : qLayout.params()) {
+        const PParametrosEtiqueta entrada = lista.GetParam(p.name());
+        if (!entrada || !AtribuiParametroEtiqueta(p, *entrada))
+            p.clear();
+    }
+    qLayout.open();
+
+    QList<CampoLayout> campos;
+    db::Query qCampos(m_ctx.conexao);
+    qCampos.setSql(QStringLiteral(
+        "SELECT R.ORDEM ORDEM_REGISTRO, C.ID_LAYOUT_EXP_CAMPO, C.ID_LAYOUT_EXP_REGISTRO, C.ORDEM, C.TIPO, "
+        "C.FORMATO, C.TAMANHO, C.CONTEUDO, C.NOME, C.ELIMINA_ESPACO_VAZIO, R.FIXO "
+        "FROM oktra_ven.layout_exp_registro R "
+        "INNER JOIN OKTRA_VEN.LAYOUT_EXP_CAMPO C ON C.ID_LAYOUT_EXP_REGISTRO = R.ID_LAYOUT_EXP_REGISTRO "
+        "WHERE R.ID_LAYOUT_EXP = :id_layout_exp ORDER BY R.ORDEM, C.ORDEM"));
+    qCampos.paramByName(QStringLiteral("id_layout_exp")).setAsFloat(idLayout);
+    qCampos.open();
+    for (; !qCampos.eof(); qCampos.next()) {
+        CampoLayout c;
+        c.ordemRegistro = qCampos.fieldByName(QStringLiteral("ORDEM_REGISTRO")).asFloat();
+        c.tipo = qCampos.fieldByName(QStringLiteral("TIPO")).asString();
+        c.formato = qCampos.fieldByName(QStringLiteral("FORMATO")).asString();
+        c.tamanho = int(qCampos.fieldByName(QStringLiteral("TAMANHO")).asFloat());
+        c.conteudo = qCampos.fieldByName(QStringLiteral("CONTEUDO")).asString();
+        c.eliminaEspacoVazio = qCampos.fieldByName(QStringLiteral("ELIMINA_ESPACO_VAZIO")).asFloat() == 1;
+        c.fixo = qCampos.fieldByName(QStringLiteral("FIXO")).asFloat() == 1;
+        campos << c;
+    }
+    return campos;
+}
+
+void ImpressaoLayoutExportacao::montaConsultaEtiqueta(const QList<CampoLayout> &campos, db::Query &qLayout,
+                                                      db::Query &qEtiqueta)
+{
+    QStringList expressoes;
+    for (const CampoLayout &c : campos) {
+        TipoColunaLayout tipo = TipoColunaLayout::Ausente;
+        if (c.tipo == QLatin1String("V") || c.tipo == QLatin1String("U"))
+            tipo = tipoColuna(qLayout.fieldByName(c.conteudo).type());
+        const QString expr = MontaCampoLayout(c, tipo, &m_modoHex);
+        if (!expr.isEmpty())
+            expressoes << expr;
+    }
+    const QString &sqlLayout = m_sqlLayout;
+    const QString sqlEtiqueta = expressoes.isEmpty()
+                                    ? QStringLiteral("SELECT NULL LINHA FROM (") + sqlLayout + QStringLiteral(")")
+                                    : QStringLiteral("SELECT ") + expressoes.join(QStringLiteral(", ")) +
+                                          QStringLiteral(" FROM (") + sqlLayout + QStringLiteral(")");
+
+    qEtiqueta.setSql(sqlEtiqueta);
+    for (db::Param &p : qEtiqueta.params()) {
+        if (const db::Param *origem = qLayout.params().find(p.name())) {
+            p.setType(origem->type());
+            p.setValue(origem->value());
+        }
+    }
+    qEtiqueta.open();
+}
+
+QString ImpressaoLayoutExportacao::textoHex(db::Query &qEtiqueta)
+{
+    QString texto;
+    for (; !qEtiqueta.eof(); qEtiqueta.next()) {
+        for (int c = 0; c < qEtiqueta.fieldCount(); ++c) {
+            const QString valor = qEtiqueta.field(c).asString();
+            texto += qEtiqueta.fieldNames().at(c).contains(QLatin1String("UNICODE")) ? HexParaTexto(valor.toLatin1())
+                                                                                     : valor;
+        }
+    }
+    return texto;
+}
+
+bool ImpressaoLayoutExportacao::entregaTexto(const QString &texto)
+{
+    try {
+        EnviaTextoImpressora(texto, m_ctx.etiqueta.portaImpressora);
+        return true;
+    } catch (const PesagemError &) {
+        return false;
+    }
+}
+
+bool ImpressaoLayoutExportacao::escreveArquivo(db::Query &qEtiqueta)
+{
+    QFile f(m_arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw Abandono{QStringLiteral("Não foi possível criar o arquivo de impressão ") + m_arquivo +
+                       QStringLiteral(": ") + f.errorString()};
+    m_arquivoEscrito = true;
+    QByteArray conteudo;
+    const auto escreveLinha = [&conteudo](const QString &linha) {
+        conteudo += CodePage::paraCodePage(linha.trimmed()) + QByteArrayLiteral("\r\n");
+    };
+    // Each row starts its own lines; the layout queries normally return one row.
+    for (; !qEtiqueta.eof(); qEtiqueta.next()) {
+        QString linha;
+        QString anterior = nomeLinha(qEtiqueta.fieldNames().value(0));
+        for (int c = 0; c < qEtiqueta.fieldCount(); ++c) {
+            const QString nome = nomeLinha(qEtiqueta.fieldNames().at(c));
+            const QString valor = qEtiqueta.field(c).asString();
+            if (nome == anterior) {
+                linha += valor;
+            } else {
+                escreveLinha(linha);
+                linha = valor;
+            }
+            anterior = nome;
+        }
+        escreveLinha(linha);
+    }
+    const bool escreveu = f.write(conteudo) == conteudo.size();
+    f.close();
+    return escreveu && f.error() == QFileDevice::NoError;
+}
+
+bool ImpressaoLayoutExportacao::encerra(double idLayout, bool resultado)
+{
+    const TEtiqueta &e = m_ctx.etiqueta;
+    // Closing steps, whatever happened before.
     if (idLayout != 0)
-        SetaDataUtilizacaoLayout(con, idLayout);
+        SetaDataUtilizacaoLayout(m_ctx.conexao, idLayout);
     if (e.setaImpressaoClassificacaoFinalRastreabilidade && !e.cracha.trimmed().isEmpty())
-        m_job.etapas().MarcaImpressaoRegistroAbate(m_job);
-    if (!m_job.Impressaodll) {
+        m_etapas.MarcaImpressaoRegistroAbate(m_ctx);
+    if (!m_modoHex) {
         // The delivery is tried whatever happened before: with no file written the
         // channel fails and says so (the queue as well as the port).
         bool entregue = false;
         if (e.usaSpoolImpressora)
-            entregue = ImprimeArquivoSpool(arquivo, QString()) == 0;
+            entregue = ImprimeArquivoSpool(m_arquivo, QString()) == 0;
         else
-            entregue = !ImprimeArquivoPorta(arquivo, e.portaImpressora);
+            entregue = !ImprimeArquivoPorta(m_arquivo, e.portaImpressora);
         resultado = entregue && resultado;
         if (!entregue)
-            m_job.etapas().CancelaLoteEntrada(m_job, QStringLiteral("04-Falha na impressão"));
-        if (arquivoEscrito || (!arquivo.isEmpty() && QFileInfo::exists(arquivo)))
-            QFile::remove(arquivo);
+            m_etapas.CancelaLoteEntrada(m_ctx, QStringLiteral("04-Falha na impressão"));
+        if (m_arquivoEscrito || (!m_arquivo.isEmpty() && QFileInfo::exists(m_arquivo)))
+            QFile::remove(m_arquivo);
     }
-    m_job.Impressaodll = false;
+    m_modoHex = false;
     return resultado;
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "TContextoCaixa.h"
+
+#include <QList>
 #include <QString>
 #include <QVariant>
 
-class TGeraEtiquetaTesteira;
+class TEtapasCaixa;
+namespace db {
+class Query;
+}
 
 // The layout row as the job read it.
 struct LayoutLido {
@@ -31,11 +37,13 @@ enum class TipoColunaLayout { Numero, DataHora, Texto, Outro, Ausente };
 // Export layouts: the label as records of fields, formatted by the database in a
 // label query built around the layout query, written to a label file in the
 // working folder (one line per record) and sent to the printer; or, with a field
-// of type "U", sent at once as one text.
+// of type "U", sent at once as one text. It works on the label job's box context
+// (request, connection, messages) and calls the job's box steps to take back what
+// a label that did not come out recorded. One object prints one label.
 class ImpressaoLayoutExportacao
 {
 public:
-    explicit ImpressaoLayoutExportacao(TGeraEtiquetaTesteira &job) : m_job(job) {}
+    ImpressaoLayoutExportacao(TContextoCaixa &ctx, TEtapasCaixa &etapas) : m_ctx(ctx), m_etapas(etapas) {}
 
     // True when the label was delivered.
     bool imprime(const LayoutLido &layout, double idLayout);
@@ -51,5 +59,27 @@ public:
     static QString nomeArquivo(const QString &pasta, const QString &numeroCaixa, const QString &sufixo = {});
 
 private:
-    TGeraEtiquetaTesteira &m_job;
+    // A free name for the label file in the working folder.
+    QString reservaArquivo() const;
+    // Reading the layout: refuses an inactive one, opens the layout query with the
+    // request's values and reads the layout's fields.
+    QList<CampoLayout> leLayout(const LayoutLido &layout, double idLayout, db::Query &qLayout);
+    // Building the text: the label query around the layout query, one column per
+    // field, opened with the layout query's parameters.
+    void montaConsultaEtiqueta(const QList<CampoLayout> &campos, db::Query &qLayout, db::Query &qEtiqueta);
+    // Rendering: the label as one text (fields of type "U" turned back from
+    // hexadecimal), or as the label file's lines in the workstation's code page.
+    static QString textoHex(db::Query &qEtiqueta);
+    bool escreveArquivo(db::Query &qEtiqueta);
+    // Delivering: the text at once to the port; the file, after the closing steps,
+    // to the queue or the port, then removed.
+    bool entregaTexto(const QString &texto);
+    bool encerra(double idLayout, bool resultado);
+
+    TContextoCaixa &m_ctx;
+    TEtapasCaixa &m_etapas;
+    QString m_sqlLayout;
+    QString m_arquivo;
+    bool m_arquivoEscrito = false;
+    bool m_modoHex = false;
 };

@@ -1,7 +1,5 @@
 #include "ParametrosLayout.h"
 
-#include "TGeraEtiquetaTesteira.h"
-
 #include "db/Query.h"
 #include "session/RotinasSessao.h"
 
@@ -87,11 +85,9 @@ QString FormataNumero(const QString &formato, double valor)
     return (valor < 0 && inteiro != 0 ? QStringLiteral("-") : QString()) + saida;
 }
 
-void MontaParametrosLayout(TGeraEtiquetaTesteira &job, const QStringList &nomes, CaminhoLayout caminho,
-                           TParametrosEtiquetaList &lista)
+void MontaParametrosLayout(const TEtiqueta &e, const QString &con, int quantidadeEtiquetasInternas,
+                           const QStringList &nomes, CaminhoLayout caminho, TParametrosEtiquetaList &lista)
 {
-    const TEtiqueta &e = job.etiqueta;
-    const QString &con = job.conexao();
     const bool exportacao = caminho == CaminhoLayout::Exportacao;
     const bool interna = e.etiquetaInterna;
 
@@ -159,8 +155,8 @@ void MontaParametrosLayout(TGeraEtiquetaTesteira &job, const QStringList &nomes,
     add("ID_TABELA_PCP", T::ftFloat, e.idTabelaPcp);
     add("ID_ITEM_TABELA_PCP", T::ftFloat, e.idItemTabelaPcp);
     if (interna) {
-        add("REPRESENTANTE", T::ftInteger, job.quantidadeEtiquetasInternas);
-        add("QUANTIDADE_ETIQUETAS", T::ftInteger, job.quantidadeEtiquetasInternas);
+        add("REPRESENTANTE", T::ftInteger, quantidadeEtiquetasInternas);
+        add("QUANTIDADE_ETIQUETAS", T::ftInteger, quantidadeEtiquetasInternas);
         // The ERP passes the product code under this name on internal labels.
         if (declara(nomes, "EMPRESA"))
             lista.Add(QStringLiteral("EMPRESA"), T::ftString, e.codigoProduto);

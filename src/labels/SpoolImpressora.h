@@ -8,7 +8,8 @@
 // installed printers, the default printer, raw jobs, jobs from label files and the
 // plain-text printer device. One implementation per platform, each in its own
 // file: libcups on Linux (SpoolImpressoraCups.cpp), the print spooler API on
-// Windows (SpoolImpressoraWin.cpp). All methods may be called from any thread.
+// Windows (SpoolImpressoraWin.cpp); the plain-text device is Qt's on both
+// (SpoolImpressora.cpp). All methods may be called from any thread.
 class SpoolImpressora
 {
 public:
@@ -30,9 +31,9 @@ public:
     virtual bool imprimeRaw(const QString &impressora, const QString &documento, const QByteArray &dados) = 0;
     // Queues the bytes of a label file as they are, for the driver to print.
     virtual ResultadoArquivo imprimeArquivo(const QString &impressora, const QString &arquivo) = 0;
-    // Prints text lines on a page of the printer's plain-text device (page drawn
-    // line by line). Throws PesagemError on failure.
-    virtual void imprimeTexto(const QString &impressora, const QStringList &linhas) = 0;
+    // Prints text lines on the printer's plain-text device, line by line, a new
+    // page when one is full. Throws PesagemError on failure.
+    void imprimeTexto(const QString &impressora, const QStringList &linhas);
 
     // The platform's implementation, created on first use.
     static SpoolImpressora &sistema();

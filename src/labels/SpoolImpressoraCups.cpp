@@ -1,15 +1,7 @@
-// Linux: print services through libcups (raw jobs, label files, the printer list)
-// and Qt PrintSupport (the plain-text printer device).
+// Linux: print services through libcups (raw jobs, label files, the printer list).
 #include "SpoolImpressora.h"
 
-#include "db/PesagemError.h"
-#include "framework/MessageService.h"
-
 #include <QFile>
-#include <QFont>
-#include <QFontMetrics>
-#include <QPainter>
-#include <QPrinter>
 
 #include <cups/cups.h>
 
@@ -116,47 +108,6 @@ public:
             cupsCancelJob2(CUPS_HTTP_DEFAULT, nome.constData(), job, 0);
         }
         return r;
-    }
-
-    void imprimeTexto(const QString &impressora, const QStringList &linhas) override
-    {
-        // The platform's print support is not safe to drive from two threads at
-        // once, so the page is drawn on the user-interface thread.
-        QString erro;
-        MessageService::runOnUiThread([&] {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::NativeFormat);
-            if (!impressora.isEmpty())
-                printer.setPrinterName(impressora);
-            if (!printer.isValid()) {
-                erro = QStringLiteral("impressora inválida");
-                return;
-            }
-            printer.setDocName(QStringLiteral("Etiqueta"));
-            QPainter p;
-            if (!p.begin(&printer)) {
-                erro = QStringLiteral("não foi possível iniciar a página");
-                return;
-            }
-            QFont fonte(QStringLiteral("Courier New"), 10);
-            fonte.setStyleHint(QFont::TypeWriter);
-            p.setFont(fonte);
-            const QFontMetrics fm(p.font(), &printer);
-            int y = fm.ascent();
-            const int limite = printer.pageLayout().paintRectPixels(printer.resolution()).height();
-            for (const QString &linha : linhas) {
-                if (y > limite) {
-                    printer.newPage();
-                    y = fm.ascent();
-                }
-                p.drawText(0, y, linha);
-                y += fm.lineSpacing();
-            }
-            if (!p.end())
-                erro = QStringLiteral("falha ao concluir a impressão");
-        });
-        if (!erro.isEmpty())
-            throw PesagemError(erro);
     }
 };
 

@@ -1,16 +1,8 @@
 // Windows: print services through the print spooler API (raw jobs, job files of
-// the queue, the installed-printer list) and Qt PrintSupport for the plain-text
-// printer device. Built on Windows only.
+// the queue, the installed-printer list). Built on Windows only.
 #include "SpoolImpressora.h"
 
-#include "db/PesagemError.h"
-#include "framework/MessageService.h"
-
 #include <QFile>
-#include <QFont>
-#include <QFontMetrics>
-#include <QPainter>
-#include <QPrinter>
 
 #include <windows.h>
 #include <winspool.h>
@@ -105,37 +97,6 @@ public:
         }
         ClosePrinter(h);
         return r;
-    }
-
-    void imprimeTexto(const QString &impressora, const QStringList &linhas) override
-    {
-        QString erro;
-        MessageService::runOnUiThread([&] {
-            QPrinter printer(QPrinter::HighResolution);
-            if (!impressora.isEmpty())
-                printer.setPrinterName(impressora);
-            if (!printer.isValid()) {
-                erro = QStringLiteral("impressora inválida");
-                return;
-            }
-            QPainter p;
-            if (!p.begin(&printer)) {
-                erro = QStringLiteral("não foi possível iniciar a página");
-                return;
-            }
-            QFont fonte(QStringLiteral("Courier New"), 10);
-            p.setFont(fonte);
-            const QFontMetrics fm(p.font(), &printer);
-            int y = fm.ascent();
-            for (const QString &linha : linhas) {
-                p.drawText(0, y, linha);
-                y += fm.lineSpacing();
-            }
-            if (!p.end())
-                erro = QStringLiteral("falha ao concluir a impressão");
-        });
-        if (!erro.isEmpty())
-            throw PesagemError(erro);
     }
 };
 

@@ -1,8 +1,6 @@
 #include "TEtapasCaixa.h"
 
-#include "TGeraEtiquetaTesteira.h"
-
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -34,44 +32,44 @@ void TEtapasCaixa::instala(std::shared_ptr<TEtapasCaixa> etapas)
     g_etapas = std::move(etapas);
 }
 
-void TEtapasCaixaAusentes::ValidaEtiqueta(TGeraEtiquetaTesteira &)
+void TEtapasCaixaAusentes::ValidaEtiqueta(TContextoCaixa &)
 {
     indisponivel("ValidaEtiqueta");
 }
 
-void TEtapasCaixaAusentes::GravaLoteEntrada(TGeraEtiquetaTesteira &)
+void TEtapasCaixaAusentes::GravaLoteEntrada(TContextoCaixa &)
 {
     indisponivel("GravaLoteEntrada");
 }
 
-void TEtapasCaixaAusentes::GravaLoteAbate(TGeraEtiquetaTesteira &)
+void TEtapasCaixaAusentes::GravaLoteAbate(TContextoCaixa &)
 {
     indisponivel("GravaLoteAbate");
 }
 
-void TEtapasCaixaAusentes::GravaPrateleira(TGeraEtiquetaTesteira &)
+void TEtapasCaixaAusentes::GravaPrateleira(TContextoCaixa &)
 {
     indisponivel("GravaPrateleira");
 }
 
-void TEtapasCaixaAusentes::GravaSegundaVia(TGeraEtiquetaTesteira &)
+void TEtapasCaixaAusentes::GravaSegundaVia(TContextoCaixa &)
 {
     indisponivel("SegundaVia");
 }
 
-void TEtapasCaixaAusentes::DesfazSegundaVia(TGeraEtiquetaTesteira &)
+void TEtapasCaixaAusentes::DesfazSegundaVia(TContextoCaixa &)
 {
     indisponivel("SegundaVia");
 }
 
-void TEtapasCaixaAusentes::MarcaImpressaoRegistroAbate(TGeraEtiquetaTesteira &)
+void TEtapasCaixaAusentes::MarcaImpressaoRegistroAbate(TContextoCaixa &)
 {
     indisponivel("MarcaImpressaoRegistroAbate");
 }
 
-void TEtapasCaixaAusentes::CancelaLoteEntrada(TGeraEtiquetaTesteira &job, const QString &)
+void TEtapasCaixaAusentes::CancelaLoteEntrada(TContextoCaixa &ctx, const QString &)
 {
-    const TEtiqueta &e = job.etiqueta;
+    const TEtiqueta &e = ctx.etiqueta;
     if (e.atualizaPrateleira || e.geraLoteEntrada || e.reprocessamento == 1)
         indisponivel("CancelaLoteEntrada");
 }

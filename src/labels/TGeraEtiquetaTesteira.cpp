@@ -5,11 +5,10 @@
 #include "ParametrosLayout.h"
 #include "TFixCriticalSection.h"
 
+#include "base/AvisoOperador.h"
 #include "db/Database.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
-#include "framework/MessageService.h"
-#include "framework/TF_MensagemPadrao.h"
 #include "session/RotinasSessao.h"
 
 #include <QCoreApplication>
@@ -88,24 +87,24 @@ void TGeraEtiquetaTesteira::defineEspera(Espera f)
 TGeraEtiquetaTesteira *TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etq, bool etqInterna)
 {
     auto *job = new TGeraEtiquetaTesteira;
-    job->etiqueta = etq;
+    job->m_estado.etiqueta = etq;
     if (etqInterna) {
-        job->etiqueta.etiquetaInterna = true;
-        job->quantidadeEtiquetasInternas = job->etiqueta.qtdEtiquetas;
-        job->etiqueta.qtdEtiquetas = 1;
+        job->m_estado.etiqueta.etiquetaInterna = true;
+        job->m_estado.quantidadeEtiquetasInternas = job->m_estado.etiqueta.qtdEtiquetas;
+        job->m_estado.etiqueta.qtdEtiquetas = 1;
     } else {
-        job->etiqueta.Q_ParametrosAdicionais = nullptr;
-        job->etiqueta.atualizarQuantidadeEtiquetasInternasImpressas = false;
-        job->etiqueta.etiquetaInterna = false;
+        job->m_estado.etiqueta.Q_ParametrosAdicionais = nullptr;
+        job->m_estado.etiqueta.atualizarQuantidadeEtiquetasInternasImpressas = false;
+        job->m_estado.etiqueta.etiquetaInterna = false;
     }
-    job->dataBaseNameThread = job->etiqueta.dataBaseName.trimmed();
-    if (job->dataBaseNameThread.isEmpty())
-        job->dataBaseNameThread = QStringLiteral("data_base");
+    job->m_estado.dataBaseNameThread = job->m_estado.etiqueta.dataBaseName.trimmed();
+    if (job->m_estado.dataBaseNameThread.isEmpty())
+        job->m_estado.dataBaseNameThread = QStringLiteral("data_base");
 
     // The job's connection is a new database session: it takes the requester's
     // session company with it.
     try {
-        job->m_empresaSessao = EmpresaSessao(job->dataBaseNameThread);
+        job->m_empresaSessao = EmpresaSessao(job->m_estado.dataBaseNameThread);
     } catch (...) {
     }
 
@@ -119,35 +118,41 @@ TGeraEtiquetaTesteira *TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etq, boo
 
 void TGeraEtiquetaTesteira::executaNaUi(const std::function<void()> &passo)
 {
-    MessageService::runOnUiThread(passo);
+    ExecutaNaInterface(passo);
 }
 
 void TGeraEtiquetaTesteira::MostraMensagem()
 {
-    MostraMensagemPadrao(mensagemSincronizada.trimmed(), tamanhoFonteMsg, disparaSomErro);
+    MostraMensagemOperador(m_estado.mensagemSincronizada.trimmed(), m_estado.tamanhoFonteMsg, m_estado.disparaSomErro);
 }
 
 void TGeraEtiquetaTesteira::Mensagem(const QString &texto, int tamanhoFonte, bool somErro)
 {
-    mensagemSincronizada = texto;
-    tamanhoFonteMsg = tamanhoFonte;
-    disparaSomErro = somErro;
+    m_estado.mensagemSincronizada = texto;
+    m_estado.tamanhoFonteMsg = tamanhoFonte;
+    m_estado.disparaSomErro = somErro;
     MostraMensagem();
+}
+
+TContextoCaixa TGeraEtiquetaTesteira::contextoCaixa()
+{
+    return TContextoCaixa{m_estado.etiqueta, m_estado.validouEtq, m_estado.caixa, m_estado.conexao,
+                          [this](const QString &texto, int fonte, bool som) { Mensagem(texto, fonte, som); }};
 }
 
 void TGeraEtiquetaTesteira::run()
 {
     std::unique_lock<TFixCriticalSection> trava(TFixCriticalSection::travaImpressora(), std::defer_lock);
-    if (!etiqueta.usaSpoolImpressora)
+    if (!m_estado.etiqueta.usaSpoolImpressora)
         trava.lock();
     try {
         // A connection of its own: statements of this thread never share one with
         // the screen's.
         const QString alias = QStringLiteral("EtiquetaJob_%1").arg(g_proximoJob.fetch_add(1));
-        db::ThreadConnection conexaoPropria(dataBaseNameThread, alias);
-        m_conexao = conexaoPropria.alias();
+        db::ThreadConnection conexaoPropria(m_estado.dataBaseNameThread, alias);
+        m_estado.conexao = conexaoPropria.alias();
         if (!m_empresaSessao.isNull()) {
-            db::Query q(m_conexao);
+            db::Query q(m_estado.conexao);
             q.setSql(QStringLiteral("BEGIN OKTRA.PKG_OKTRA.SET_EMPRESA(:empresa); END;"));
             q.paramByName(QStringLiteral("empresa")).setAsFloat(db::variantToDouble(m_empresaSessao));
             q.execSql();
@@ -169,7 +174,7 @@ void TGeraEtiquetaTesteira::run()
     } catch (...) {
     }
     liberaListaLoteAbate();
-    m_conexao.clear();
+    m_estado.conexao.clear();
     FprocessoTerminado = true;
     if (trava.owns_lock())
         trava.unlock();
@@ -178,80 +183,81 @@ void TGeraEtiquetaTesteira::run()
 
 void TGeraEtiquetaTesteira::liberaListaLoteAbate()
 {
-    if (etiqueta.listaLoteAbate) {
-        for (auto &item : *etiqueta.listaLoteAbate)
+    if (m_estado.etiqueta.listaLoteAbate) {
+        for (auto &item : *m_estado.etiqueta.listaLoteAbate)
             delete item.second;
-        delete etiqueta.listaLoteAbate;
-        etiqueta.listaLoteAbate = nullptr;
+        delete m_estado.etiqueta.listaLoteAbate;
+        m_estado.etiqueta.listaLoteAbate = nullptr;
     }
 }
 
 void TGeraEtiquetaTesteira::Execute()
 {
+    TContextoCaixa ctx = contextoCaixa();
     FprocessoTerminado = false;
-    etiqueta.iteracaoEtiquetas = 0;
+    m_estado.etiqueta.iteracaoEtiquetas = 0;
 
-    const int pedidas = etiqueta.qtdEtiquetas;
+    const int pedidas = m_estado.etiqueta.qtdEtiquetas;
     executaNaUi([&] {
-        if (QStatusBar *barra = etiqueta.BarraStatus.data()) {
+        if (QStatusBar *barra = m_estado.etiqueta.BarraStatus.data()) {
             // The status bar is used in simple-text mode: the counters replace
             // whatever it showed.
             barra->clearMessage();
             barra->showMessage(QStringLiteral("Etiquetas : 1 de ") + QString::number(pedidas));
         }
     });
-    if (etiqueta.qtdEtiquetas <= 0)
-        etiqueta.qtdEtiquetas = 1;
+    if (m_estado.etiqueta.qtdEtiquetas <= 0)
+        m_estado.etiqueta.qtdEtiquetas = 1;
     executaNaUi([&] {
-        if (QProgressBar *gauge = etiqueta.BarraProgressao.data()) {
-            gauge->setMaximum(etiqueta.qtdEtiquetas);
+        if (QProgressBar *gauge = m_estado.etiqueta.BarraProgressao.data()) {
+            gauge->setMaximum(m_estado.etiqueta.qtdEtiquetas);
             gauge->setValue(0);
         }
     });
 
-    for (int i = 0; i < etiqueta.qtdEtiquetas; ++i) {
+    for (int i = 0; i < m_estado.etiqueta.qtdEtiquetas; ++i) {
         if (isInterruptionRequested())
             break;
-        ++etiqueta.iteracaoEtiquetas;
+        ++m_estado.etiqueta.iteracaoEtiquetas;
 
-        if (etiqueta.numeroCaixa.compare(kIsento, Qt::CaseInsensitive) != 0 &&
-            (etiqueta.numeroCaixa.isEmpty() || etiqueta.iteracaoEtiquetas > 1))
-            etiqueta.numeroCaixa = GeraNumeroCaixa();
+        if (m_estado.etiqueta.numeroCaixa.compare(kIsento, Qt::CaseInsensitive) != 0 &&
+            (m_estado.etiqueta.numeroCaixa.isEmpty() || m_estado.etiqueta.iteracaoEtiquetas > 1))
+            m_estado.etiqueta.numeroCaixa = GeraNumeroCaixa();
 
-        validouEtq = true;
-        if (etiqueta.validaTesteira) {
-            m_etapas->ValidaEtiqueta(*this);
-            if (etiqueta.etiquetaRetornoMateriaPrima) {
-                etiqueta.pesoRetornoMateriaPrima -= etiqueta.pesoLiquido;
-                etiqueta.qtdeEtiquetaRetorno -= 1;
-                if (!validouEtq)
+        m_estado.validouEtq = true;
+        if (m_estado.etiqueta.validaTesteira) {
+            m_etapas->ValidaEtiqueta(ctx);
+            if (m_estado.etiqueta.etiquetaRetornoMateriaPrima) {
+                m_estado.etiqueta.pesoRetornoMateriaPrima -= m_estado.etiqueta.pesoLiquido;
+                m_estado.etiqueta.qtdeEtiquetaRetorno -= 1;
+                if (!m_estado.validouEtq)
                     break;
             }
         }
-        etiqueta.retornoValidacaoTesteira = validouEtq;
+        m_estado.etiqueta.retornoValidacaoTesteira = m_estado.validouEtq;
 
-        if (validouEtq && etiqueta.geraLoteEntrada) {
-            etiqueta.producao = 1;
-            m_etapas->GravaLoteEntrada(*this);
+        if (m_estado.validouEtq && m_estado.etiqueta.geraLoteEntrada) {
+            m_estado.etiqueta.producao = 1;
+            m_etapas->GravaLoteEntrada(ctx);
         }
-        if (etiqueta.atualizaLoteAbate == 1 && validouEtq && etiqueta.listaLoteAbate)
-            m_etapas->GravaLoteAbate(*this);
-        if (validouEtq && etiqueta.atualizaPrateleira)
-            m_etapas->GravaPrateleira(*this);
+        if (m_estado.etiqueta.atualizaLoteAbate == 1 && m_estado.validouEtq && m_estado.etiqueta.listaLoteAbate)
+            m_etapas->GravaLoteAbate(ctx);
+        if (m_estado.validouEtq && m_estado.etiqueta.atualizaPrateleira)
+            m_etapas->GravaPrateleira(ctx);
 
-        if (validouEtq && etiqueta.imprimeTesteira) {
-            if (etiqueta.seta2ViaImpressa)
-                m_etapas->GravaSegundaVia(*this);
+        if (m_estado.validouEtq && m_estado.etiqueta.imprimeTesteira) {
+            if (m_estado.etiqueta.seta2ViaImpressa)
+                m_etapas->GravaSegundaVia(ctx);
             bool impresso = ImprimeEtiqueta(false);
             if (impresso)
                 impresso = ImprimeEtiqueta(true);
-            if (!impresso && etiqueta.seta2ViaImpressa)
-                m_etapas->DesfazSegundaVia(*this);
+            if (!impresso && m_estado.etiqueta.seta2ViaImpressa)
+                m_etapas->DesfazSegundaVia(ctx);
         }
 
         atualizaTelaRequisitante();
 
-        if (validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira))
+        if (m_estado.validouEtq && (m_estado.etiquetaImpressa || !m_estado.etiqueta.imprimeTesteira))
             confirmaPesagem();
     }
 }
@@ -260,12 +266,13 @@ void TGeraEtiquetaTesteira::atualizaTelaRequisitante()
 {
     bool falhaPallet = false;
     executaNaUi([&] {
-        if (QProgressBar *gauge = etiqueta.BarraProgressao.data())
+        if (QProgressBar *gauge = m_estado.etiqueta.BarraProgressao.data())
             gauge->setValue(gauge->value() + 1);
-        if (QStatusBar *barra = etiqueta.BarraStatus.data())
-            barra->showMessage(QStringLiteral("Etiquetas Impressas: ") + QString::number(etiqueta.iteracaoEtiquetas) +
-                               QStringLiteral(" de ") + QString::number(etiqueta.qtdEtiquetas));
-        for (db::Query *q : {etiqueta.Q_Rastreabilidade, etiqueta.Q_Resumo}) {
+        if (QStatusBar *barra = m_estado.etiqueta.BarraStatus.data())
+            barra->showMessage(QStringLiteral("Etiquetas Impressas: ") +
+                               QString::number(m_estado.etiqueta.iteracaoEtiquetas) + QStringLiteral(" de ") +
+                               QString::number(m_estado.etiqueta.qtdEtiquetas));
+        for (db::Query *q : {m_estado.etiqueta.Q_Rastreabilidade, m_estado.etiqueta.Q_Resumo}) {
             if (!q)
                 continue;
             try {
@@ -274,7 +281,7 @@ void TGeraEtiquetaTesteira::atualizaTelaRequisitante()
             } catch (...) {
             }
         }
-        if (db::Query *q = etiqueta.Q_BuscaPallet) {
+        if (db::Query *q = m_estado.etiqueta.Q_BuscaPallet) {
             try {
                 q->close();
                 q->open();
@@ -282,7 +289,7 @@ void TGeraEtiquetaTesteira::atualizaTelaRequisitante()
                 falhaPallet = true;
             }
         }
-        if (db::Query *q = etiqueta.Q_SaldoProducao) {
+        if (db::Query *q = m_estado.etiqueta.Q_SaldoProducao) {
             try {
                 QString produto;
                 if (q->isOpen() && !q->isEmpty())
@@ -307,14 +314,14 @@ void TGeraEtiquetaTesteira::atualizaTelaRequisitante()
 void TGeraEtiquetaTesteira::confirmaPesagem()
 {
     executaNaUi([&] {
-        if (QWidget *painel = etiqueta.pnlConfirmaPesagem.data()) {
+        if (QWidget *painel = m_estado.etiqueta.pnlConfirmaPesagem.data()) {
             painel->setVisible(true);
             painel->repaint();
         }
     });
     espera(std::chrono::milliseconds(800));
     executaNaUi([&] {
-        if (QWidget *painel = etiqueta.pnlConfirmaPesagem.data())
+        if (QWidget *painel = m_estado.etiqueta.pnlConfirmaPesagem.data())
             painel->setVisible(false);
     });
 }
@@ -322,25 +329,25 @@ void TGeraEtiquetaTesteira::confirmaPesagem()
 QString TGeraEtiquetaTesteira::GeraNumeroCaixa()
 {
     try {
-        const double linha = double(etiqueta.idLinhaProducao);
+        const double linha = double(m_estado.etiqueta.idLinhaProducao);
         try {
-            db::Query q(m_conexao);
+            db::Query q(m_estado.conexao);
             q.setSql(QStringLiteral("SELECT codigo_fabrica FROM OKTRA_PCP.LINHA_PRODUCAO "
                                     "WHERE id_linha_producao = :id_linha_producao"));
             q.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(linha);
             q.open();
             if (!q.eof())
-                etiqueta.codigoFabricaCodBar = q.field(0).asString();
+                m_estado.etiqueta.codigoFabricaCodBar = q.field(0).asString();
         } catch (...) {
         }
 
         const QVariant empresa =
             BuscaDescricao(QStringLiteral("OKTRA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
-                           QStringLiteral("ID_LINHA_PRODUCAO"), linha, QString(), m_conexao);
+                           QStringLiteral("ID_LINHA_PRODUCAO"), linha, QString(), m_estado.conexao);
         QString formato;
         double imprimeEmpresa = 0;
         {
-            db::Query q(m_conexao);
+            db::Query q(m_estado.conexao);
             q.setSql(QStringLiteral("SELECT p.*, e.sif, p.imprime_empresa FROM oktra_pcp.parametro_numero_etiqueta p "
                                     "INNER JOIN oktra_fis.empresa e ON e.codigo_empresa = p.codigo_empresa "
                                     "WHERE p.codigo_empresa = :codigo_empresa"));
@@ -351,13 +358,13 @@ QString TGeraEtiquetaTesteira::GeraNumeroCaixa()
                 imprimeEmpresa = q.fieldByName(QStringLiteral("imprime_empresa")).asFloat();
             }
         }
-        const double n = ProximoSequencial(QStringLiteral("OKTRA_PCP.SQ_NUMERO_CAIXA"), m_conexao);
+        const double n = ProximoSequencial(QStringLiteral("OKTRA_PCP.SQ_NUMERO_CAIXA"), m_estado.conexao);
         if (formato.isEmpty())
             formato = QStringLiteral("00000000");
         QString numero = FormataNumero(formato, n);
         if (imprimeEmpresa == 1) {
             bool ok = false;
-            const double fabrica = etiqueta.codigoFabricaCodBar.trimmed().toDouble(&ok);
+            const double fabrica = m_estado.etiqueta.codigoFabricaCodBar.trimmed().toDouble(&ok);
             if (!ok)
                 return {};
             numero += FormataNumero(QStringLiteral("000"), fabrica);
@@ -370,16 +377,16 @@ QString TGeraEtiquetaTesteira::GeraNumeroCaixa()
 
 bool TGeraEtiquetaTesteira::ImprimeEtiqueta(bool secundaria)
 {
-    double idLayout = etiqueta.idLayoutImpressao;
+    double idLayout = m_estado.etiqueta.idLayoutImpressao;
     if (secundaria) {
-        if (std::trunc(etiqueta.idLayoutImpressaoSecundaria) <= 0)
+        if (std::trunc(m_estado.etiqueta.idLayoutImpressaoSecundaria) <= 0)
             return true;
-        idLayout = etiqueta.idLayoutImpressaoSecundaria;
+        idLayout = m_estado.etiqueta.idLayoutImpressaoSecundaria;
     }
 
     LayoutLido layout;
     {
-        db::Query q(m_conexao);
+        db::Query q(m_estado.conexao);
         q.setSql(QStringLiteral("SELECT ID_LAYOUT_EXP, DESCRICAO, PREFIXO, EXTENSAO, TIPO, ID_IDIOMA, SQL, ATIVO, "
                                 "NVL(NOVO_LAYOUT, 0) NOVO_LAYOUT FROM OKTRA_VEN.LAYOUT_EXP "
                                 "WHERE ID_LAYOUT_EXP = :id_layout_exp"));
@@ -401,17 +408,18 @@ bool TGeraEtiquetaTesteira::ImprimeEtiqueta(bool secundaria)
     bool resultado = false;
     if (layout.novoLayout == 1) {
         try {
-            db::Query declarada(m_conexao);
+            db::Query declarada(m_estado.conexao);
             declarada.setSql(layout.sql);
             QStringList nomes;
             for (const db::Param &p : declarada.params())
                 nomes << p.name();
             TParametrosEtiquetaList lista;
-            MontaParametrosLayout(*this, nomes, CaminhoLayout::Modelo, lista);
-            if (etiqueta.etiquetaInterna && etiqueta.Q_ParametrosAdicionais) {
+            MontaParametrosLayout(m_estado.etiqueta, m_estado.conexao, m_estado.quantidadeEtiquetasInternas, nomes,
+                                  CaminhoLayout::Modelo, lista);
+            if (m_estado.etiqueta.etiquetaInterna && m_estado.etiqueta.Q_ParametrosAdicionais) {
                 // Reading moves the requester's cursor, which its grids and
                 // listeners follow: that happens on the user-interface thread.
-                db::Query *extras = etiqueta.Q_ParametrosAdicionais;
+                db::Query *extras = m_estado.etiqueta.Q_ParametrosAdicionais;
                 std::exception_ptr erro;
                 executaNaUi([&] {
                     try {
@@ -426,15 +434,16 @@ bool TGeraEtiquetaTesteira::ImprimeEtiqueta(bool secundaria)
                 if (erro)
                     std::rethrow_exception(erro);
             }
-            resultado = ImprimeEtiquetaZPL(lista, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, QString(),
-                                           idLayout, m_conexao);
+            resultado = ImprimeEtiquetaZPL(lista, m_estado.etiqueta.portaImpressora, m_estado.etiqueta.sqlFixaImpressao,
+                                           QString(), idLayout, m_estado.conexao);
         } catch (const PesagemError &e) {
             Mensagem(e.message(), 20, true);
             resultado = false;
         }
     } else {
-        resultado = ImpressaoLayoutExportacao(*this).imprime(layout, idLayout);
+        TContextoCaixa ctx = contextoCaixa();
+        resultado = ImpressaoLayoutExportacao(ctx, *m_etapas).imprime(layout, idLayout);
     }
-    etiquetaImpressa = resultado;
+    m_estado.etiquetaImpressa = resultado;
     return resultado;
 }

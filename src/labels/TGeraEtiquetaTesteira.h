@@ -1,7 +1,8 @@
 #pragma once
 
+#include "FimJobEtiqueta.h"
+#include "TEstadoJobEtiqueta.h"
 #include "TEtapasCaixa.h"
-#include "TEtiqueta.h"
 
 #include <QString>
 #include <QThread>
@@ -38,36 +39,9 @@ public:
 
     ~TGeraEtiquetaTesteira() override;
 
-    // Job state.
-    bool validouEtq = false;
-    bool etiquetaImpressa = false;
-    bool Impressaodll = false;
-    QString mensagemSincronizada;
-    int tamanhoFonteMsg = 0;
-    bool disparaSomErro = false;
-    int quantidadeEtiquetasInternas = 0;
-    TEtiqueta etiqueta;
-    QString dataBaseNameThread;
-    std::atomic<bool> FprocessoTerminado{false};
-
-    // The alias of the job's own connection, which stands for every connection
-    // name the job's steps use ("Data_Base", dataBaseNameThread).
-    const QString &conexao() const { return m_conexao; }
-
-    // Shows mensagemSincronizada in the standard message window and waits for the
-    // operator.
-    void MostraMensagem();
-    // Sets the message fields and shows it.
-    void Mensagem(const QString &texto, int tamanhoFonte, bool somErro);
-
-    // Prints the primary or the secondary layout for the current label.
-    bool ImprimeEtiqueta(bool secundaria);
-    // A new box number; empty on any failure.
-    QString GeraNumeroCaixa();
-
-    // The job's own steps, in the order the body runs them, exposed for the box
-    // steps that plug in.
-    TEtapasCaixa &etapas() { return *m_etapas; }
+    // What the job knows while it runs. Read it on another thread only while the
+    // job waits (e.g. for the printer lock).
+    const TEstadoJobEtiqueta &estado() const { return m_estado; }
 
 protected:
     void run() override;
@@ -80,12 +54,21 @@ private:
     void confirmaPesagem();
     void liberaListaLoteAbate();
 
-    QString m_conexao;
+    // Shows the job's last message in the standard message window and waits for
+    // the operator.
+    void MostraMensagem();
+    // Sets the message and shows it.
+    void Mensagem(const QString &texto, int tamanhoFonte, bool somErro);
+    // The context the box steps and the export layouts work on.
+    TContextoCaixa contextoCaixa();
+
+    // Prints the primary or the secondary layout for the current label.
+    bool ImprimeEtiqueta(bool secundaria);
+    // A new box number; empty on any failure.
+    QString GeraNumeroCaixa();
+
+    TEstadoJobEtiqueta m_estado;
+    std::atomic<bool> FprocessoTerminado{false};
     QVariant m_empresaSessao;
     std::shared_ptr<TEtapasCaixa> m_etapas;
-};
-
-// Thrown by a step that has already shown its message and ends the job.
-class FimJobEtiqueta
-{
 };

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QVariant>
 
-class QToolBar;
 namespace db {
 class Query;
 }
@@ -44,10 +43,6 @@ QString NomeTerminalDe(const QString &clientName, bool clientNameSet, const QStr
 bool RegistroModificado(db::Query *query);
 // Records that a label layout was used, on the named connection.
 void SetaDataUtilizacaoLayout(const QString &database, double idLayout);
-// Lays a tool bar's controls out from left to right by their "Tag" property. A bar
-// laid out by a box layout is reordered in its layout (the tagged visible controls
-// first, in tag order); any other bar has its controls moved.
-void OrganizaBarraFerramentas(QWidget *barra);
 // Hexadecimal text of UTF-16LE bytes to text; never fails.
 QString HexParaTexto(const QByteArray &hex);
 // Takes over the host's connection parameters left in oktra.oktra_session.

@@ -1,8 +1,8 @@
 #include "TDataModule_Library.h"
 
 #include "db/Database.h"
-#include "db/InstallSettings.h"
-#include "db/PesagemError.h"
+#include "base/InstallSettings.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 
 #include <QCoreApplication>

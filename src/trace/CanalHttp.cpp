@@ -1,6 +1,6 @@
 #include "trace/CanalHttp.h"
 
-#include "db/InstallSettings.h"
+#include "base/InstallSettings.h"
 
 #include <QEventLoop>
 #include <QFile>

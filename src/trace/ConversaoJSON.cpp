@@ -1,7 +1,7 @@
 #include "trace/ConversaoJSON.h"
 
 #include "db/FieldType.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "trace/LeituraJSON.h"
 
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "trace/JsonTexto.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "trace/TFMXAutenticacao.h"
 
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 
 TFMXAutenticacao::TFMXAutenticacao(const QString &ADBNAME, int ACodigoEmpresa, const QString &ANomeAPI, int AIDAPI)

@@ -1,6 +1,6 @@
 #include "trace/TFMXEcoTrace.h"
 
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "trace/CanalHttp.h"
 #include "trace/ConversaoJSON.h"
@@ -126,9 +126,8 @@ QString TFMXEcoTrace::DataSetParaJSONArray(db::Query *ADataSet, const TMapaJSON 
 
 // ---- authentication ------------------------------------------------------------
 
-QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO()
+TFMXEcoTrace::PedidoAutenticacao TFMXEcoTrace::preparaAutenticacao()
 {
-    QString token;
     FRestClient->limpaCabecalhos();
     FRestClient->adicionaCabecalho("Cache-Control", "no-cache");
     FRestClient->adicionaCabecalho("Content-Type", "application/json");
@@ -138,8 +137,14 @@ QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO()
     corpo.adiciona(QStringLiteral("email"), JsonTexto::texto(a.EMAIL()));
     corpo.adiciona(QStringLiteral("password"), JsonTexto::texto(a.SENHA()));
     m_metodo = Metodo::Post;
-    const RespostaHttp r = FRestClient->executa("POST", a.BASEURL() + QStringLiteral("/Ecotrace/Autenticacao"),
-                                                corpo.paraTexto().toUtf8());
+    return {a.BASEURL() + QStringLiteral("/Ecotrace/Autenticacao"), corpo.paraTexto().toUtf8()};
+}
+
+QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO()
+{
+    QString token;
+    const PedidoAutenticacao pedido = preparaAutenticacao();
+    const RespostaHttp r = FRestClient->executa("POST", pedido.url, pedido.corpo);
     switch (r.tipo) {
     case RespostaHttp::Tipo::Concluida:
         if (!r.corpo.isEmpty())
@@ -158,21 +163,10 @@ QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO()
 
 QString TFMXEcoTrace::AutenticacaoEcoTraceMETODO()
 {
-    FRestClient->limpaCabecalhos();
-    FRestClient->adicionaCabecalho("Cache-Control", "no-cache");
-    FRestClient->adicionaCabecalho("Content-Type", "application/json");
-    const TFMXAutenticacao a(FDataBaseNameLog, FCodigoEmpresaAutenticacao, kNomeAPI, 0);
-    JsonTexto corpo = JsonTexto::objeto();
-    corpo.adiciona(QStringLiteral("cnpj"), JsonTexto::texto(a.CNPJ()));
-    corpo.adiciona(QStringLiteral("email"), JsonTexto::texto(a.EMAIL()));
-    corpo.adiciona(QStringLiteral("password"), JsonTexto::texto(a.SENHA()));
-    const QByteArray envio = corpo.paraTexto().toUtf8();
-    m_metodo = Metodo::Post;
-
+    const PedidoAutenticacao pedido = preparaAutenticacao();
     QByteArray resposta;
     for (int tentativa = 0; tentativa < 3; ++tentativa) {
-        const RespostaHttp r =
-            FRestClient->executa("POST", a.BASEURL() + QStringLiteral("/Ecotrace/Autenticacao"), envio);
+        const RespostaHttp r = FRestClient->executa("POST", pedido.url, pedido.corpo);
         if (r.concluida()) {
             resposta = r.corpo;
             break;

@@ -97,6 +97,13 @@ private:
     enum class Metodo { Get, Post };
 
     TFMXRecursosAPI &recursos();
+    // The request both forms of the traceability token send: the channel's
+    // headers set, the company's credentials read and put in the body.
+    struct PedidoAutenticacao {
+        QString url;
+        QByteArray corpo;
+    };
+    PedidoAutenticacao preparaAutenticacao();
     bool ExecutaServico(const QString &token, const QString &texto);
     bool ExecutaServicoREST(const QString &token, const QString &consulta);
     void RegistraLogIntegracao(const QString &envio, const QString &retorno);

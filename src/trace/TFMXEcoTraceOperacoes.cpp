@@ -1,7 +1,7 @@
 // The nine operations of the traceability client.
 #include "trace/TFMXEcoTrace.h"
 
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "trace/ConversaoJSON.h"
 #include "trace/LeituraJSON.h"

@@ -1,6 +1,6 @@
 #include "trace/TFMXRecursosAPI.h"
 
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 
 TFMXRecursosAPI::TFMXRecursosAPI(const QString &ADBNAME, const QString &ANomeAPI, int AIDAPI)

@@ -5,7 +5,7 @@
 #include "HostDbFixture.h"
 #include "db/Database.h"
 #include "db/DisplayFormat.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "db/QueryModel.h"
 

@@ -2,7 +2,7 @@
 // results for the built-ins the module's statements use.
 #include "HostDbFixture.h"
 #include "OracleFunctions.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "db/SqliteDialect.h"
 

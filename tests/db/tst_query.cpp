@@ -2,7 +2,7 @@
 // connection, on a real SQLite host database.
 #include "HostDbFixture.h"
 #include "db/Database.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "db/SqlTrace.h"
 

@@ -1,6 +1,6 @@
 // The serial port routines on real pseudo-terminals: the test plays the device
 // on the master side, the routines open the slave side as the station would.
-#include "devices/AvisoPeriferico.h"
+#include "base/AvisoOperador.h"
 #include "devices/ConfiguracaoPorta.h"
 #include "devices/DataPacket.h"
 #include "devices/IniFile.h"

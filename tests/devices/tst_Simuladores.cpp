@@ -1,6 +1,6 @@
 // End to end without hardware: simulator process -> pseudo-terminal -> the
 // station's port routines and splitter -> TBalanca -> weight.
-#include "devices/AvisoPeriferico.h"
+#include "base/AvisoOperador.h"
 #include "devices/DataPacket.h"
 #include "devices/PortasSeriais.h"
 #include "devices/TBalanca.h"

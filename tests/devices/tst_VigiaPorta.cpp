@@ -1,7 +1,7 @@
 // The watch over a serial device on real pseudo-terminals: the test plays the
 // device on the master side (frames, silence, the cable pulled out and put
 // back under the same name) while the station's port routines hold the slave.
-#include "devices/AvisoPeriferico.h"
+#include "base/AvisoOperador.h"
 #include "devices/LogEstacao.h"
 #include "devices/PortasSeriais.h"
 #include "devices/VigiaPorta.h"

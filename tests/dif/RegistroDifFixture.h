@@ -5,6 +5,7 @@
 // tare) with registration, occurrences and reversal plugged into the weighing
 // session, plus a way to make the host database refuse its Nth row write.
 
+#include "GravadorMensagens.h"
 #include "dif/DifStatements.h"
 #include "dif/EstornoPesagemDIF.h"
 #include "HostDbFixture.h"
@@ -159,7 +160,7 @@ public:
         if (!comRastreabilidade)
             fx.exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = "
                                    "'ECOTRACE'"));
-        MessageService::clearRecords();
+        GravadorMensagens::limpa();
         MessageService::setResponder(
             [this](MessageService::Kind, const QString &, const QString &, MessageService::Buttons b) {
                 if (b == MessageService::Ok)
@@ -295,7 +296,7 @@ public:
 inline QStringList textosMensagens()
 {
     QStringList out;
-    for (const MessageService::Record &r : MessageService::records())
+    for (const MessageService::Record &r : GravadorMensagens::registros())
         out << r.text;
     return out;
 }

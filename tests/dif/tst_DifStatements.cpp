@@ -4,7 +4,7 @@
 #include "HostDb.h"
 #include "HostDbFixture.h"
 #include "db/Database.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 
 #include <QtTest>
 #include <memory>

@@ -2,6 +2,7 @@
 // second half, only half, two in a row, another workstation's weighing, the
 // operator's No, a missing DIF row, a carcass weighed again after its reversal,
 // and the host database refusing each row write of a reversal in turn.
+#include "GravadorMensagens.h"
 #include "RegistroDifFixture.h"
 
 using namespace regdif;
@@ -63,7 +64,7 @@ void tst_EstornoPesagemDIF::cleanup()
 void tst_EstornoPesagemDIF::pesa(int n, const QString &banda, double bruto, bool comOcorrencia)
 {
     Estacao &e = *m_e;
-    MessageService::clearRecords();
+    GravadorMensagens::limpa();
     e.le(cracha(n, banda));
     if (comOcorrencia) {
         e.st->Q_Ocorrencia.moveTo(0);
@@ -86,7 +87,7 @@ void tst_EstornoPesagemDIF::envelhece(int n)
 
 void tst_EstornoPesagemDIF::estorna()
 {
-    MessageService::clearRecords();
+    GravadorMensagens::limpa();
     m_e->estorno->btnEstornarClick();
 }
 
@@ -182,7 +183,7 @@ void tst_EstornoPesagemDIF::outraEstacaoNuncaRevertida()
     const QString antes = e.estado();
     estorna();
     QCOMPARE(textosMensagens().last(), kSemPesagem);
-    QCOMPARE(MessageService::records().last().kind, MessageService::Error);
+    QCOMPARE(GravadorMensagens::registros().last().kind, MessageService::Error);
     QCOMPARE(e.estado(), antes);
     QCOMPARE(e.sessao->pausa_leitura, false);
 }
@@ -212,7 +213,7 @@ void tst_EstornoPesagemDIF::semRegistroDifAvisa()
     const QString antes = e.estado();
     estorna();
     QCOMPARE(textosMensagens().last(), kSemDif);
-    QCOMPARE(MessageService::records().last().kind, MessageService::Warning);
+    QCOMPARE(GravadorMensagens::registros().last().kind, MessageService::Warning);
     QCOMPARE(e.estado(), antes);
     QCOMPARE(e.sessao->pausa_leitura, false);
 }

@@ -1,6 +1,7 @@
 // Occurrences noted for the half at the station, on a real host database: the
 // band rule, the duplicate refusal, the code and kind shown, deletion after the
 // question, and how the notes reach the database with the weighing.
+#include "GravadorMensagens.h"
 #include "RegistroDifFixture.h"
 
 using namespace regdif;
@@ -100,7 +101,7 @@ void tst_OcorrenciasPesagemDIF::mesmaOcorrenciaMesmaBandaRecusada()
     adiciona(1, segunda);
     QCOMPARE(textosMensagens(), recusa ? QStringList{kJaInformada} : QStringList{});
     if (recusa)
-        QCOMPARE(MessageService::records().first().kind, MessageService::Error);
+        QCOMPARE(GravadorMensagens::registros().first().kind, MessageService::Error);
     QCOMPARE(linhas(), recusa ? 1 : 2);
     // Another code for the same band is always accepted.
     adiciona(2, primeira);
@@ -162,13 +163,13 @@ void tst_OcorrenciasPesagemDIF::exclusao()
     e.st->Q_OcorrenciaGrid.moveTo(0);
     e.ocorrencias->cxGridDBOcorrenciaCellDblClick();
     QCOMPARE(textosMensagens(), QStringList{QStringLiteral("Deseja Excluir a Ocorrência?")});
-    QCOMPARE(MessageService::records().first().kind, MessageService::Confirmation);
+    QCOMPARE(GravadorMensagens::registros().first().kind, MessageService::Confirmation);
     QCOMPARE(linhas(), sim ? 1 : 2);
     // Nothing of an unregistered half is written by the deletion.
     QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA")), 0);
 
     // The weighing writes what is left, with its carcass.
-    MessageService::clearRecords();
+    GravadorMensagens::limpa();
     e.pesa(cracha(13, QStringLiteral("A")), 120);
     QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
     QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA WHERE ID_REGISTRO_ABATE = 1013 AND BANDA "

@@ -2,10 +2,11 @@
 // host database (demo plant: carcasses 1001..1040, badges 0001..0040, species
 // minimum weight 40 kg, tare 2.5 kg for their group), with the scale parser fed
 // the frames the station's scale sends.
+#include "GravadorMensagens.h"
 #include "dif/DifStatements.h"
 #include "HostDbFixture.h"
 #include "dif/PesagemDifSession.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "framework/MessageService.h"
 #include "BalancaGenerica.h"
 
@@ -159,7 +160,7 @@ void tst_PesagemDifSession::init()
 {
     qputenv("ClientName", "ESTACAO-DEMO");
     m_db = std::make_unique<HostDbFixture>();
-    MessageService::clearRecords();
+    GravadorMensagens::limpa();
     MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {
         return MessageService::ResultOk;
     });
@@ -210,7 +211,7 @@ void tst_PesagemDifSession::le(const QString &texto)
 void tst_PesagemDifSession::aceitaEInicia()
 {
     le(QStringLiteral("0001.015.001A"));
-    QVERIFY(MessageService::records().isEmpty());
+    QVERIFY(GravadorMensagens::registros().isEmpty());
     QCOMPARE(m_sessao->vBanda, QStringLiteral("A"));
     QCOMPARE(m_sessao->pausa_leitura, false);
     m_sessao->btnIniciarPesagemClick();
@@ -307,9 +308,9 @@ void tst_PesagemDifSession::recusaParaPesagem()
     aceitaEInicia();
     m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = 1005"));
     le(QStringLiteral("0005.015.005A"));
-    QCOMPARE(MessageService::records().size(), 1);
-    QCOMPARE(MessageService::records().at(0).kind, MessageService::Error);
-    QCOMPARE(MessageService::records().at(0).text, kRecusaA);
+    QCOMPARE(GravadorMensagens::registros().size(), 1);
+    QCOMPARE(GravadorMensagens::registros().at(0).kind, MessageService::Error);
+    QCOMPARE(GravadorMensagens::registros().at(0).text, kRecusaA);
     QVERIFY(!m_sessao->iniciada());
     QVERIFY(!m_view->iniciada);
     QVERIFY(!m_view->portaAberta);
@@ -482,7 +483,7 @@ void tst_PesagemDifSession::cracha()
         QVERIFY(ra.isEmpty());
 
     if (caixa < 0) {
-        QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
+        QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
         QCOMPARE(m_sessao->CodBarra, etiqueta.trimmed());
         QCOMPARE(m_view->etiqueta, etiqueta.trimmed());
         QCOMPARE(m_sessao->pausa_leitura, false);
@@ -497,10 +498,10 @@ void tst_PesagemDifSession::cracha()
             QCOMPARE(m_view->qualidade.toDouble(), 4.0);
         }
     } else {
-        QCOMPARE(MessageService::records().size(), 1);
-        QCOMPARE(int(MessageService::records().at(0).kind), caixa);
-        QCOMPARE(MessageService::records().at(0).buttons, MessageService::Ok);
-        QCOMPARE(MessageService::records().at(0).text, mensagem);
+        QCOMPARE(GravadorMensagens::registros().size(), 1);
+        QCOMPARE(int(GravadorMensagens::registros().at(0).kind), caixa);
+        QCOMPARE(GravadorMensagens::registros().at(0).buttons, MessageService::Ok);
+        QCOMPARE(GravadorMensagens::registros().at(0).text, mensagem);
         QCOMPARE(m_sessao->CodBarra, QString());
         QCOMPARE(m_view->etiqueta, QString());
         QVERIFY(m_view->focoEtiqueta);
@@ -540,7 +541,7 @@ void tst_PesagemDifSession::etiquetaInvalidaNaoMudaNada()
         QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("número")));
     }
     QCOMPARE(lancou, erro);
-    QVERIFY(MessageService::records().isEmpty());
+    QVERIFY(GravadorMensagens::registros().isEmpty());
     QCOMPARE(m_sessao->vBanda, QStringLiteral("A"));
     QCOMPARE(m_sessao->CodBarra, QStringLiteral("0001.015.001A"));
     QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1001.0);
@@ -599,7 +600,7 @@ void tst_PesagemDifSession::descontos()
                    .arg(macho)
                    .arg(femea));
     le(etiqueta);
-    QVERIFY(MessageService::records().isEmpty());
+    QVERIFY(GravadorMensagens::registros().isEmpty());
     QCOMPARE(m_sessao->tipo_fator, tipo);
     QCOMPARE(m_sessao->fator, fator);
     QCOMPARE(m_sessao->descontaEArredonda(peso), esperado);
@@ -637,7 +638,7 @@ void tst_PesagemDifSession::fatoresCarregadosEFallback()
     m_db->exec(QStringLiteral("DELETE FROM OKTRA_PEC.PARAMETRO_PESAGEM"));
     s.vTara = 7;
     le(QStringLiteral("0005"));
-    QVERIFY(MessageService::records().isEmpty());
+    QVERIFY(GravadorMensagens::registros().isEmpty());
     QCOMPARE(s.tipo_fator, QStringLiteral("K"));
     QCOMPARE(s.fator, 0);
     QCOMPARE(s.k, 0.0);
@@ -667,7 +668,7 @@ void tst_PesagemDifSession::quadrosRuinsNuncaEntregam()
     frames(quadros);
     frames(quadros);
     QVERIFY(m_sessao->registros.isEmpty());
-    QVERIFY(MessageService::records().isEmpty());
+    QVERIFY(GravadorMensagens::registros().isEmpty());
     QCOMPARE(m_sessao->Nova_pesagem, true);
 }
 
@@ -735,12 +736,12 @@ void tst_PesagemDifSession::falhaNoArredondamentoMostraMensagem()
     m_db->exec(QStringLiteral("DROP VIEW temp.DUAL"));
     frames({quadro(120)});
     QVERIFY(m_sessao->registros.isEmpty());
-    QCOMPARE(MessageService::records().size(), 1);
-    QCOMPARE(MessageService::records().at(0).kind, MessageService::Error);
-    QVERIFY2(
-        MessageService::records().at(0).text.startsWith(QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:")),
-        qPrintable(MessageService::records().at(0).text));
-    QVERIFY(MessageService::records().at(0).text.size() >
+    QCOMPARE(GravadorMensagens::registros().size(), 1);
+    QCOMPARE(GravadorMensagens::registros().at(0).kind, MessageService::Error);
+    QVERIFY2(GravadorMensagens::registros().at(0).text.startsWith(
+                 QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:")),
+             qPrintable(GravadorMensagens::registros().at(0).text));
+    QVERIFY(GravadorMensagens::registros().at(0).text.size() >
             QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:").size());
     QCOMPARE(m_sessao->Nova_pesagem, true);
 }

@@ -3,6 +3,7 @@
 // price discount, every refusal, the label request, and the database refusing
 // each row write of a registration in turn (nothing half written; the same half
 // registers completely right after).
+#include "GravadorMensagens.h"
 #include "RegistroDifFixture.h"
 #include "TraceAmbiente.h"
 #include "dif/TF_PesagemDIF.h"
@@ -260,7 +261,7 @@ void tst_RegistroPesagemDIF::falhas()
         e.quadros({quadro(0), quadro(bruto)});
 
     QCOMPARE(textosMensagens(), QStringList{mensagem});
-    QCOMPARE(MessageService::records().first().kind, MessageService::Error);
+    QCOMPARE(GravadorMensagens::registros().first().kind, MessageService::Error);
     QCOMPARE(e.view->mensagens.last(), kErroRegistrar);
     QCOMPARE(e.view->errosMensagem.last(), true);
     QCOMPARE(e.view->somErro, sonsErro);
@@ -271,7 +272,7 @@ void tst_RegistroPesagemDIF::falhas()
     QVERIFY(e.etiquetas.isEmpty());
 
     // The cause removed, the same half registers completely.
-    MessageService::clearRecords();
+    GravadorMensagens::limpa();
     if (caso == QLatin1String("etiqueta"))
         e.le(badge);
     else if (caso == QLatin1String("terminal"))
@@ -427,7 +428,7 @@ void tst_RegistroPesagemDIF::nadaPelaMetade()
         prepara(n);
         const QString antes = e.estado();
         const int orfas = e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM"));
-        MessageService::clearRecords();
+        GravadorMensagens::limpa();
         falha.arma(pos);
         e.quadros({quadro(0), quadro(120)});
         QVERIFY2(falha.falhou(), qPrintable(QString::number(pos)));
@@ -440,7 +441,7 @@ void tst_RegistroPesagemDIF::nadaPelaMetade()
         ++tentadas;
 
         // The scale falls below the minimum and the same weight comes back.
-        MessageService::clearRecords();
+        GravadorMensagens::limpa();
         e.quadros({quadro(0), quadro(120)});
         QVERIFY2(textosMensagens().isEmpty(),
                  qPrintable(QStringLiteral("position %1: ").arg(pos) + textosMensagens().join('\n')));
@@ -758,7 +759,7 @@ void tst_RegistroPesagemDIF::crachaDoLeitorDuranteRegistroNaTela()
     t->activateWindow();
     if (!QTest::qWaitForWindowActive(t.get(), 5000))
         qWarning("screen not active");
-    QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
 
     leitor.write("0007.015.007A\n");
     QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
@@ -768,7 +769,7 @@ void tst_RegistroPesagemDIF::crachaDoLeitorDuranteRegistroNaTela()
     QTRY_VERIFY_WITH_TIMEOUT(enviado, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(t->edtEtiqueta->text(), QStringLiteral("0021.015.021B"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
-    QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
     QCOMPARE(
         fx.scalar(QStringLiteral("SELECT CP.PESO1 || '/' || D.PESO_BANDA1_SAIDA || '/' || R.CLASSIFICADO_DIF FROM "
                                  "OKTRA_PEC.REGISTRO_ABATE R JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "

@@ -1,5 +1,6 @@
 // The DIF screen offscreen on a real host database: driven by real keys and by
 // the scale and badge-reader simulators on real pseudo-terminals.
+#include "GravadorMensagens.h"
 #include "dif/DifStatements.h"
 #include "HostDbFixture.h"
 #include "dif/PesagemDifSession.h"
@@ -7,7 +8,7 @@
 #include "dif/TF_PesagemDIF.h"
 #include "dif/TF_PesagemDIFConfiguracao.h"
 #include "dif/TRadioGroup.h"
-#include "devices/AvisoPeriferico.h"
+#include "base/AvisoOperador.h"
 #include "devices/PortasSeriais.h"
 #include "framework/MessageService.h"
 #include "framework/TMenuItem.h"
@@ -73,7 +74,7 @@ void tst_TF_PesagemDIF::init()
     m_db->exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET PORTA = '%1', TIPO_LEITOR = 'L'")
                    .arg(m_tmp.filePath(QStringLiteral("sem-balanca"))));
     m_registros.clear();
-    MessageService::clearRecords();
+    GravadorMensagens::limpa();
     MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {
         return MessageService::ResultOk;
     });
@@ -167,7 +168,7 @@ void tst_TF_PesagemDIF::controlesEBarra()
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
     QCOMPARE(t->btnIniciarPesagem->text(), QStringLiteral("&Iniciar Pesagem"));
     QCOMPARE(t->pnlIniciar->palette().color(QPalette::Window), QColor(Qt::green));
-    QVERIFY(MessageService::records().isEmpty()); // a missing scale port says nothing
+    QVERIFY(GravadorMensagens::registros().isEmpty()); // a missing scale port says nothing
 }
 
 void tst_TF_PesagemDIF::barraPorTags()
@@ -232,7 +233,7 @@ void tst_TF_PesagemDIF::teclas()
     QCOMPARE(t->edtEtiqueta->text(), QStringLiteral("0003.015.003B"));
     QTest::keyClick(t->edtEtiqueta, Qt::Key_Return);
     QVERIFY(!t->edtEtiqueta->hasFocus());
-    QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
     QCOMPARE(t->sessao().vBanda, QStringLiteral("B"));
     QCOMPARE(t->cmbBanda->currentText(), QStringLiteral("B"));
     QVERIFY(!t->cmbBanda->isEnabled());
@@ -255,7 +256,7 @@ void tst_TF_PesagemDIF::teclasDeRegistroNaoFazemNada()
     QTest::keyClick(t->edtEtiqueta, Qt::Key_S, Qt::ControlModifier);
     QTest::qWait(50);
     QVERIFY(t->isVisible());
-    QVERIFY(MessageService::records().isEmpty());
+    QVERIFY(GravadorMensagens::registros().isEmpty());
     QCOMPARE(m_db->count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF")), antes);
     QVERIFY(!t->Novo1->isEnabled());
     QVERIFY(!t->Grava1->isEnabled());
@@ -316,7 +317,7 @@ void tst_TF_PesagemDIF::leitorEBalancaSimulados()
 
     auto t = mostra();
     QCOMPARE(t->sessao().parametroPeriferico.TipoRotinaBalanca, QStringLiteral("G"));
-    QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
     QVERIFY(t->ComPortLeitor->isOpen());
     QVERIFY(!t->ckbLeituraManual->isChecked());
     QVERIFY(t->edtEtiqueta->isReadOnly());
@@ -325,7 +326,7 @@ void tst_TF_PesagemDIF::leitorEBalancaSimulados()
     leitor.write("0007.015.007A\n");
     QTRY_COMPARE_WITH_TIMEOUT(t->edtEtiqueta->text(), QStringLiteral("0007.015.007A"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
-    QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
     QCOMPARE(t->sessao().vBanda, QStringLiteral("A"));
     QCOMPARE(t->txtSequenciaAbate->text(), QStringLiteral("7"));
     QCOMPARE(t->sessao().fator, 2);
@@ -355,7 +356,7 @@ void tst_TF_PesagemDIF::leitorEBalancaSimulados()
     QCOMPARE(m_registros.at(1), 84.5); // 88.8 less 2 is 86.8 -> 87, less the tare
     QTest::qWait(300);
     QCOMPARE(m_registros.size(), 2);
-    QVERIFY(MessageService::records().isEmpty());
+    QVERIFY(GravadorMensagens::registros().isEmpty());
 
     t->close();
     QVERIFY(!t->ComPortBalanca->isOpen());
@@ -373,34 +374,34 @@ void tst_TF_PesagemDIF::portasAusentes()
                    .arg(semBalanca, semLeitor));
     auto t = mostra();
     // The reader's warning reaches the operator as one warning box.
-    QCOMPARE(MessageService::records().size(), 1);
-    for (const MessageService::Record &r : MessageService::records()) {
+    QCOMPARE(GravadorMensagens::registros().size(), 1);
+    for (const MessageService::Record &r : GravadorMensagens::registros()) {
         QCOMPARE(r.kind, MessageService::Warning);
         QCOMPARE(r.caption, QStringLiteral(".:: Advertência ::."));
         // The station's parameters keep port names in capitals.
         QCOMPARE(r.text, MensagemLeitorIndisponivel(semLeitor.toUpper()));
     }
-    MessageService::clearRecords();
+    GravadorMensagens::limpa();
     // The missing scale port: skipped without a message.
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
     QVERIFY(t->sessao().iniciada());
     QVERIFY(!t->ComPortBalanca->isOpen());
-    QVERIFY(MessageService::records().isEmpty());
+    QVERIFY(GravadorMensagens::registros().isEmpty());
 
     // Closed, the screen takes its hook away: warnings go to the log again.
     t->close();
     MostraAvisoPeriferico(kTituloAdvertencia, QStringLiteral("depois de fechar"));
-    QVERIFY(MessageService::records().isEmpty());
+    QVERIFY(GravadorMensagens::registros().isEmpty());
 }
 
 void tst_TF_PesagemDIF::semEnderecoFechaAoExibir()
 {
     m_db->exec(QStringLiteral("UPDATE OKTRA_MAT.ENDERECO_ALMOXARIFADO SET ATIVO = 0"));
     auto t = std::make_unique<TF_PesagemDIF>();
-    QCOMPARE(MessageService::records().size(), 1);
-    QCOMPARE(MessageService::records().at(0).kind, MessageService::Error);
-    QCOMPARE(MessageService::records().at(0).text, PesagemDifSession::mensagemSemEndereco());
-    QVERIFY(MessageService::records().at(0).text.contains(QStringLiteral("\"Carcaça Sequestro\"")));
+    QCOMPARE(GravadorMensagens::registros().size(), 1);
+    QCOMPARE(GravadorMensagens::registros().at(0).kind, MessageService::Error);
+    QCOMPARE(GravadorMensagens::registros().at(0).text, PesagemDifSession::mensagemSemEndereco());
+    QVERIFY(GravadorMensagens::registros().at(0).text.contains(QStringLiteral("\"Carcaça Sequestro\"")));
     t->show();
     QTRY_VERIFY_WITH_TIMEOUT(!t->isVisible(), 3000);
 }

@@ -1,11 +1,12 @@
 // The module's life: start-up, hand-over of the host's session, the clock check
 // before the modal screen, and the release.
+#include "GravadorMensagens.h"
 #include "HostDbFixture.h"
 #include "entry/ModuloPesagemDIF.h"
 #include "labels/caixa/TEtapasCaixaProducao.h"
 #include "dif/TF_PesagemDIF.h"
 #include "db/Database.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "framework/MessageService.h"
 #include "framework/PesquisasGlobais.h"
@@ -52,7 +53,7 @@ void TstModulo::init()
     // The host's session: its own Qt connection, not yet named "Data_Base".
     fx = new HostDbFixture(true, QStringLiteral("Host_Session"));
     ModuloPesagemDIF::inicializa();
-    MessageService::clearRecords();
+    GravadorMensagens::limpa();
     MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {
         return MessageService::ResultOk;
     });
@@ -162,7 +163,7 @@ void TstModulo::modalScreenAndClock()
     ModuloPesagemDIF::Ex_F_PesagemDIF(true);
     QCOMPARE(wasShown, shown);
     QVERIFY(ModuloPesagemDIF::F_PesagemDIF.isNull()); // freed in both cases
-    const auto boxes = MessageService::records();
+    const auto boxes = GravadorMensagens::registros();
     if (shown) {
         QVERIFY(boxes.isEmpty());
     } else {
@@ -183,7 +184,7 @@ void TstModulo::nonModalSkipsClockAndKeepsNewest()
     TF_PesagemDIF *second = ModuloPesagemDIF::F_PesagemDIF;
     QVERIFY(first && second && first != second);
     QVERIFY(first->isVisible() && second->isVisible());
-    QVERIFY(MessageService::records().isEmpty());
+    QVERIFY(GravadorMensagens::registros().isEmpty());
 }
 
 void TstModulo::libExitClearsGlobals()

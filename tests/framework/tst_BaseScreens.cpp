@@ -1,7 +1,9 @@
+#include "GravadorMensagens.h"
+#include "framework/BarraFerramentas.h"
 #include "framework/ErrorGuard.h"
 #include "HostDbFixture.h"
 #include "db/Database.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "framework/MessageService.h"
 #include "ModalHelper.h"
 #include "framework/TDBGrid.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -167,7 +170,7 @@ class tst_BaseScreens : public QObject
 private slots:
     void init()
     {
-        MessageService::clearRecords();
+        GravadorMensagens::limpa();
         MessageService::clearResponder();
         ErrorGuard::setHandler({});
     }
@@ -245,7 +248,7 @@ private slots:
         });
         t.AlteraRegistro(&b.main);
         QCOMPARE(aindaAberta, !fechou);
-        const auto recs = MessageService::records();
+        const auto recs = GravadorMensagens::registros();
         QVERIFY(recs.size() >= perguntas);
         if (perguntas) {
             QCOMPARE(recs[0].text, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
@@ -281,7 +284,7 @@ private slots:
         });
         t.AlteraRegistro(&b.main);
         QVERIFY(!t.isVisible());
-        QCOMPARE(MessageService::records().size(), 0); // no close question without update permission
+        QCOMPARE(GravadorMensagens::registros().size(), 0); // no close question without update permission
         QCOMPARE(b.nome(1), QStringLiteral("PRIMEIRO"));
         QVERIFY(t.savedObjectsCount() > 1);
 
@@ -401,9 +404,9 @@ private slots:
         MessageService::setResponder([&](auto, auto &, auto &, auto) { return MessageService::Result(resposta); });
         t.ExcluiRegistro(&b.main, pergunta, retorno);
         QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), restantes);
-        QCOMPARE(MessageService::records().size(), pergunta ? 1 : 0);
+        QCOMPARE(GravadorMensagens::registros().size(), pergunta ? 1 : 0);
         if (pergunta)
-            QCOMPARE(MessageService::records()[0].text, QStringLiteral("Deseja excluir registro?"));
+            QCOMPARE(GravadorMensagens::registros()[0].text, QStringLiteral("Deseja excluir registro?"));
     }
 
     void excluiRegistroFalhaNadaFica()
@@ -535,7 +538,7 @@ private slots:
             QVERIFY(foca(w, foco));
             Disparos d(w);
             digitaTecla(w, tecla, mods);
-            perguntasNaTecla = int(MessageService::records().size());
+            perguntasNaTecla = int(GravadorMensagens::registros().size());
             ficouAberta = w->isVisible();
             if (!ficouAberta)
                 return;
@@ -557,9 +560,10 @@ private slots:
         QCOMPARE(erros, QStringList());
         QCOMPARE(ficouAberta, aberta);
         QCOMPARE(perguntasNaTecla, perguntas);
-        QCOMPARE(MessageService::records().size(), perguntas);
+        QCOMPARE(GravadorMensagens::registros().size(), perguntas);
         if (perguntas)
-            QCOMPARE(MessageService::records()[0].text, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+            QCOMPARE(GravadorMensagens::registros()[0].text,
+                     QStringLiteral("Dados alterados. Deseja gravar o registro?"));
         QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), linhas);
         QCOMPARE(b.nome(1), nome1);
         QCOMPARE(nomeInserido(b.fx), nomeNovo);
@@ -632,7 +636,7 @@ private slots:
         t.AlteraRegistro(&b.main);
         QVERIFY(rodou);
         QCOMPARE(erros, QStringList());
-        QCOMPARE(MessageService::records().size(), 0);
+        QCOMPARE(GravadorMensagens::registros().size(), 0);
         QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), 2);
         QCOMPARE(b.nome(1), QStringLiteral("PRIMEIRO"));
     }
@@ -698,7 +702,7 @@ private slots:
             t.AlteraRegistro(&b.main);
         QVERIFY(rodou);
         QCOMPARE(erros, QStringList());
-        QCOMPARE(MessageService::records().size(), 0);
+        QCOMPARE(GravadorMensagens::registros().size(), 0);
         QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), 2);
         QCOMPARE(b.nome(1), QStringLiteral("PRIMEIRO"));
         QCOMPARE(b.main.state(), db::DataSetState::Browse);
@@ -738,7 +742,7 @@ private slots:
         });
         t.NovoRegistro(&b.main);
         QVERIFY(segundo);
-        QCOMPARE(MessageService::records().size(), 0);
+        QCOMPARE(GravadorMensagens::registros().size(), 0);
         QCOMPARE(b.fx.count(QStringLiteral("main.TESTE_CAD")), 4);
         QCOMPARE(b.fx.scalar(QStringLiteral("SELECT COUNT(*) FROM main.TESTE_CAD WHERE NOME IN ('TERCEIRO', 'QUARTO')"))
                      .toInt(),
@@ -821,6 +825,31 @@ private slots:
         for (int i = 1; i < ordem.size(); ++i)
             QCOMPARE(ordem[i]->x(), ordem[i - 1]->x() + ordem[i - 1]->width());
         QVERIFY(t.B_Novo->isHidden());
+    }
+
+    // A bar without a layout: the visible controls with tags below the count move to
+    // the left in tag order; the rest stay where they are.
+    void organizaBarraFerramentasSemLayout()
+    {
+        QWidget barra;
+        auto make = [&barra](int tag, int width, int x) {
+            auto *b = new QPushButton(&barra);
+            b->setProperty("Tag", tag);
+            b->setGeometry(x, 0, width, 20);
+            return b;
+        };
+        QPushButton *t2 = make(2, 30, 500);
+        QPushButton *t0 = make(0, 50, 300);
+        QPushButton *t1 = make(1, 40, 200);
+        QPushButton *t1b = make(1, 40, 700); // a second tag 1: never considered
+        QPushButton *t9 = make(9, 40, 900);  // tag not below the count: never moved
+        t1->hide();
+        OrganizaBarraFerramentas(&barra);
+        QCOMPARE(t0->x(), 0);
+        QCOMPARE(t1->x(), 200);
+        QCOMPARE(t2->x(), 50);
+        QCOMPARE(t1b->x(), 700);
+        QCOMPARE(t9->x(), 900);
     }
 };
 

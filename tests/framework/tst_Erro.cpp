@@ -1,3 +1,4 @@
+#include "GravadorMensagens.h"
 #include "framework/ErrorGuard.h"
 #include "HostDbFixture.h"
 #include "framework/MessageService.h"
@@ -6,7 +7,7 @@
 #include "framework/TDBGrid.h"
 #include "framework/TF_Erro.h"
 #include "framework/TF_ProcessarContabilizacaoInconsistencia.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "db/SqlTrace.h"
 
@@ -40,7 +41,7 @@ class tst_Erro : public QObject
 private slots:
     void init()
     {
-        MessageService::clearRecords();
+        GravadorMensagens::limpa();
         MessageService::clearResponder();
     }
 

@@ -1,3 +1,4 @@
+#include "GravadorMensagens.h"
 #include "framework/MessageService.h"
 #include "ModalHelper.h"
 #include "framework/TF_MensagemPadrao.h"
@@ -51,7 +52,7 @@ class tst_MensagemPadrao : public QObject
 private slots:
     void init()
     {
-        MessageService::clearRecords();
+        GravadorMensagens::limpa();
         MessageService::clearPadraoResponder();
     }
 
@@ -77,7 +78,7 @@ private slots:
         QVERIFY(topo);
         QVERIFY(!simVisivel);
         QVERIFY(okVisivel);
-        QCOMPARE(MessageService::padraoRecords().size(), 1);
+        QCOMPARE(GravadorMensagens::registrosPadrao().size(), 1);
     }
 
     void soundFileOrBeep_data()
@@ -134,7 +135,7 @@ private slots:
         QVERIFY(voltou);
         QVERIFY(!voltouDuranteAMensagem); // the worker waited for the operator
         QCOMPARE(visto, qApp->thread());
-        const auto recs = MessageService::padraoRecords();
+        const auto recs = GravadorMensagens::registrosPadrao();
         QCOMPARE(recs.size(), 1);
         QCOMPARE(recs[0].fontSize, 20);
         QVERIFY(recs[0].somErro);

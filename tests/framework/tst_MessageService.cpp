@@ -1,3 +1,4 @@
+#include "GravadorMensagens.h"
 #include "session/Idioma.h"
 #include "framework/MessageService.h"
 
@@ -15,7 +16,7 @@ private slots:
     void init()
     {
         MessageService::clearResponder();
-        MessageService::clearRecords();
+        GravadorMensagens::limpa();
         DefineIdioma(1);
     }
 
@@ -56,7 +57,7 @@ private slots:
                                             MessageService::Buttons(buttons));
         QCOMPARE(int(r), answer);
         QCOMPARE(calls, 1);
-        const auto recs = MessageService::records();
+        const auto recs = GravadorMensagens::registros();
         QCOMPARE(recs.size(), 1);
         QCOMPARE(int(recs[0].answer), answer);
         QCOMPARE(recs[0].caption, caption);

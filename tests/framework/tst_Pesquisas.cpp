@@ -1,3 +1,4 @@
+#include "GravadorMensagens.h"
 #include "HostDbFixture.h"
 #include "framework/MessageService.h"
 #include "ModalHelper.h"
@@ -42,7 +43,7 @@ class tst_Pesquisas : public QObject
 private slots:
     void init()
     {
-        MessageService::clearRecords();
+        GravadorMensagens::limpa();
         MessageService::clearResponder();
     }
 
@@ -233,7 +234,7 @@ private slots:
         QCOMPARE(ativos, 3);
         QCOMPARE(inativos, 2);
         QCOMPARE(colunas, (QStringList{QStringLiteral("ID"), QStringLiteral("NOME")}));
-        const auto recs = MessageService::records();
+        const auto recs = GravadorMensagens::registros();
         QCOMPARE(recs.size(), 1);
         QCOMPARE(recs[0].text, QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
         QCOMPARE(r, QStringList{QStringLiteral("VACA")});

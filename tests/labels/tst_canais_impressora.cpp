@@ -4,7 +4,7 @@
 #include "labels/CodePage.h"
 #include "CupsFixture.h"
 
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "framework/MessageService.h"
 
 #include <QApplication>

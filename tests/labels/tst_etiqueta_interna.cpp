@@ -178,11 +178,11 @@ private slots:
         // Released on every way out, a failed check included.
         std::unique_lock<TFixCriticalSection> trava(TFixCriticalSection::travaImpressora());
         TGeraEtiquetaTesteira *job = TGeraEtiquetaTesteira::CriarEtq(e, interna);
-        QCOMPARE(job->etiqueta.etiquetaInterna, interna);
-        QCOMPARE(job->etiqueta.qtdEtiquetas, etiquetas);
-        QCOMPARE(job->quantidadeEtiquetasInternas, internas);
-        QCOMPARE(job->etiqueta.Q_ParametrosAdicionais, interna ? &extras : nullptr);
-        QCOMPARE(job->etiqueta.atualizarQuantidadeEtiquetasInternasImpressas, interna);
+        QCOMPARE(job->estado().etiqueta.etiquetaInterna, interna);
+        QCOMPARE(job->estado().etiqueta.qtdEtiquetas, etiquetas);
+        QCOMPARE(job->estado().quantidadeEtiquetasInternas, internas);
+        QCOMPARE(job->estado().etiqueta.Q_ParametrosAdicionais, interna ? &extras : nullptr);
+        QCOMPARE(job->estado().etiqueta.atualizarQuantidadeEtiquetasInternasImpressas, interna);
         // The requester's record is left as it was.
         QCOMPARE(e.qtdEtiquetas, pedidas);
         QCOMPARE(e.etiquetaInterna, !interna);

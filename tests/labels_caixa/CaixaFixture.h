@@ -3,7 +3,7 @@
 // A box of the demo plant's deboning line, and the steps run on the test's own
 // connection with the messages they show recorded.
 #include "HostDbFixture.h"
-#include "labels/caixa/TContextoCaixa.h"
+#include "labels/TContextoCaixa.h"
 
 #include "session/RotinasSessao.h"
 

@@ -8,7 +8,7 @@
 #include "labels/TLoteAbate.h"
 #include "labels/caixa/TRegistrosCaixa.h"
 
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 
 #include <QtTest>

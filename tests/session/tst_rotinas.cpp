@@ -1,13 +1,10 @@
 // The shared routines on a real host database.
 #include "HostDbFixture.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "session/RotinasSessao.h"
 #include "session/TDataModule_Library.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QWidget>
 #include <QtTest>
 
 class TstRotinas : public QObject
@@ -34,7 +31,6 @@ private slots:
     void hexParaTexto_data();
     void hexParaTexto();
     void sincronizaSessaoBDE();
-    void organizaBarraFerramentas();
     void usuarioEEmpresa();
     void afterConnectRunsSessionStatements();
     void componentTexts_data();
@@ -201,29 +197,6 @@ void TstRotinas::sincronizaSessaoBDE()
     QCOMPARE(fx->count("OKTRA.OKTRA_SESSION WHERE NAME LIKE '*BDE*%'"), 0);
     QCOMPARE(fx->count("OKTRA.OKTRA_SESSION"), 2); // the host's own rows stay
     QCOMPARE(SincronizaSessaoBDE(), QString());
-}
-
-void TstRotinas::organizaBarraFerramentas()
-{
-    QWidget barra;
-    auto make = [&barra](int tag, int width, int x) {
-        auto *b = new QPushButton(&barra);
-        b->setProperty("Tag", tag);
-        b->setGeometry(x, 0, width, 20);
-        return b;
-    };
-    QPushButton *t2 = make(2, 30, 500);
-    QPushButton *t0 = make(0, 50, 300);
-    QPushButton *t1 = make(1, 40, 200);
-    QPushButton *t1b = make(1, 40, 700); // a second tag 1: never considered
-    QPushButton *t9 = make(9, 40, 900);  // tag not below the count: never moved
-    t1->hide();
-    OrganizaBarraFerramentas(&barra);
-    QCOMPARE(t0->x(), 0);
-    QCOMPARE(t1->x(), 200);
-    QCOMPARE(t2->x(), 50);
-    QCOMPARE(t1b->x(), 700);
-    QCOMPARE(t9->x(), 900);
 }
 
 void TstRotinas::usuarioEEmpresa()

@@ -2,7 +2,7 @@
 // sockets against the service simulator (HTTP and HTTPS on 127.0.0.1).
 #include "SelfSignedCertificate.h"
 #include "TraceAmbiente.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "db/SqlTrace.h"
 #include "trace/TFMXAutenticacao.h"

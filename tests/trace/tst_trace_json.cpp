@@ -1,7 +1,7 @@
 // Request texts of the traceability service: the writer's exact output and the
 // mapping of real dataset rows (queries on the host database) to JSON.
 #include "HostDbFixture.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "trace/ConversaoJSON.h"
 #include "trace/JsonTexto.h"

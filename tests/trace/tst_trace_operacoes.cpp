@@ -1,7 +1,7 @@
 // The nine operations against the service simulator: request texts byte for
 // byte, attempts with fresh tokens, the integration log rows, stored barcodes.
 #include "TraceAmbiente.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 
 #include <QJsonArray>

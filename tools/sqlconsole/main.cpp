@@ -6,7 +6,7 @@
 //   pesagem-sql --db planta.db [-c "statement"] [--company N] [--create] [--demo]
 #include "HostDb.h"
 #include "db/Database.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 
 #include <QCoreApplication>

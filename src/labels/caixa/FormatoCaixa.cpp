@@ -14,21 +14,6 @@ bool ausente(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-bool numerico(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort: return true;
-    default: return false;
-    }
-}
-
 } // namespace
 
 QString TextoNumeroCaixa(double valor)
@@ -42,7 +27,7 @@ QString TextoNumeroCaixa(const QVariant &valor)
 {
     if (ausente(valor))
         return {};
-    if (numerico(valor))
+    if (db::variantIsNumber(valor))
         return TextoNumeroCaixa(valor.toDouble());
     bool ok = false;
     const double d = valor.toString().trimmed().toDouble(&ok);
@@ -88,7 +73,7 @@ QDateTime DataDoPedido(const QVariant &valor)
 {
     if (ausente(valor))
         return {};
-    if (numerico(valor))
+    if (db::variantIsNumber(valor))
         return DiasEmDataHora(valor.toDouble());
     return db::variantToDateTime(valor);
 }
@@ -100,7 +85,7 @@ void BindNumero(db::Param &p, const QVariant &valor, bool zeroIsNull)
         return;
     }
     bool ok = true;
-    const double d = numerico(valor) ? valor.toDouble() : valor.toString().trimmed().toDouble(&ok);
+    const double d = db::variantIsNumber(valor) ? valor.toDouble() : valor.toString().trimmed().toDouble(&ok);
     if (!ok || (zeroIsNull && d == 0)) {
         // A text that is no number goes as it is: the database says what is wrong.
         if (!ok && !valor.toString().trimmed().isEmpty())

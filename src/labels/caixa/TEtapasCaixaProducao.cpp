@@ -1,68 +1,44 @@
 #include "TEtapasCaixaProducao.h"
 
-#include "TContextoCaixa.h"
-#include "labels/TGeraEtiquetaTesteira.h"
 #include "TRegistrosCaixa.h"
 #include "TValidacaoCaixa.h"
 
-namespace {
-
-// What one job's steps remember between calls lives on the job itself, so the
-// shared steps object stays stateless and a finished job takes it along.
-const char *const kReprocessamento = "pesagemCaixaReprocessamentoAplicado";
-
-template <typename F> void comContexto(TGeraEtiquetaTesteira &job, F &&passo)
+void TEtapasCaixaProducao::ValidaEtiqueta(TContextoCaixa &ctx)
 {
-    TEstadoCaixa estado;
-    estado.reprocessamentoAplicado = job.property(kReprocessamento).toBool();
-    TContextoCaixa ctx{job.etiqueta, job.validouEtq, estado, job.conexao(),
-                       [&job](const QString &texto, int fonte, bool som) { job.Mensagem(texto, fonte, som); }};
-    struct Guarda {
-        TGeraEtiquetaTesteira &job;
-        TEstadoCaixa &estado;
-        ~Guarda() { job.setProperty(kReprocessamento, estado.reprocessamentoAplicado); }
-    } guarda{job, estado};
-    passo(ctx);
+    TValidacaoCaixa(ctx).ValidaEtiqueta();
 }
 
-} // namespace
-
-void TEtapasCaixaProducao::ValidaEtiqueta(TGeraEtiquetaTesteira &job)
+void TEtapasCaixaProducao::GravaLoteEntrada(TContextoCaixa &ctx)
 {
-    comContexto(job, [](TContextoCaixa &c) { TValidacaoCaixa(c).ValidaEtiqueta(); });
+    TRegistrosCaixa(ctx).GravaLoteEntrada();
 }
 
-void TEtapasCaixaProducao::GravaLoteEntrada(TGeraEtiquetaTesteira &job)
+void TEtapasCaixaProducao::GravaLoteAbate(TContextoCaixa &ctx)
 {
-    comContexto(job, [](TContextoCaixa &c) { TRegistrosCaixa(c).GravaLoteEntrada(); });
+    TRegistrosCaixa(ctx).GravaLoteAbate();
 }
 
-void TEtapasCaixaProducao::GravaLoteAbate(TGeraEtiquetaTesteira &job)
+void TEtapasCaixaProducao::GravaPrateleira(TContextoCaixa &ctx)
 {
-    comContexto(job, [](TContextoCaixa &c) { TRegistrosCaixa(c).GravaLoteAbate(); });
+    TRegistrosCaixa(ctx).GravaPrateleira();
 }
 
-void TEtapasCaixaProducao::GravaPrateleira(TGeraEtiquetaTesteira &job)
+void TEtapasCaixaProducao::GravaSegundaVia(TContextoCaixa &ctx)
 {
-    comContexto(job, [](TContextoCaixa &c) { TRegistrosCaixa(c).GravaPrateleira(); });
+    TRegistrosCaixa(ctx).GravaSegundaVia();
 }
 
-void TEtapasCaixaProducao::GravaSegundaVia(TGeraEtiquetaTesteira &job)
+void TEtapasCaixaProducao::DesfazSegundaVia(TContextoCaixa &ctx)
 {
-    comContexto(job, [](TContextoCaixa &c) { TRegistrosCaixa(c).GravaSegundaVia(); });
+    TRegistrosCaixa(ctx).DesfazSegundaVia();
 }
 
-void TEtapasCaixaProducao::DesfazSegundaVia(TGeraEtiquetaTesteira &job)
+void TEtapasCaixaProducao::MarcaImpressaoRegistroAbate(TContextoCaixa &ctx)
 {
-    comContexto(job, [](TContextoCaixa &c) { TRegistrosCaixa(c).DesfazSegundaVia(); });
+    TRegistrosCaixa(ctx).MarcaImpressaoRegistroAbate();
 }
 
-void TEtapasCaixaProducao::MarcaImpressaoRegistroAbate(TGeraEtiquetaTesteira &job)
+void TEtapasCaixaProducao::CancelaLoteEntrada(TContextoCaixa &ctx, const QString &motivo)
 {
-    comContexto(job, [](TContextoCaixa &c) { TRegistrosCaixa(c).MarcaImpressaoRegistroAbate(); });
-}
-
-void TEtapasCaixaProducao::CancelaLoteEntrada(TGeraEtiquetaTesteira &job, const QString &motivo)
-{
-    comContexto(job, [&motivo](TContextoCaixa &c) { TRegistrosCaixa(c).CancelaLoteEntrada(motivo); });
+    TRegistrosCaixa(ctx).CancelaLoteEntrada(motivo);
 }

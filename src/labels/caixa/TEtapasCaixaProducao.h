@@ -9,12 +9,12 @@
 class TEtapasCaixaProducao : public TEtapasCaixa
 {
 public:
-    void ValidaEtiqueta(TGeraEtiquetaTesteira &job) override;
-    void GravaLoteEntrada(TGeraEtiquetaTesteira &job) override;
-    void GravaLoteAbate(TGeraEtiquetaTesteira &job) override;
-    void GravaPrateleira(TGeraEtiquetaTesteira &job) override;
-    void GravaSegundaVia(TGeraEtiquetaTesteira &job) override;
-    void DesfazSegundaVia(TGeraEtiquetaTesteira &job) override;
-    void MarcaImpressaoRegistroAbate(TGeraEtiquetaTesteira &job) override;
-    void CancelaLoteEntrada(TGeraEtiquetaTesteira &job, const QString &motivo) override;
+    void ValidaEtiqueta(TContextoCaixa &ctx) override;
+    void GravaLoteEntrada(TContextoCaixa &ctx) override;
+    void GravaLoteAbate(TContextoCaixa &ctx) override;
+    void GravaPrateleira(TContextoCaixa &ctx) override;
+    void GravaSegundaVia(TContextoCaixa &ctx) override;
+    void DesfazSegundaVia(TContextoCaixa &ctx) override;
+    void MarcaImpressaoRegistroAbate(TContextoCaixa &ctx) override;
+    void CancelaLoteEntrada(TContextoCaixa &ctx, const QString &motivo) override;
 };

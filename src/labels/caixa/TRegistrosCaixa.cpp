@@ -2,12 +2,12 @@
 
 #include "FormatoCaixa.h"
 #include "labels/ParametrosLayout.h"
-#include "labels/TGeraEtiquetaTesteira.h"
+#include "labels/FimJobEtiqueta.h"
 
+#include "base/AvisoOperador.h"
 #include "db/Database.h"
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
-#include "framework/MessageService.h"
 #include "session/RotinasSessao.h"
 
 #include <cmath>
@@ -245,7 +245,7 @@ void TRegistrosCaixa::vinculaEtiquetasInternas(double idLote)
         u.execSql();
     }
     QString erro;
-    MessageService::runOnUiThread([&] {
+    ExecutaNaInterface([&] {
         try {
             internas->close();
             internas->open();

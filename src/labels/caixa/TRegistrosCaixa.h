@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TContextoCaixa.h"
+#include "labels/TContextoCaixa.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "FormatoCaixa.h"
 #include "TRastreioOrigem.h"
 
-#include "db/PesagemError.h"
+#include "base/PesagemError.h"
 #include "db/Query.h"
 #include "session/RotinasSessao.h"
 

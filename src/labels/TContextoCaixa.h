@@ -1,6 +1,6 @@
 #pragma once
 
-#include "labels/TEtiqueta.h"
+#include "TEtiqueta.h"
 
 #include <QString>
 #include <functional>

@@ -7,6 +7,7 @@
 #include "dif/TF_PesagemDIF.h"
 #include "dif/VigiaDispositivosDIF.h"
 #include "devices/LogEstacao.h"
+#include "GravadorMensagens.h"
 #include "framework/MessageService.h"
 #include "framework/TSpeedButton.h"
 #include "session/Idioma.h"
@@ -96,7 +97,7 @@ void tst_VigiaDispositivosDIF::init()
                               "MODO_CLASSIFICACAO_FINAL = 0, UTILIZA_CLASS_AUTO_CARCACA = 0"));
     m_db->exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET PORTA = '%1', TIPO_LEITOR = 'L'")
                    .arg(m_tmp.filePath(QStringLiteral("sem-balanca"))));
-    MessageService::clearRecords();
+    GravadorMensagens::limpa();
     MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {
         return MessageService::ResultOk;
     });
@@ -189,7 +190,7 @@ void tst_VigiaDispositivosDIF::balancaSilenciosa()
     QTRY_COMPARE_WITH_TIMEOUT(pesagens(), QStringLiteral("1:120.9/120.9"), 10000);
     QTest::qWait(300);
     QCOMPARE(pesagens(), QStringLiteral("1:120.9/120.9"));
-    QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
     t->close();
     encerraSimulador(balanca);
 }
@@ -227,7 +228,7 @@ void tst_VigiaDispositivosDIF::tomadaPuxadaNoMeioDaPesagem()
     QCOMPARE(m_db->count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1007 AND "
                                         "(COALESCE(CLASSIFICADO_DIF, 0) <> 0 OR ID_CARCACA_PESAGEM IS NOT NULL)")),
              0);
-    QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
     QVERIFY(t->sessao().iniciada());
     QVERIFY(t->statements().emTransacao());
     QVERIFY(!t->sessao().Nova_pesagem);
@@ -250,7 +251,7 @@ void tst_VigiaDispositivosDIF::tomadaPuxadaNoMeioDaPesagem()
     QCOMPARE(m_db->count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1007 AND "
                                         "CLASSIFICADO_DIF = 1 AND ID_CARCACA_PESAGEM IS NOT NULL")),
              1);
-    QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
 
     // The station's parameters keep port names in capitals; the log names the port so.
     const QString texto = log.texto();
@@ -283,7 +284,7 @@ void tst_VigiaDispositivosDIF::pesagemParadaNaoRecomeca()
     QVERIFY(!t->ComPortBalanca->isOpen());
     QVERIFY(!t->sessao().iniciada());
     QVERIFY(!log.texto().contains(QStringLiteral("back after")));
-    QVERIFY(MessageService::records().isEmpty());
+    QVERIFY(GravadorMensagens::registros().isEmpty());
     // Started again by the operator: the scale is there and reads.
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
     QVERIFY(t->ComPortBalanca->isOpen());
@@ -317,7 +318,7 @@ void tst_VigiaDispositivosDIF::leitorTiradoERecolocado()
     QTRY_COMPARE_WITH_TIMEOUT(t->lblMensagem->text(), QStringLiteral("Leitor sem comunicação - Aguardando Pesagem .."),
                               5000);
     QTest::qWait(800); // several attempts to open it again
-    QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
 
     leitor.write("plug\n");
     QTRY_VERIFY_WITH_TIMEOUT(t->ComPortLeitor->isOpen(), 5000);
@@ -325,7 +326,7 @@ void tst_VigiaDispositivosDIF::leitorTiradoERecolocado()
     leitor.write("0021.015.021B\n");
     QTRY_COMPARE_WITH_TIMEOUT(t->edtEtiqueta->text(), QStringLiteral("0021.015.021B"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(t->sessao().vBanda, QStringLiteral("B"), 5000);
-    QVERIFY2(MessageService::records().isEmpty(), qPrintable(MessageService::records().value(0).text));
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
 
     const QString texto = log.texto();
     QVERIFY2(texto.contains(QStringLiteral("reader ") + nome.toUpper() + QStringLiteral(": went away")),

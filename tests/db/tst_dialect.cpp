@@ -80,7 +80,7 @@ void TstDialect::rewrites()
     QFETCH(QString, oracle);
     QFETCH(QStringList, sqlite);
     const QSet<QString> functions = {"OKTRA__PKG_OKTRA__GET_EMPRESA"};
-    QCOMPARE(db::SqliteDialect::adapt(oracle, functions), sqlite);
+    QCOMPARE(db::SqliteDialect::adaptStatement(oracle, functions), sqlite);
 }
 
 void TstDialect::oracleResults_data()

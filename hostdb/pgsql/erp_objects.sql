@@ -178,3 +178,17 @@ LANGUAGE sql STABLE AS $$
   SELECT (SELECT t.situacao::text FROM oktra_pcp.tabela_pcp t WHERE t.id_tabela_pcp = p_id)
 $$
 /
+-- Package variables the module sets, with their declared types: a read of
+-- "schema.pkg.name" without parentheses calls these.
+CREATE SCHEMA IF NOT EXISTS oktra_pcp__pkg_lote_entrada
+/
+CREATE OR REPLACE FUNCTION oktra_pcp__pkg_lote_entrada.v_cancelando_impressao() RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT hostdb.pkgvar('OKTRA_PCP.PKG_LOTE_ENTRADA.V_CANCELANDO_IMPRESSAO')::numeric
+$$
+/
+CREATE OR REPLACE FUNCTION oktra_pcp__pkg_lote_entrada.v_motivo_nao_impressao() RETURNS text
+LANGUAGE sql STABLE AS $$
+  SELECT hostdb.pkgvar('OKTRA_PCP.PKG_LOTE_ENTRADA.V_MOTIVO_NAO_IMPRESSAO')
+$$
+/

@@ -26,8 +26,11 @@ QSet<QString> HostDialect::routines(QSqlDatabase &d, const HostDialect &dialect)
 {
     static QMutex mutex;
     static QHash<QString, QSet<QString>> cache;
+    // The connection's own handle (a sqlite3* or PGconn*) tells a reopened connection of the same name.
+    const QVariant handle = d.driver()->handle();
+    const quintptr pointer = handle.isValid() ? quintptr(*static_cast<void *const *>(handle.constData())) : 0;
     const QString key =
-        d.connectionName() + QLatin1Char('@') + QString::number(quintptr(d.driver()->handle().data()), 16);
+        d.driverName() + QLatin1Char(':') + d.connectionName() + QLatin1Char('@') + QString::number(pointer, 16);
     {
         QMutexLocker lock(&mutex);
         auto it = cache.constFind(key);

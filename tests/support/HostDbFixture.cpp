@@ -4,11 +4,15 @@
 #include "PgHostDb.h"
 #include "db/Database.h"
 
+#include <QCryptographicHash>
 #include <QDate>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QUuid>
 #include <stdexcept>
 #include <unistd.h>
@@ -86,6 +90,24 @@ QString HostDbFixture::engineName(HostEngine e)
     return e == HostEngine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
 }
 
+QList<HostEngine> HostDbFixture::engines()
+{
+    return {HostEngine::Sqlite, HostEngine::Postgres};
+}
+
+void HostDbFixture::addEngineRows()
+{
+    QTest::addColumn<QString>("engine");
+    for (HostEngine e : engines())
+        QTest::newRow(qPrintable(engineName(e))) << engineName(e);
+}
+
+HostEngine HostDbFixture::rowEngine()
+{
+    const QString tag = QString::fromUtf8(QTest::currentDataTag());
+    return tag.startsWith(engineName(HostEngine::Postgres)) ? HostEngine::Postgres : HostEngine::Sqlite;
+}
+
 bool HostDbFixture::postgresRunning(QString *why)
 {
     const QString socket = pgFolder() + QStringLiteral("/.s.PGSQL.%1").arg(pgOptions(QString()).port);
@@ -105,10 +127,23 @@ bool HostDbFixture::available(HostEngine e, QString *why)
 HostDbFixture::HostDbFixture(bool demoPlant, const QString &alias, HostEngine engine) : m_engine(engine), m_alias(alias)
 {
     if (engine == HostEngine::Postgres) {
-        // A model database per day (the demo's slaughter is today's), copied for each fixture.
-        const QString model = QStringLiteral("pesagem_modelo_%1_%2")
+        // A model database per day (the demo's slaughter is today's) and per version of the
+        // host's definitions, copied for each fixture.
+        QCryptographicHash definitions(QCryptographicHash::Md5);
+        QDirIterator files(QStringLiteral(":/hostdb"), QDir::Files, QDirIterator::Subdirectories);
+        QStringList names;
+        while (files.hasNext())
+            names << files.next();
+        names.sort();
+        for (const QString &n : names) {
+            QFile f(n);
+            if (f.open(QIODevice::ReadOnly))
+                definitions.addData(f.readAll());
+        }
+        const QString model = QStringLiteral("pesagem_modelo_%1_%2_%3")
                                   .arg(demoPlant ? QStringLiteral("demo") : QStringLiteral("vazio"),
-                                       QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+                                       QDate::currentDate().toString(QStringLiteral("yyyyMMdd")),
+                                       QString::fromLatin1(definitions.result().toHex().left(10)));
         m_path = QStringLiteral("pesagem_t_") + QUuid::createUuid().toString(QUuid::Id128).left(20);
         {
             Maintenance m;

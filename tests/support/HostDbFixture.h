@@ -30,8 +30,13 @@ public:
     HostDbFixture(const HostDbFixture &) = delete;
     HostDbFixture &operator=(const HostDbFixture &) = delete;
 
-    // For a test's _data: a column "engine" is added by the caller; these give the rows.
+    // A test runs on each engine as rows of its _data, named "sqlite: ..." and
+    // "postgresql: ...": addEngineRows() adds one row per engine to a test
+    // without data of its own; rowEngine() is the engine of the current row.
     static QString engineName(HostEngine e);
+    static QList<HostEngine> engines();
+    static void addEngineRows();
+    static HostEngine rowEngine();
     // Whether the PostgreSQL cluster answers (why not, when it does not).
     static bool postgresRunning(QString *why = nullptr);
     // Skips the calling test function when the engine cannot run here.

@@ -110,6 +110,10 @@ QString OracleRewrite::rewriteExpressions(const QString &sql, const QSet<QString
             i = end - 1;
             continue;
         }
+        if (parts.size() == 1 && to.builtins.contains(last) && isSym(t, skipSpace(t, end), QLatin1Char('('))) {
+            out += to.builtins.value(last);
+            continue;
+        }
         if (parts.size() == 1 && last == QLatin1String("SYSDATE")) {
             out += to.sysdate;
             continue;

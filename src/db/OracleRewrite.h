@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,7 @@ namespace db {
 //  7. "SET ROLE r IDENTIFIED BY p" becomes a call that checks the role's password.
 //  8. "a / b" becomes "a * 1.0 / b": Oracle divides in decimal.
 //  9. The pseudo-column USER becomes the host's session user.
+// 10. A built-in function the host has under another name takes that name.
 class OracleRewrite
 {
 public:
@@ -33,6 +35,8 @@ public:
         std::function<QString(const QString &name, const QString &expression)> setPackageVariable;
         QString setRole;     // a function of (role, password)
         QString sessionUser; // an expression
+        // Built-in functions the host has under another name (capitals -> name).
+        QHash<QString, QString> builtins = {};
     };
 
     // functions: the host's routines, named as registryName() gives them.

@@ -20,6 +20,12 @@ const OracleRewrite::Targets &targets()
         },
         QStringLiteral("hostdb.set_role"),
         QStringLiteral("hostdb.session_user()"),
+        // orafce's DECODE wants the expression and search values of one type; the
+        // host's compares a number column with a whole literal, as Oracle does.
+        // ROUND and MOD take untyped bind parameters as numbers.
+        {{QStringLiteral("DECODE"), QStringLiteral("hostdb.decode")},
+         {QStringLiteral("ROUND"), QStringLiteral("hostdb.round")},
+         {QStringLiteral("MOD"), QStringLiteral("hostdb.mod")}},
     };
     return t;
 }

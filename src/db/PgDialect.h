@@ -14,7 +14,12 @@ namespace db {
 //  - package variables: hostdb.pkgvar('SCHEMA.PKG_X.NAME') and
 //    hostdb.set_pkgvar(name, value), kept per session;
 //  - SET ROLE: hostdb.set_role(role, password);
-//  - USER: hostdb.session_user().
+//  - USER: hostdb.session_user();
+//  - DECODE, ROUND, MOD: hostdb.decode, hostdb.round, hostdb.mod
+//    (hostdb/pgsql/oracle_builtins.sql);
+// and every statement inside a transaction runs under a savepoint, so a failed
+// statement undoes only itself, as on Oracle (on PostgreSQL it would end the
+// whole transaction).
 class PgDialect : public HostDialect
 {
 public:

@@ -141,6 +141,12 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
         };
         if (block)
             openBlock();
+        // A failed statement undoes only itself, as on the ERP's database: where an
+        // error would end the whole transaction, each statement runs under a savepoint.
+        const bool statementSavepoint =
+            !block && dialect && dialect->savepointNeedsTransaction() && Database::transactionBegun(alias);
+        if (statementSavepoint)
+            plain(QStringLiteral("SAVEPOINT pesagem_statement"));
         try {
             for (int k = 0; k < statements.size(); ++k) {
                 const QString &statement = statements[k];
@@ -183,6 +189,11 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
                         row.reserve(rec.count());
                         for (int c = 0; c < rec.count(); ++c) {
                             QVariant v = q.value(c);
+                            // A null is a null whatever the driver types it as.
+                            if (v.isNull()) {
+                                row << QVariant();
+                                continue;
+                            }
                             // The ERP's driver delivers every number as a double.
                             if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
                                 v = v.toDouble();
@@ -203,6 +214,10 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
                 q.finish();
             }
         } catch (...) {
+            if (statementSavepoint) {
+                q.exec(QStringLiteral("ROLLBACK TO pesagem_statement"));
+                q.exec(QStringLiteral("RELEASE pesagem_statement"));
+            }
             if (block && ownTransaction) {
                 q.exec(QStringLiteral("ROLLBACK"));
             } else if (block) {
@@ -213,6 +228,8 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
         }
         if (block)
             closeBlock();
+        if (statementSavepoint && Database::transactionBegun(alias))
+            plain(QStringLiteral("RELEASE pesagem_statement"));
     } catch (const PesagemError &e) {
         failure = e.message();
         SqlTrace::record(alias, sql, params, timer.nsecsElapsed() / 1e6, -1, failure, traceSecret);

@@ -1,6 +1,7 @@
 // Occurrences noted for the half at the station, on a real host database: the
 // band rule, the duplicate refusal, the code and kind shown, deletion after the
 // question, and how the notes reach the database with the weighing.
+#include "HostDbFixture.h"
 #include "RegistroDifFixture.h"
 
 using namespace regdif;
@@ -19,10 +20,13 @@ private slots:
     void init();
     void cleanup();
 
+    void abAntesDoCrachaGravadaComBandaPesada_data() { HostDbFixture::addEngineRows(); }
     void abAntesDoCrachaGravadaComBandaPesada();
     void mesmaOcorrenciaMesmaBandaRecusada_data();
     void mesmaOcorrenciaMesmaBandaRecusada();
+    void comCrachaValeABandaLida_data() { HostDbFixture::addEngineRows(); }
     void comCrachaValeABandaLida();
+    void gravadasEmPesagensAnterioresNaoContam_data() { HostDbFixture::addEngineRows(); }
     void gravadasEmPesagensAnterioresNaoContam();
     void exclusao_data();
     void exclusao();
@@ -45,6 +49,7 @@ private:
 
 void tst_OcorrenciasPesagemDIF::init()
 {
+    PESAGEM_SKIP_WITHOUT_ENGINE();
     m_e = std::make_unique<Estacao>();
 }
 

@@ -3,6 +3,7 @@
 // price discount, every refusal, the label request, and the database refusing
 // each row write of a registration in turn (nothing half written; the same half
 // registers completely right after).
+#include "HostDbFixture.h"
 #include "RegistroDifFixture.h"
 #include "TraceAmbiente.h"
 #include "dif/TF_PesagemDIF.h"
@@ -40,8 +41,11 @@ private slots:
     void init();
     void cleanup();
 
+    void primeiraESegundaBanda_data() { HostDbFixture::addEngineRows(); }
     void primeiraESegundaBanda();
+    void pesoZeroSemPesagem_data() { HostDbFixture::addEngineRows(); }
     void pesoZeroSemPesagem();
+    void descontoPadraoClassificaPeloDescontado_data() { HostDbFixture::addEngineRows(); }
     void descontoPadraoClassificaPeloDescontado();
     void falhas_data();
     void falhas();
@@ -72,6 +76,7 @@ private:
 
 void tst_RegistroPesagemDIF::init()
 {
+    PESAGEM_SKIP_WITHOUT_ENGINE();
     m_e = std::make_unique<Estacao>();
 }
 

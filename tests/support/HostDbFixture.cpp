@@ -267,7 +267,8 @@ QVariant HostDbFixture::scalar(const QString &sql) const
     QSqlQuery q(db());
     if (!q.exec(hostSql(sql)))
         throw std::runtime_error(QStringLiteral("fixture: %1\n  in: %2").arg(q.lastError().text(), sql).toStdString());
-    return q.next() ? q.value(0) : QVariant();
+    // A null is a null whatever its column's type (drivers give typed nulls).
+    return q.next() && !q.value(0).isNull() ? q.value(0) : QVariant();
 }
 
 int HostDbFixture::count(const QString &tableAndWhere) const

@@ -8,6 +8,14 @@
 // The two stand-ins of the host database the tests run on, a Qt Test row each.
 enum class HostEngine { Sqlite, Postgres };
 
+// In a test's init(): skips the row when its engine cannot run here (no cluster).
+#define PESAGEM_SKIP_WITHOUT_ENGINE()                                                                                  \
+    do {                                                                                                               \
+        QString why_;                                                                                                  \
+        if (!HostDbFixture::available(HostDbFixture::rowEngine(), &why_))                                              \
+            QSKIP(qPrintable(why_));                                                                                   \
+    } while (0)
+
 // A host database of its own, opened on the calling thread under the alias
 // "Data_Base" with the host's functions and rewrites, session company 1:
 //  - SQLite: in a temporary folder;
@@ -21,8 +29,9 @@ enum class HostEngine { Sqlite, Postgres };
 class HostDbFixture
 {
 public:
+    // The engine is the current test row's (rowEngine()) unless given.
     explicit HostDbFixture(bool demoPlant = true, const QString &alias = QStringLiteral("Data_Base"),
-                           HostEngine engine = HostEngine::Sqlite);
+                           HostEngine engine = rowEngine());
     // Opens an existing host database (a SQLite file, or a PostgreSQL database name)
     // without owning it, as another station of the same plant.
     HostDbFixture(HostEngine engine, const QString &existing, const QString &alias);

@@ -73,6 +73,15 @@ public:
         QSqlDatabase d = QSqlDatabase::database(m_name, false);
         PgHostDb::exec(d, sql, QStringLiteral("PostgreSQL cluster"));
     }
+    QStringList names(const QString &like)
+    {
+        QStringList out;
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        if (q.exec(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE '%1'").arg(like)))
+            while (q.next())
+                out << q.value(0).toString();
+        return out;
+    }
     bool exists(const QString &database)
     {
         QSqlQuery q(QSqlDatabase::database(m_name, false));
@@ -165,6 +174,13 @@ HostDbFixture::HostDbFixture(bool demoPlant, const QString &alias, HostEngine en
                     }
                     QSqlDatabase::removeDatabase(name);
                     m.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, model));
+                    // Models of other days or definitions are not copied any more.
+                    for (const QString &old :
+                         m.names(QStringLiteral("pesagem_modelo_%1_%")
+                                     .arg(demoPlant ? QStringLiteral("demo") : QStringLiteral("vazio")))) {
+                        if (old != model)
+                            m.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(old));
+                    }
                 }
                 m.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_path, model));
             } catch (...) {

@@ -1,6 +1,7 @@
 #include "HostProgram.h"
 
 #include "HostDb.h"
+#include "PgHostDb.h"
 #include "TurnoRoteirizado.h"
 #include "entry/PesagemDifHost.h"
 
@@ -36,7 +37,11 @@ void err(const QString &s)
 
 extern "C" void preparaConexaoHost(void *qSqlDatabase)
 {
-    HostDb::prepare(*static_cast<QSqlDatabase *>(qSqlDatabase));
+    QSqlDatabase &d = *static_cast<QSqlDatabase *>(qSqlDatabase);
+    if (d.driverName() == QLatin1String("QPSQL"))
+        PgHostDb::prepare(d);
+    else
+        HostDb::prepare(d);
 }
 
 // The host's hand-over rows, written in its own session before DBSync.
@@ -68,7 +73,8 @@ bool escreveSessao(const HostOptions &o, QString *erro)
     }
     // The ERP's session works for one company from its login on: the package
     // variable the module's statements read (PKG_OKTRA.Get_Empresa).
-    q.prepare(QStringLiteral("select OKTRA__PKG_OKTRA__SET_EMPRESA(?)"));
+    q.prepare(d.driverName() == QLatin1String("QPSQL") ? QStringLiteral("select oktra__pkg_oktra.set_empresa(?)")
+                                                       : QStringLiteral("select OKTRA__PKG_OKTRA__SET_EMPRESA(?)"));
     q.addBindValue(o.company);
     if (!q.exec()) {
         *erro = QStringLiteral("PKG_OKTRA.SET_EMPRESA: ") + q.lastError().text();
@@ -90,7 +96,7 @@ int contaLinhasBDE()
 QString HostProgram::usage()
 {
     return QStringLiteral(
-        "pesagem-host [--db PATH | --driver QOCI --dbname NAME --host H --port P --user U --password-env VAR]\n"
+        "pesagem-host [--db PATH | --driver QOCI|QPSQL --dbname NAME --host H --port P --user U --password-env VAR]\n"
         "             [--module PATH] [--company N] [--language 1|2|3] [--terminal NAME]\n"
         "             [--non-modal] [--demo-shift [--script FILE] [--scalesim PATH] [--readersim PATH]] [--empty]");
 }
@@ -189,6 +195,21 @@ int HostProgram::run(const HostOptions &o)
                 HostDb::create(o.dbPath, !o.noDemo, !o.noDemo);
             }
             HostDb::open(o.dbPath, QString::fromLatin1(kConexao));
+        } else if (o.driver == QLatin1String("QPSQL")) {
+            // The server stand-in: created with the demo plant when the database is empty.
+            PgHostDb::Options pg;
+            pg.host = o.dbHost;
+            pg.port = o.dbPort > 0 ? o.dbPort : 5432;
+            pg.user = o.dbUser;
+            pg.database = o.dbName;
+            if (!o.passwordEnv.isEmpty())
+                pg.password = qEnvironmentVariable(o.passwordEnv.toLatin1().constData());
+            QSqlDatabase d = PgHostDb::open(pg, QString::fromLatin1(kConexao));
+            if (!PgHostDb::exists(d)) {
+                out(QStringLiteral("Creating host database %1%2")
+                        .arg(o.dbName, o.noDemo ? QString() : QStringLiteral(" with the demo plant")));
+                PgHostDb::create(d, !o.noDemo, !o.noDemo);
+            }
         } else {
             QSqlDatabase d = QSqlDatabase::addDatabase(o.driver, QString::fromLatin1(kConexao));
             if (!d.isValid()) {
@@ -238,7 +259,8 @@ int HostProgram::run(const HostOptions &o)
 
     int codigo = 0;
     PesagemDifSessaoHost sessao{sizeof(PesagemDifSessaoHost), kConexao,
-                                o.dbPath.isEmpty() ? nullptr : &preparaConexaoHost};
+                                o.dbPath.isEmpty() && o.driver != QLatin1String("QPSQL") ? nullptr
+                                                                                         : &preparaConexaoHost};
     try {
         dbSync(nullptr, &sessao, nullptr);
         const int restantes = contaLinhasBDE();

@@ -215,20 +215,28 @@ void destroyRoutine(void *p)
 QString mensagemErro(const QString &raw)
 {
     static const QRegularExpression unique(
-        QStringLiteral("(?:UNIQUE constraint failed: ([^\\s]+))|(?:ORA-00001: [^(]*\\(([^)]*)\\))"));
+        QStringLiteral("(?:UNIQUE constraint failed: ([^\\s]+))|(?:ORA-00001: [^(]*\\(([^)]*)\\))|"
+                       "(?:duplicate key value violates unique constraint \"([^\"]+)\")"));
     static const QRegularExpression notNull(
-        QStringLiteral("(?:NOT NULL constraint failed: ([^\\s]+))|(?:ORA-01400: [^(]*\\(([^)]*)\\))"));
-    static const QRegularExpression foreign(QStringLiteral("FOREIGN KEY constraint failed|ORA-02291|ORA-02292"));
+        QStringLiteral("(?:NOT NULL constraint failed: ([^\\s]+))|(?:ORA-01400: [^(]*\\(([^)]*)\\))|"
+                       "(?:null value in column \"([^\"]+)\")"));
+    static const QRegularExpression foreign(
+        QStringLiteral("FOREIGN KEY constraint failed|ORA-02291|ORA-02292|violates foreign key constraint"));
+    auto firstCaptured = [](const QRegularExpressionMatch &m) {
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+            if (!m.captured(i).isEmpty())
+                return m.captured(i);
+        return QString();
+    };
     auto m = unique.match(raw);
     if (m.hasMatch())
-        return QStringLiteral("Registro já cadastrado: chave duplicada (%1).")
-            .arg(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+        return QStringLiteral("Registro já cadastrado: chave duplicada (%1).").arg(firstCaptured(m));
     m = notNull.match(raw);
     if (m.hasMatch()) {
-        QString column = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        QString column = firstCaptured(m);
         column.remove(QLatin1Char('"'));
         return QStringLiteral("O campo %1 é obrigatório e não foi informado.")
-            .arg(column.section(QLatin1Char('.'), -1));
+            .arg(column.section(QLatin1Char('.'), -1).toUpper());
     }
     if (foreign.match(raw).hasMatch())
         return QStringLiteral("Registro relacionado não encontrado ou em uso por outro cadastro.");

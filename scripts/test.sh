@@ -16,6 +16,13 @@ build=${BUILD_DIR:-$root/build}
 bash "$root/scripts/leak-check.sh"
 # Every libFuzzer target for a fixed number of inputs (well under a minute).
 bash "$root/scripts/fuzz-smoke.sh"
+# The PostgreSQL host's tests run on a private cluster, started here and stopped
+# at the end (a cluster already running is left running).
+export PESAGEM_PG_DIR=${PESAGEM_PG_DIR:-/tmp/pesagem-pg-$(id -un)}
+if ! bash "$root/scripts/pg-cluster.sh" status >/dev/null 2>&1; then
+    trap 'bash "$root/scripts/pg-cluster.sh" stop' EXIT
+fi
+PESAGEM_SQL="$build/tools/sqlconsole/pesagem-sql" bash "$root/scripts/pg-cluster.sh" start
 export QT_QPA_PLATFORM=offscreen
 rm -rf "$build/test-logs"
 cd "$build"

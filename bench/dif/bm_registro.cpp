@@ -1,4 +1,6 @@
-// Registration and reversal on the embedded host database:
+// Registration and reversal on each host database, the embedded SQLite one
+// (argument 0) and the PostgreSQL server over its local unix socket (argument 1,
+// when scripts/pg-cluster.sh runs), in the same run:
 //  - a stable frame of an armed half to its registration committed (frame
 //    reading, DIF row, weighing record, slaughter record, an occurrence, the
 //    commit, the day grid and the label request handed over), without the
@@ -19,20 +21,26 @@
 #include "BalancaGenerica.h"
 
 #include <QApplication>
+#include <memory>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-HostDbFixture *fixture()
+// A plant database of its own on the engine of the benchmark's argument.
+std::unique_ptr<HostDbFixture> planta(benchmark::State &state)
 {
-    static HostDbFixture *fx = [] {
-        qputenv("ClientName", "ESTACAO-DEMO");
-        auto *f = new HostDbFixture(true);
-        f->exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = "
-                               "'ECOTRACE'"));
-        return f;
-    }();
-    return fx;
+    const HostEngine engine = state.range(0) == 1 ? HostEngine::Postgres : HostEngine::Sqlite;
+    state.SetLabel(HostDbFixture::engineName(engine).toStdString());
+    QString why;
+    if (!HostDbFixture::available(engine, &why)) {
+        state.SkipWithError(why.toStdString().c_str());
+        return nullptr;
+    }
+    qputenv("ClientName", "ESTACAO-DEMO");
+    auto f = std::make_unique<HostDbFixture>(true, QStringLiteral("Data_Base"), engine);
+    f->exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = "
+                           "'ECOTRACE'"));
+    return f;
 }
 
 struct Estacao {
@@ -86,7 +94,9 @@ const QString kQuadroEstavel = QStringLiteral("\x02S001200\x03"); // 120.0 kg
 
 static void BM_RegistroPesagem(benchmark::State &state)
 {
-    fixture();
+    const auto fx = planta(state);
+    if (!fx)
+        return;
     Estacao e;
     GravadorMensagens::limpa();
     for (auto _ : state) {
@@ -101,11 +111,13 @@ static void BM_RegistroPesagem(benchmark::State &state)
     if (e.etiquetas != int(state.iterations()) || !semErros() || e.st.emTransacao())
         state.SkipWithError("a registration did not complete");
 }
-BENCHMARK(BM_RegistroPesagem)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegistroPesagem)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 static void BM_Estorno(benchmark::State &state)
 {
-    fixture();
+    const auto fx = planta(state);
+    if (!fx)
+        return;
     Estacao e;
     GravadorMensagens::limpa();
     for (auto _ : state) {
@@ -115,10 +127,10 @@ static void BM_Estorno(benchmark::State &state)
         state.ResumeTiming();
         e.estorno.btnEstornarClick();
     }
-    if (!semErros() || fixture()->count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")) != 0)
+    if (!semErros() || fx->count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")) != 0)
         state.SkipWithError("a reversal did not complete");
 }
-BENCHMARK(BM_Estorno)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Estorno)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

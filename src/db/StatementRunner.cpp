@@ -5,7 +5,7 @@
 #include "base/PesagemError.h"
 #include "SqlLexer.h"
 #include "SqlTrace.h"
-#include "SqliteDialect.h"
+#include "HostDialect.h"
 
 #include <QElapsedTimer>
 #include <cmath>
@@ -20,35 +20,9 @@ namespace db {
 
 namespace {
 
-bool isSqlite(const QSqlDatabase &d)
-{
-    return d.driverName().startsWith(QLatin1String("QSQLITE"));
-}
-
-// Functions registered on a SQLite connection, read once per connection.
-QSet<QString> sqliteFunctions(QSqlDatabase &d)
-{
-    static QMutex mutex;
-    static QHash<QString, QSet<QString>> cache;
-    const QString key =
-        d.connectionName() + QLatin1Char('@') + QString::number(quintptr(d.driver()->handle().data()), 16);
-    {
-        QMutexLocker lock(&mutex);
-        auto it = cache.constFind(key);
-        if (it != cache.constEnd())
-            return *it;
-    }
-    QSet<QString> names;
-    QSqlQuery q(d);
-    if (q.exec(QStringLiteral("select name from pragma_function_list")))
-        while (q.next())
-            names.insert(q.value(0).toString().toUpper());
-    QMutexLocker lock(&mutex);
-    cache.insert(key, names);
-    return names;
-}
-
-QVariant bindValue(const Param &p, bool sqlite)
+// sqlite: the host keeps dates as text and wants whole numbers as integers.
+// emptyIsNull: any host that is not the ERP's, where an empty text is null.
+QVariant bindValue(const Param &p, bool sqlite, bool emptyIsNull)
 {
     const QVariant &v = p.value();
     if (v.isNull()) {
@@ -82,8 +56,8 @@ QVariant bindValue(const Param &p, bool sqlite)
     case FieldType::String:
     case FieldType::Memo: {
         const QString s = variantToText(v);
-        // Oracle stores an empty text as null; the stand-in behaves the same.
-        if (sqlite && s.isEmpty())
+        // Oracle stores an empty text as null; the stand-ins behave the same.
+        if (emptyIsNull && s.isEmpty())
             return QVariant(QMetaType::fromType<QString>());
         return s;
     }
@@ -135,8 +109,10 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
     QString failure;
     try {
         QSqlDatabase d = Database::connection(alias);
-        const bool sqlite = isSqlite(d);
-        const QStringList statements = sqlite ? SqliteDialect::adapt(sql, sqliteFunctions(d)) : QStringList{sql};
+        const HostDialect *dialect = HostDialect::forDriver(d.driverName());
+        const bool sqlite = dialect && dialect->datesAsText();
+        const QStringList statements =
+            dialect ? dialect->adapt(sql, HostDialect::routines(d, *dialect)) : QStringList{sql};
         bool block = statements.size() > 1;
         // The module's transaction begins in the database at its first write.
         if (!onlyReads(sql))
@@ -148,8 +124,29 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
             if (!q.exec(s))
                 throw DbError(errorText(q.lastError()), sql);
         };
+        // A block runs whole or not at all: under a savepoint, or, where a savepoint
+        // needs a transaction and none is open, in a transaction of its own.
+        bool ownTransaction = false;
+        auto openBlock = [&] {
+            if (dialect && dialect->savepointNeedsTransaction() && !Database::transactionBegun(alias)) {
+                plain(QStringLiteral("BEGIN"));
+                ownTransaction = true;
+            } else {
+                plain(QStringLiteral("SAVEPOINT pesagem_block"));
+                ownTransaction = false;
+            }
+        };
+        auto closeBlock = [&] {
+            plain(ownTransaction ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE pesagem_block"));
+        };
         if (block)
-            plain(QStringLiteral("SAVEPOINT pesagem_block"));
+            openBlock();
+        // A failed statement undoes only itself, as on the ERP's database: where an
+        // error would end the whole transaction, each statement runs under a savepoint.
+        const bool statementSavepoint =
+            !block && dialect && dialect->savepointNeedsTransaction() && Database::transactionBegun(alias);
+        if (statementSavepoint)
+            plain(QStringLiteral("SAVEPOINT pesagem_statement"));
         try {
             for (int k = 0; k < statements.size(); ++k) {
                 const QString &statement = statements[k];
@@ -157,11 +154,11 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
                 // the ERP's database; the rest of the block runs in a new unit.
                 if (statement.trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0) {
                     if (block)
-                        plain(QStringLiteral("RELEASE pesagem_block"));
+                        closeBlock();
                     if (Database::inTransaction(alias))
                         Database::commit(alias);
                     if (block && k + 1 < statements.size())
-                        plain(QStringLiteral("SAVEPOINT pesagem_block"));
+                        openBlock();
                     else if (block)
                         block = false; // nothing left to release
                     continue;
@@ -174,7 +171,7 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
                     const Param *p = params.find(names[i]);
                     if (!p)
                         throw DbError(QStringLiteral("Parameter '%1' not found").arg(names[i]), sql);
-                    q.bindValue(i, bindValue(*p, sqlite));
+                    q.bindValue(i, bindValue(*p, sqlite, dialect != nullptr));
                 }
                 if (!q.exec())
                     throw DbError(errorText(q.lastError()), sql);
@@ -184,13 +181,19 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
                     result.rows.clear();
                     const QSqlRecord rec = q.record();
                     for (int c = 0; c < rec.count(); ++c)
-                        result.columns << rec.fieldName(c);
+                        result.columns << (dialect && dialect->capitalColumnNames() ? rec.fieldName(c).toUpper()
+                                                                                    : rec.fieldName(c));
                     result.types = columnTypes(q, sqlite);
                     while (q.next()) {
                         QList<QVariant> row;
                         row.reserve(rec.count());
                         for (int c = 0; c < rec.count(); ++c) {
                             QVariant v = q.value(c);
+                            // A null is a null whatever the driver types it as.
+                            if (v.isNull()) {
+                                row << QVariant();
+                                continue;
+                            }
                             // The ERP's driver delivers every number as a double.
                             if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
                                 v = v.toDouble();
@@ -211,14 +214,22 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
                 q.finish();
             }
         } catch (...) {
-            if (block) {
+            if (statementSavepoint) {
+                q.exec(QStringLiteral("ROLLBACK TO pesagem_statement"));
+                q.exec(QStringLiteral("RELEASE pesagem_statement"));
+            }
+            if (block && ownTransaction) {
+                q.exec(QStringLiteral("ROLLBACK"));
+            } else if (block) {
                 q.exec(QStringLiteral("ROLLBACK TO pesagem_block"));
                 q.exec(QStringLiteral("RELEASE pesagem_block"));
             }
             throw;
         }
         if (block)
-            plain(QStringLiteral("RELEASE pesagem_block"));
+            closeBlock();
+        if (statementSavepoint && Database::transactionBegun(alias))
+            plain(QStringLiteral("RELEASE pesagem_statement"));
     } catch (const PesagemError &e) {
         failure = e.message();
         SqlTrace::record(alias, sql, params, timer.nsecsElapsed() / 1e6, -1, failure, traceSecret);

@@ -26,7 +26,9 @@ private slots:
     void formatFloat();
     void displayFormatOfAColumn();
 
+    void readsCommittedDataUntilTheFirstWrite_data() { HostDbFixture::addEngineRows(); }
     void readsCommittedDataUntilTheFirstWrite();
+    void rollbackUndoesTheWriteAfterAnotherCommit_data() { HostDbFixture::addEngineRows(); }
     void rollbackUndoesTheWriteAfterAnotherCommit();
     void transactionWithoutWritesJustEnds();
 
@@ -37,8 +39,11 @@ private:
 
 void TstDataset::init()
 {
+    PESAGEM_SKIP_WITHOUT_ENGINE();
     fx = new HostDbFixture(false);
-    fx->exec("CREATE TABLE OKTRA.T_ITEM (ID NUMBER PRIMARY KEY, NOME VARCHAR2(30), PESO NUMBER(10,2))");
+    fx->exec(fx->engine() == HostEngine::Postgres
+                 ? "CREATE TABLE OKTRA.T_ITEM (ID numeric PRIMARY KEY, NOME varchar(30), PESO numeric)"
+                 : "CREATE TABLE OKTRA.T_ITEM (ID NUMBER PRIMARY KEY, NOME VARCHAR2(30), PESO NUMBER(10,2))");
     fx->exec("INSERT INTO OKTRA.T_ITEM VALUES (1, 'um', 1234.5), (2, 'dois', 20), (3, 'tres', NULL)");
 }
 
@@ -199,7 +204,9 @@ void TstDataset::displayFormatOfAColumn()
     QCOMPARE(q.fieldByName("PESO").displayText(), QString("1234.5"));
 }
 
-// ---- transactions on the SQLite host ----------------------------------------------
+// ---- transactions on both hosts ---------------------------------------------------
+// Read committed, as on the ERP's database: on PostgreSQL natively, on SQLite by
+// beginning the transaction in the database at its first write.
 
 void TstDataset::readsCommittedDataUntilTheFirstWrite()
 {
@@ -207,7 +214,7 @@ void TstDataset::readsCommittedDataUntilTheFirstWrite()
     // (a label job, a second station), then the station registers and commits.
     db::Database::startTransaction("Data_Base");
     QVERIFY(db::Database::inTransaction("Data_Base"));
-    QVERIFY(!db::Database::transactionBegun("Data_Base"));
+    QCOMPARE(db::Database::transactionBegun("Data_Base"), fx->engine() == HostEngine::Postgres);
     db::Query count("Data_Base", "select COUNT(*) N from OKTRA.T_ITEM");
     count.open();
     QCOMPARE(count.fieldByName("N").asFloat(), 3.0);

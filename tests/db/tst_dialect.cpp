@@ -4,7 +4,7 @@
 #include "OracleFunctions.h"
 #include "base/PesagemError.h"
 #include "db/Query.h"
-#include "db/SqliteDialect.h"
+#include "db/HostDialect.h"
 
 #include <QtTest>
 
@@ -24,63 +24,97 @@ private slots:
 
 void TstDialect::rewrites_data()
 {
+    // Each statement as the module writes it, and what the SQLite and the
+    // PostgreSQL host run for it.
     QTest::addColumn<QString>("oracle");
     QTest::addColumn<QStringList>("sqlite");
-    const QSet<QString> none;
-    QTest::newRow("nextval") << "SELECT OKTRA_PEC.SQ_CARCACA_PESAGEM.NEXTVAL SEQUENCIAL FROM DUAL"
-                             << QStringList{
-                                    "SELECT HOSTDB_NEXTVAL('OKTRA_PEC.SQ_CARCACA_PESAGEM') SEQUENCIAL FROM DUAL"};
-    QTest::newRow("sysdate") << "select SYSDATE Data from DUAL"
-                             << QStringList{"select HOSTDB_SYSDATE() Data from DUAL"};
+    QTest::addColumn<QStringList>("postgresql");
+    QTest::newRow("nextval")
+        << "SELECT OKTRA_PEC.SQ_CARCACA_PESAGEM.NEXTVAL SEQUENCIAL FROM DUAL"
+        << QStringList{"SELECT HOSTDB_NEXTVAL('OKTRA_PEC.SQ_CARCACA_PESAGEM') SEQUENCIAL FROM DUAL"}
+        << QStringList{"SELECT nextval('oktra_pec.sq_carcaca_pesagem') SEQUENCIAL FROM DUAL"};
+    QTest::newRow("currval") << "SELECT OKTRA_PEC.SQ_CARCACA_PESAGEM.CURRVAL FROM DUAL"
+                             << QStringList{"SELECT HOSTDB_CURRVAL('OKTRA_PEC.SQ_CARCACA_PESAGEM') FROM DUAL"}
+                             << QStringList{"SELECT currval('oktra_pec.sq_carcaca_pesagem') FROM DUAL"};
+    QTest::newRow("sysdate") << "select SYSDATE Data from DUAL" << QStringList{"select HOSTDB_SYSDATE() Data from DUAL"}
+                             << QStringList{"select hostdb.sysdate() Data from DUAL"};
     QTest::newRow("sysdate in a literal stays")
-        << "select 'SYSDATE' x from dual" << QStringList{"select 'SYSDATE' x from dual"};
+        << "select 'SYSDATE' x from dual" << QStringList{"select 'SYSDATE' x from dual"}
+        << QStringList{"select 'SYSDATE' x from dual"};
     QTest::newRow("parameterless package function")
         << "select OKTRA.PKG_OKTRA.Get_Empresa EMPRESA from dual"
-        << QStringList{"select OKTRA__PKG_OKTRA__GET_EMPRESA() EMPRESA from dual"};
+        << QStringList{"select OKTRA__PKG_OKTRA__GET_EMPRESA() EMPRESA from dual"}
+        << QStringList{"select oktra__pkg_oktra.get_empresa() EMPRESA from dual"};
     QTest::newRow("package variable read")
         << "select oktra_pcp.pkg_lote_entrada.v_cancelando_impressao v from dual"
-        << QStringList{"select HOSTDB_PKGVAR('OKTRA_PCP.PKG_LOTE_ENTRADA.V_CANCELANDO_IMPRESSAO') v from dual"};
+        << QStringList{"select HOSTDB_PKGVAR('OKTRA_PCP.PKG_LOTE_ENTRADA.V_CANCELANDO_IMPRESSAO') v from dual"}
+        << QStringList{"select hostdb.pkgvar('OKTRA_PCP.PKG_LOTE_ENTRADA.V_CANCELANDO_IMPRESSAO') v from dual"};
     QTest::newRow("dotted call with arguments")
         << "select oktra.pkg_erro.mensagem_erro(:1) mensagem from dual"
-        << QStringList{"select OKTRA__PKG_ERRO__MENSAGEM_ERRO(:1) mensagem from dual"};
+        << QStringList{"select OKTRA__PKG_ERRO__MENSAGEM_ERRO(:1) mensagem from dual"}
+        << QStringList{"select oktra__pkg_erro.mensagem_erro(:1) mensagem from dual"};
     QTest::newRow("insert into a schema table is no call")
         << "INSERT INTO OKTRA_PEC.X (A, B) VALUES (:A, SYSDATE)"
-        << QStringList{"INSERT INTO OKTRA_PEC.X (A, B) VALUES (:A, HOSTDB_SYSDATE())"};
+        << QStringList{"INSERT INTO OKTRA_PEC.X (A, B) VALUES (:A, HOSTDB_SYSDATE())"}
+        << QStringList{"INSERT INTO OKTRA_PEC.X (A, B) VALUES (:A, hostdb.sysdate())"};
     QTest::newRow("block with one call") << "BEGIN OKTRA.PKG_OKTRA.SET_EMPRESA(:empresa); END;"
-                                         << QStringList{"SELECT OKTRA__PKG_OKTRA__SET_EMPRESA(:empresa)"};
+                                         << QStringList{"SELECT OKTRA__PKG_OKTRA__SET_EMPRESA(:empresa)"}
+                                         << QStringList{"SELECT oktra__pkg_oktra.set_empresa(:empresa)"};
     QTest::newRow("block of procedure without arguments and a delete")
         << "BEGIN  OKTRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
            "OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"
         << QStringList{"SELECT OKTRA_FIS__PKG_INCONSISTENCIA_CONTABIL__ZERA_INCONSISTENCIA()",
+                       "DELETE FROM OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO"}
+        << QStringList{"SELECT oktra_fis__pkg_inconsistencia_contabil.zera_inconsistencia()",
                        "DELETE FROM OKTRA_FIS.INCONSISTENCIA_CONTABILIZACAO"};
     QTest::newRow("block over three lines")
         << " begin \n   oktra_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); \n end; "
-        << QStringList{"SELECT OKTRA_VEN__PKG_LAYOUT_EXP__SETAR_DATA_UTILIZACAO(:id_layout_exp)"};
+        << QStringList{"SELECT OKTRA_VEN__PKG_LAYOUT_EXP__SETAR_DATA_UTILIZACAO(:id_layout_exp)"}
+        << QStringList{"SELECT oktra_ven__pkg_layout_exp.setar_data_utilizacao(:id_layout_exp)"};
     QTest::newRow("package variable assignment")
         << "BEGIN oktra_pcp.pkg_lote_entrada.v_cancelando_impressao := 1; END;"
-        << QStringList{"SELECT HOSTDB_SET_PKGVAR('OKTRA_PCP.PKG_LOTE_ENTRADA.V_CANCELANDO_IMPRESSAO', 1)"};
+        << QStringList{"SELECT HOSTDB_SET_PKGVAR('OKTRA_PCP.PKG_LOTE_ENTRADA.V_CANCELANDO_IMPRESSAO', 1)"}
+        << QStringList{"SELECT hostdb.set_pkgvar('OKTRA_PCP.PKG_LOTE_ENTRADA.V_CANCELANDO_IMPRESSAO', (1)::text)"};
     QTest::newRow("delete without from") << "delete oktra.oktra_session where name like '*BDE*%'"
+                                         << QStringList{"delete FROM oktra.oktra_session where name like '*BDE*%'"}
                                          << QStringList{"delete FROM oktra.oktra_session where name like '*BDE*%'"};
-    QTest::newRow("delete with from stays") << "DELETE FROM A.B" << QStringList{"DELETE FROM A.B"};
+    QTest::newRow("delete with from stays")
+        << "DELETE FROM A.B" << QStringList{"DELETE FROM A.B"} << QStringList{"DELETE FROM A.B"};
     QTest::newRow("set role") << "SET ROLE OKTRA_USER IDENTIFIED BY ABC123"
-                              << QStringList{"SELECT HOSTDB_SET_ROLE('OKTRA_USER', 'ABC123')"};
-    QTest::newRow("division in decimal") << "select PESO / 2 X from T" << QStringList{"select PESO * 1.0 / 2 X from T"};
+                              << QStringList{"SELECT HOSTDB_SET_ROLE('OKTRA_USER', 'ABC123')"}
+                              << QStringList{"SELECT hostdb.set_role('OKTRA_USER', 'ABC123')"};
+    QTest::newRow("division in decimal") << "select PESO / 2 X from T" << QStringList{"select PESO * 1.0 / 2 X from T"}
+                                         << QStringList{"select PESO * 1.0 / 2 X from T"};
     QTest::newRow("comment slashes are no division")
-        << "select /*PRG# 1*/ A from T" << QStringList{"select /*PRG# 1*/ A from T"};
+        << "select /*PRG# 1*/ A from T" << QStringList{"select /*PRG# 1*/ A from T"}
+        << QStringList{"select /*PRG# 1*/ A from T"};
     QTest::newRow("USER pseudo-column but not its alias")
-        << "select user USER from dual" << QStringList{"select HOSTDB_SESSION_USER() USER from dual"};
+        << "select user USER from dual" << QStringList{"select HOSTDB_SESSION_USER() USER from dual"}
+        << QStringList{"select hostdb.session_user() USER from dual"};
     QTest::newRow("USER in an update") << "UPDATE T SET U = TRIM(USER), X.USER = 1"
-                                       << QStringList{"UPDATE T SET U = TRIM(HOSTDB_SESSION_USER()), X.USER = 1"};
+                                       << QStringList{"UPDATE T SET U = TRIM(HOSTDB_SESSION_USER()), X.USER = 1"}
+                                       << QStringList{"UPDATE T SET U = TRIM(hostdb.session_user()), X.USER = 1"};
     QTest::newRow("program tag comment kept")
-        << "SELECT /*PRG# 7184*/ SYSDATE FROM DUAL" << QStringList{"SELECT /*PRG# 7184*/ HOSTDB_SYSDATE() FROM DUAL"};
+        << "SELECT /*PRG# 7184*/ SYSDATE FROM DUAL" << QStringList{"SELECT /*PRG# 7184*/ HOSTDB_SYSDATE() FROM DUAL"}
+        << QStringList{"SELECT /*PRG# 7184*/ hostdb.sysdate() FROM DUAL"};
+    QTest::newRow("DECODE") << "select DECODE(RAD.MUTILACAO, 0, 'Ausenta', 'Presente') D from T"
+                            << QStringList{"select DECODE(RAD.MUTILACAO, 0, 'Ausenta', 'Presente') D from T"}
+                            << QStringList{"select hostdb.decode(RAD.MUTILACAO, 0, 'Ausenta', 'Presente') D from T"};
+    QTest::newRow("a column named DECODE stays")
+        << "select T.DECODE, DECODE from T" << QStringList{"select T.DECODE, DECODE from T"}
+        << QStringList{"select T.DECODE, DECODE from T"};
 }
 
+// The database layer picks the dialect by the connection's driver.
 void TstDialect::rewrites()
 {
     QFETCH(QString, oracle);
     QFETCH(QStringList, sqlite);
+    QFETCH(QStringList, postgresql);
     const QSet<QString> functions = {"OKTRA__PKG_OKTRA__GET_EMPRESA"};
-    QCOMPARE(db::SqliteDialect::adapt(oracle, functions), sqlite);
+    QCOMPARE(db::HostDialect::forDriver("QSQLITE")->adapt(oracle, functions), sqlite);
+    QCOMPARE(db::HostDialect::forDriver("QPSQL")->adapt(oracle, functions), postgresql);
+    QVERIFY(!db::HostDialect::forDriver("QOCI"));
 }
 
 void TstDialect::oracleResults_data()

@@ -152,11 +152,13 @@ private:
 class Estacao
 {
 public:
-    // A database of its own, or the one given (a traceability environment's).
-    explicit Estacao(HostDbFixture *externo = nullptr, bool comRastreabilidade = false)
+    // A database of its own, or the one given (a traceability environment's, or
+    // a plant database several stations share); terminal is the workstation's name.
+    explicit Estacao(HostDbFixture *externo = nullptr, bool comRastreabilidade = false,
+                     const QString &terminal = QStringLiteral("ESTACAO-DEMO"))
         : m_proprio(externo ? nullptr : std::make_unique<HostDbFixture>()), fx(externo ? *externo : *m_proprio)
     {
-        qputenv("ClientName", "ESTACAO-DEMO");
+        qputenv("ClientName", terminal.toUtf8());
         if (!comRastreabilidade)
             fx.exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = "
                                    "'ECOTRACE'"));

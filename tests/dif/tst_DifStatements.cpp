@@ -36,18 +36,23 @@ private slots:
     void registroAbateBranches();
     void tipoMovimento_data();
     void tipoMovimento();
+    void registroAbateModifyWritesClassification_data() { HostDbFixture::addEngineRows(); }
     void registroAbateModifyWritesClassification();
+    void enderecoBranchesAndCapacity_data() { HostDbFixture::addEngineRows(); }
     void enderecoBranchesAndCapacity();
     void gridPrincipalIgnoresCaseUltimoPesoDoesNot();
+    void totalCarcacaCountsHalves_data() { HostDbFixture::addEngineRows(); }
     void totalCarcacaCountsHalves();
     void classifPeso_data();
     void classifPeso();
     void gravaPesagemInsertAndModifyThroughQuotedAliases();
+    void registroAbateDifNeverModifiesEntryWeights_data() { HostDbFixture::addEngineRows(); }
     void registroAbateDifNeverModifiesEntryWeights();
     void ocorrenciaGridInsertAndDelete();
     void enviaClassificacaoAbate_data();
     void enviaClassificacaoAbate();
     void enviaPesoResgate();
+    void listsAndParameters_data() { HostDbFixture::addEngineRows(); }
     void listsAndParameters();
     void fatorPesagem();
     void arredondaPeso_data();
@@ -69,6 +74,7 @@ private:
 
 void TstDifStatements::init()
 {
+    PESAGEM_SKIP_WITHOUT_ENGINE();
     fx = std::make_unique<HostDbFixture>(false);
     // An owner, a farm without CNPJ, a purchase order and its lot of 30 head.
     exec("INSERT INTO OKTRA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, RG_INSCRICAO) VALUES (101, 'José Dono', "
@@ -254,7 +260,9 @@ void TstDifStatements::enderecoBranchesAndCapacity()
          "(7, 10, 'E7 ambos', 'g', 1, 1)");
     // Today's lot (the rule counts what was stored today) and an old one.
     exec("INSERT INTO OKTRA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, NUMERO_LOTE, DATA) VALUES "
-         "(402, 301, 16, datetime('now', 'localtime', 'start of day')), (403, 301, 17, '2020-01-01 00:00:00')");
+         "(402, 301, 16, '" +
+         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+         " 00:00:00'), (403, 301, 17, '2020-01-01 00:00:00')");
     st->abreEndereco(1);
     QCOMPARE(ids(st->Q_Endereco, "id_endereco_almoxarifado"), (QStringList{"1", "2", "7"}));
     // Two carcasses of an old lot do not fill the chamber; one of today leaves room.

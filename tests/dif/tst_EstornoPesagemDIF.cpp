@@ -3,6 +3,7 @@
 // operator's No, a missing DIF row, a carcass weighed again after its reversal,
 // and the host database refusing each row write of a reversal in turn.
 #include "GravadorMensagens.h"
+#include "HostDbFixture.h"
 #include "RegistroDifFixture.h"
 
 using namespace regdif;
@@ -32,10 +33,14 @@ private slots:
 
     void segundaBandaMantemPrimeiraEReclassifica();
     void unicaBandaApagaPesagemERegistroDif();
+    void duasReversoesMaisNovaPrimeiro_data() { HostDbFixture::addEngineRows(); }
     void duasReversoesMaisNovaPrimeiro();
+    void outraEstacaoNuncaRevertida_data() { HostDbFixture::addEngineRows(); }
     void outraEstacaoNuncaRevertida();
     void naoNaoMudaNadaMasAtualizaEDespausa();
+    void semRegistroDifAvisa_data() { HostDbFixture::addEngineRows(); }
     void semRegistroDifAvisa();
+    void carcacaPesadaDeNovoGanhaNovaPesagem_data() { HostDbFixture::addEngineRows(); }
     void carcacaPesadaDeNovoGanhaNovaPesagem();
     void nadaPelaMetade_data();
     void nadaPelaMetade();
@@ -53,6 +58,7 @@ private:
 
 void tst_EstornoPesagemDIF::init()
 {
+    PESAGEM_SKIP_WITHOUT_ENGINE();
     m_e = std::make_unique<Estacao>();
 }
 
@@ -78,11 +84,13 @@ void tst_EstornoPesagemDIF::pesa(int n, const QString &banda, double bruto, bool
 
 void tst_EstornoPesagemDIF::envelhece(int n)
 {
-    m_e->fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET DATA_PESAGEM_BANDA_A = CASE WHEN "
-                                "DATA_PESAGEM_BANDA_A IS NULL THEN NULL ELSE '2000-01-01 00:00:00' END, "
-                                "DATA_PESAGEM_BANDA_B = CASE WHEN DATA_PESAGEM_BANDA_B IS NULL THEN NULL ELSE "
-                                "'2000-01-01 00:00:01' END WHERE ID_REGISTRO_ABATE = %1")
-                     .arg(1000 + n));
+    for (const auto &[coluna, quando] : {std::pair{"DATA_PESAGEM_BANDA_A", "2000-01-01 00:00:00"},
+                                         std::pair{"DATA_PESAGEM_BANDA_B", "2000-01-01 00:00:01"}})
+        m_e->fx.exec(
+            QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET %1 = '%2' WHERE ID_REGISTRO_ABATE = %3 AND %1 IS "
+                           "NOT NULL")
+                .arg(QLatin1String(coluna), QLatin1String(quando))
+                .arg(1000 + n));
 }
 
 void tst_EstornoPesagemDIF::estorna()

@@ -2,6 +2,7 @@
 // band rule, the duplicate refusal, the code and kind shown, deletion after the
 // question, and how the notes reach the database with the weighing.
 #include "GravadorMensagens.h"
+#include "HostDbFixture.h"
 #include "RegistroDifFixture.h"
 
 using namespace regdif;
@@ -20,10 +21,13 @@ private slots:
     void init();
     void cleanup();
 
+    void abAntesDoCrachaGravadaComBandaPesada_data() { HostDbFixture::addEngineRows(); }
     void abAntesDoCrachaGravadaComBandaPesada();
     void mesmaOcorrenciaMesmaBandaRecusada_data();
     void mesmaOcorrenciaMesmaBandaRecusada();
+    void comCrachaValeABandaLida_data() { HostDbFixture::addEngineRows(); }
     void comCrachaValeABandaLida();
+    void gravadasEmPesagensAnterioresNaoContam_data() { HostDbFixture::addEngineRows(); }
     void gravadasEmPesagensAnterioresNaoContam();
     void exclusao_data();
     void exclusao();
@@ -46,6 +50,7 @@ private:
 
 void tst_OcorrenciasPesagemDIF::init()
 {
+    PESAGEM_SKIP_WITHOUT_ENGINE();
     m_e = std::make_unique<Estacao>();
 }
 

@@ -114,10 +114,15 @@ private slots:
     void init();
     void cleanup();
 
+    void inicioSemCrachaMostraSoNeutro_data() { HostDbFixture::addEngineRows(); }
     void inicioSemCrachaMostraSoNeutro();
+    void instavelNuncaRegistra_data() { HostDbFixture::addEngineRows(); }
     void instavelNuncaRegistra();
+    void mesmoPesoEstavelRegistraUmaVez_data() { HostDbFixture::addEngineRows(); }
     void mesmoPesoEstavelRegistraUmaVez();
+    void desarmadoRegistraSoDepoisDeAbaixoDoMinimo_data() { HostDbFixture::addEngineRows(); }
     void desarmadoRegistraSoDepoisDeAbaixoDoMinimo();
+    void cracheAceiteComPesagemParadaLeAoIniciar_data() { HostDbFixture::addEngineRows(); }
     void cracheAceiteComPesagemParadaLeAoIniciar();
     void recusaParaPesagem();
     void destinoSemPesagemParaEF5EntregaZero();
@@ -158,6 +163,7 @@ private:
 
 void tst_PesagemDifSession::init()
 {
+    PESAGEM_SKIP_WITHOUT_ENGINE();
     qputenv("ClientName", "ESTACAO-DEMO");
     m_db = std::make_unique<HostDbFixture>();
     GravadorMensagens::limpa();

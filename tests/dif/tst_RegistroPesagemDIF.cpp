@@ -4,6 +4,7 @@
 // each row write of a registration in turn (nothing half written; the same half
 // registers completely right after).
 #include "GravadorMensagens.h"
+#include "HostDbFixture.h"
 #include "RegistroDifFixture.h"
 #include "TraceAmbiente.h"
 #include "dif/TF_PesagemDIF.h"
@@ -41,8 +42,11 @@ private slots:
     void init();
     void cleanup();
 
+    void primeiraESegundaBanda_data() { HostDbFixture::addEngineRows(); }
     void primeiraESegundaBanda();
+    void pesoZeroSemPesagem_data() { HostDbFixture::addEngineRows(); }
     void pesoZeroSemPesagem();
+    void descontoPadraoClassificaPeloDescontado_data() { HostDbFixture::addEngineRows(); }
     void descontoPadraoClassificaPeloDescontado();
     void falhas_data();
     void falhas();
@@ -73,6 +77,7 @@ private:
 
 void tst_RegistroPesagemDIF::init()
 {
+    PESAGEM_SKIP_WITHOUT_ENGINE();
     m_e = std::make_unique<Estacao>();
 }
 

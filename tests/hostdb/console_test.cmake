@@ -27,4 +27,27 @@ execute_process(COMMAND ${CONSOLE} --db ${WORK}/nao-existe.db -c "select 1 from 
 if(rc EQUAL 0 OR NOT err MATCHES "no host database")
   message(FATAL_ERROR "missing database not reported (${rc}): ${out} ${err}")
 endif()
-message(STATUS "pesagem-sql: 4 cases passed")
+# The PostgreSQL host's plant database, when the cluster of scripts/pg-cluster.sh
+# runs (the test command exports PESAGEM_PG_DIR): password from the environment.
+set(pg "$ENV{PESAGEM_PG_DIR}")
+if(pg AND EXISTS "${pg}/password" AND EXISTS "${pg}/.s.PGSQL.5432")
+  file(READ "${pg}/password" password)
+  string(STRIP "${password}" password)
+  set(ENV{PESAGEM_TEST_PG_PASSWORD} "${password}")
+  execute_process(COMMAND ${CONSOLE} --driver QPSQL --host ${pg} --user pesagem --password-env PESAGEM_TEST_PG_PASSWORD
+    --dbname planta -c "select TO_CHAR(TRUNC(SYSDATE), 'YYYY') Y, USER U from dual"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "Y\\|U\n20[0-9][0-9]\\|OKTRA\n\\(1 rows\\)")
+    message(FATAL_ERROR "PostgreSQL select failed (${rc}): ${out} ${err}")
+  endif()
+  set(ENV{PESAGEM_TEST_PG_PASSWORD} "wrong")
+  execute_process(COMMAND ${CONSOLE} --driver QPSQL --host ${pg} --user pesagem --password-env PESAGEM_TEST_PG_PASSWORD
+    --dbname planta -c "select 1 from dual"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(rc EQUAL 0 OR NOT err MATCHES "cannot open host database planta")
+    message(FATAL_ERROR "wrong password not reported (${rc}): ${out} ${err}")
+  endif()
+  message(STATUS "pesagem-sql: 6 cases passed")
+else()
+  message(STATUS "pesagem-sql: 4 cases passed (no PostgreSQL cluster)")
+endif()

@@ -3,21 +3,29 @@
 #include "DiaDeTeste.h"
 #include "HostDb.h"
 #include "HostDbFixture.h"
+#include "PgHostDb.h"
 #include "db/Database.h"
 #include "base/PesagemError.h"
 #include "db/Query.h"
 #include "session/RotinasSessao.h"
 
+#include <QSqlQuery>
 #include <QtTest>
+#include <array>
 
 class TstHostDb : public QObject
 {
     Q_OBJECT
 private slots:
+    // Every test runs on both hosts: its rows are "sqlite: ..." and "postgresql: ...".
     void init()
     {
+        const HostEngine engine = HostDbFixture::rowEngine();
+        QString why;
+        if (!HostDbFixture::available(engine, &why))
+            QSKIP(qPrintable(why));
         hoje = diaDeTeste();
-        fx = new HostDbFixture(true);
+        fx = new HostDbFixture(true, QStringLiteral("Data_Base"), engine);
     }
     void cleanup()
     {
@@ -29,13 +37,21 @@ private slots:
     void sequences();
     void mensagemErro_data();
     void mensagemErro();
+    void permissionsPerUser_data() { HostDbFixture::addEngineRows(); }
     void permissionsPerUser();
+    void layoutMarkedAsUsed_data() { HostDbFixture::addEngineRows(); }
     void layoutMarkedAsUsed();
+    void integrationLogEntry_data() { HostDbFixture::addEngineRows(); }
     void integrationLogEntry();
+    void productionOrderState_data() { HostDbFixture::addEngineRows(); }
     void productionOrderState();
+    void sessionStateIsPerConnection_data() { HostDbFixture::addEngineRows(); }
     void sessionStateIsPerConnection();
+    void createRefusesExistingDatabase_data() { HostDbFixture::addEngineRows(); }
     void createRefusesExistingDatabase();
+    void demoPlantIsReadyToWeigh_data() { HostDbFixture::addEngineRows(); }
     void demoPlantIsReadyToWeigh();
+    void sameTablesOnBothHosts();
 
 private:
     HostDbFixture *fx = nullptr;
@@ -54,7 +70,8 @@ void TstHostDb::sequences_data()
     for (const char *s :
          {"OKTRA_PEC.SQ_REGISTRO_ABATE_DIF", "OKTRA_PEC.SQ_CARCACA_PESAGEM", "OKTRA_PEC.SQ_REGISTRO_ABATE_OCORRENCIA",
           "OKTRA_PCP.SQ_NUMERO_CAIXA", "OKTRA_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE"})
-        QTest::newRow(s) << QString(s);
+        for (HostEngine e : HostDbFixture::engines())
+            QTest::addRow("%s: %s", qPrintable(HostDbFixture::engineName(e)), s) << QString(s);
 }
 
 void TstHostDb::sequences()
@@ -68,18 +85,30 @@ void TstHostDb::mensagemErro_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("wording");
-    QTest::newRow("unique key")
-        << "UNIQUE constraint failed: REGISTRO_ABATE_DIF.ID_REGISTRO_ABATE_DIF Unable to fetch row"
-        << "Registro já cadastrado: chave duplicada (REGISTRO_ABATE_DIF.ID_REGISTRO_ABATE_DIF).";
-    QTest::newRow("Oracle unique key") << "ORA-00001: unique constraint (OKTRA_PEC.PK_X) violated"
-                                       << "Registro já cadastrado: chave duplicada (OKTRA_PEC.PK_X).";
-    QTest::newRow("not null") << "NOT NULL constraint failed: CARCACA_PESAGEM.PESO"
-                              << "O campo PESO é obrigatório e não foi informado.";
-    QTest::newRow("Oracle not null")
-        << "ORA-01400: cannot insert NULL into (\"OKTRA_PEC\".\"CARCACA_PESAGEM\".\"PESO\")"
-        << "O campo PESO é obrigatório e não foi informado.";
-    QTest::newRow("anything else stays raw") << "disk I/O error"
-                                             << "disk I/O error";
+    // The three databases' wordings of the same faults, on each host.
+    const QList<std::array<QString, 3>> rows{
+        {"unique key", "UNIQUE constraint failed: REGISTRO_ABATE_DIF.ID_REGISTRO_ABATE_DIF Unable to fetch row",
+         "Registro já cadastrado: chave duplicada (REGISTRO_ABATE_DIF.ID_REGISTRO_ABATE_DIF)."},
+        {"Oracle unique key", "ORA-00001: unique constraint (OKTRA_PEC.PK_X) violated",
+         "Registro já cadastrado: chave duplicada (OKTRA_PEC.PK_X)."},
+        {"PostgreSQL unique key",
+         "ERROR:  duplicate key value violates unique constraint \"registro_abate_dif_pkey\"\n"
+         "DETAIL:  Key (id_registro_abate_dif)=(7) already exists.(23505) QPSQL: Unable to create query",
+         "Registro já cadastrado: chave duplicada (registro_abate_dif_pkey)."},
+        {"not null", "NOT NULL constraint failed: CARCACA_PESAGEM.PESO",
+         "O campo PESO é obrigatório e não foi informado."},
+        {"Oracle not null", "ORA-01400: cannot insert NULL into (\"OKTRA_PEC\".\"CARCACA_PESAGEM\".\"PESO\")",
+         "O campo PESO é obrigatório e não foi informado."},
+        {"PostgreSQL not null",
+         "ERROR:  null value in column \"peso\" of relation \"carcaca_pesagem\" violates not-null constraint",
+         "O campo PESO é obrigatório e não foi informado."},
+        {"PostgreSQL foreign key", "ERROR:  insert or update on table \"x\" violates foreign key constraint \"x_fkey\"",
+         "Registro relacionado não encontrado ou em uso por outro cadastro."},
+        {"anything else stays raw", "disk I/O error", "disk I/O error"},
+    };
+    for (const auto &r : rows)
+        for (HostEngine e : HostDbFixture::engines())
+            QTest::addRow("%s: %s", qPrintable(HostDbFixture::engineName(e)), qPrintable(r[0])) << r[1] << r[2];
 }
 
 void TstHostDb::mensagemErro()
@@ -166,6 +195,12 @@ void TstHostDb::sessionStateIsPerConnection()
 
 void TstHostDb::createRefusesExistingDatabase()
 {
+    if (fx->engine() == HostEngine::Postgres) {
+        QSqlDatabase d = fx->db();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, PgHostDb::create(d, false));
+        QVERIFY(fx->count("OKTRA_PEC.REGISTRO_ABATE") >= 40);
+        return;
+    }
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, HostDb::create(fx->path(), false));
     QVERIFY(QFile::exists(fx->path()));
     for (const QString &s : HostDb::schemas())
@@ -180,7 +215,45 @@ void TstHostDb::demoPlantIsReadyToWeigh()
     QVERIFY(fx->count("OKTRA_MAT.INTEGRACAO_API") >= 1);
     QVERIFY(fx->count("OKTRA_VEN.LAYOUT_EXP") >= 1);
     // The slaughter lot is today's, by the server's clock.
-    QVERIFY(fx->count("OKTRA_PEC.REGISTRO_ABATE WHERE substr(DATA_ABATE, 1, 10) = date('now', 'localtime')") >= 40);
+    QVERIFY(select("select count(*) from OKTRA_PEC.REGISTRO_ABATE where TRUNC(DATA_ABATE) = TRUNC(SYSDATE)").toInt() >=
+            40);
+}
+
+// One definition, two hosts: every table and column of the SQLite host is on the
+// PostgreSQL host, with the same rows in the demo plant.
+void TstHostDb::sameTablesOnBothHosts()
+{
+    QString why;
+    if (!HostDbFixture::postgresRunning(&why))
+        QSKIP(qPrintable(why));
+    HostDbFixture sqlite(true, QStringLiteral("Sqlite_Base"), HostEngine::Sqlite);
+    HostDbFixture pg(true, QStringLiteral("Pg_Base"), HostEngine::Postgres);
+    int tables = 0;
+    for (const QString &schema : HostDb::schemas()) {
+        QSqlQuery t(sqlite.db());
+        QVERIFY(
+            t.exec(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name").arg(schema)));
+        while (t.next()) {
+            const QString table = schema + QLatin1Char('.') + t.value(0).toString();
+            QStringList sqliteColumns, pgColumns;
+            QSqlQuery c(sqlite.db());
+            QVERIFY(c.exec(QStringLiteral("SELECT upper(name) FROM %1.pragma_table_info('%2') ORDER BY cid")
+                               .arg(schema, t.value(0).toString())));
+            while (c.next())
+                sqliteColumns << c.value(0).toString();
+            QSqlQuery p(pg.db());
+            QVERIFY(p.exec(QStringLiteral("SELECT upper(column_name) FROM information_schema.columns WHERE "
+                                          "table_schema = lower('%1') AND table_name = lower('%2') ORDER BY "
+                                          "ordinal_position")
+                               .arg(schema, t.value(0).toString())));
+            while (p.next())
+                pgColumns << p.value(0).toString();
+            QCOMPARE(pgColumns, sqliteColumns);
+            QCOMPARE(pg.count(table), sqlite.count(table));
+            ++tables;
+        }
+    }
+    QVERIFY(tables > 30);
 }
 
 QTEST_MAIN(TstHostDb)

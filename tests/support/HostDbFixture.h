@@ -5,18 +5,54 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-// A host database in a temporary folder, opened on the calling thread under the
-// alias "Data_Base" with the stand-in's functions and rewrites, session company 1.
-// exec()/scalar() run the stand-in's own SQL on the same connection, to stage or
-// check data; they bypass the module's statement trace.
+// The two stand-ins of the host database the tests run on, a Qt Test row each.
+enum class HostEngine { Sqlite, Postgres };
+
+// In a test's init(): skips the row when its engine cannot run here (no cluster).
+#define PESAGEM_SKIP_WITHOUT_ENGINE()                                                                                  \
+    do {                                                                                                               \
+        QString why_;                                                                                                  \
+        if (!HostDbFixture::available(HostDbFixture::rowEngine(), &why_))                                              \
+            QSKIP(qPrintable(why_));                                                                                   \
+    } while (0)
+
+// A host database of its own, opened on the calling thread under the alias
+// "Data_Base" with the host's functions and rewrites, session company 1:
+//  - SQLite: in a temporary folder;
+//  - PostgreSQL: a new database in the private cluster of scripts/pg-cluster.sh
+//    (folder $PESAGEM_PG_DIR, default /tmp/pesagem-pg-<user>), copied from a
+//    model database made once a day; dropped at the end.
+// exec()/scalar() run the host's own SQL on the same connection, to stage or
+// check data; they bypass the module's statement trace. The host's bookkeeping
+// tables are "main.HOSTDB_..." on SQLite and "hostdb.HOSTDB_..." on PostgreSQL;
+// exec() and scalar() take either.
 class HostDbFixture
 {
 public:
-    explicit HostDbFixture(bool demoPlant = true, const QString &alias = QStringLiteral("Data_Base"));
+    // The engine is the current test row's (rowEngine()) unless given.
+    explicit HostDbFixture(bool demoPlant = true, const QString &alias = QStringLiteral("Data_Base"),
+                           HostEngine engine = rowEngine());
+    // Opens an existing host database (a SQLite file, or a PostgreSQL database name)
+    // without owning it, as another station of the same plant.
+    HostDbFixture(HostEngine engine, const QString &existing, const QString &alias);
     ~HostDbFixture();
     HostDbFixture(const HostDbFixture &) = delete;
     HostDbFixture &operator=(const HostDbFixture &) = delete;
 
+    // A test runs on each engine as rows of its _data, named "sqlite: ..." and
+    // "postgresql: ...": addEngineRows() adds one row per engine to a test
+    // without data of its own; rowEngine() is the engine of the current row.
+    static QString engineName(HostEngine e);
+    static QList<HostEngine> engines();
+    static void addEngineRows();
+    static HostEngine rowEngine();
+    // Whether the PostgreSQL cluster answers (why not, when it does not).
+    static bool postgresRunning(QString *why = nullptr);
+    // Skips the calling test function when the engine cannot run here.
+    static bool available(HostEngine e, QString *why);
+
+    HostEngine engine() const { return m_engine; }
+    // The SQLite file, or the PostgreSQL database name.
     QString path() const { return m_path; }
     QString folder() const { return m_dir.path(); }
     QString alias() const { return m_alias; }
@@ -31,6 +67,11 @@ public:
     int count(const QString &tableAndWhere) const; // "OKTRA_PEC.X WHERE ..."
 
 private:
+    void openPostgres(const QString &database);
+    QString hostSql(const QString &sql) const;
+
+    HostEngine m_engine;
+    bool m_owner = true;
     QTemporaryDir m_dir;
     QString m_path;
     QString m_alias;

@@ -4,7 +4,10 @@
 // by a line holding only "/", as in the ERP's own console.
 //
 //   pesagem-sql --db planta.db [-c "statement"] [--company N] [--create] [--demo]
+//   pesagem-sql --driver QPSQL --host H|SOCKET-FOLDER [--port P] --user U
+//               [--password-env VAR] --dbname NAME [...]   (the PostgreSQL host)
 #include "HostDb.h"
+#include "PgHostDb.h"
 #include "db/Database.h"
 #include "base/PesagemError.h"
 #include "db/Query.h"
@@ -57,13 +60,28 @@ int runStatement(const QString &sql, bool quiet = false)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString path, command;
+    QString path, command, driver, passwordEnv;
+    PgHostDb::Options pg;
     int company = 1;
     bool create = false, demo = false;
     const QStringList a = app.arguments();
+    const char *usage = "usage: pesagem-sql (--db PATH | --driver QPSQL --host H [--port P] --user U "
+                        "[--password-env VAR] --dbname NAME) [-c STATEMENT] [--company N] [--create|--demo]\n";
     for (int i = 1; i < a.size(); ++i) {
         if (a[i] == "--db" && i + 1 < a.size())
             path = a[++i];
+        else if (a[i] == "--driver" && i + 1 < a.size())
+            driver = a[++i];
+        else if (a[i] == "--host" && i + 1 < a.size())
+            pg.host = a[++i];
+        else if (a[i] == "--port" && i + 1 < a.size())
+            pg.port = a[++i].toInt();
+        else if (a[i] == "--user" && i + 1 < a.size())
+            pg.user = a[++i];
+        else if (a[i] == "--password-env" && i + 1 < a.size())
+            passwordEnv = a[++i];
+        else if (a[i] == "--dbname" && i + 1 < a.size())
+            pg.database = a[++i];
         else if (a[i] == "-c" && i + 1 < a.size())
             command = a[++i];
         else if (a[i] == "--company" && i + 1 < a.size())
@@ -74,27 +92,50 @@ int main(int argc, char **argv)
             create = true;
             demo = true;
         } else {
-            std::fprintf(stderr, "usage: pesagem-sql --db PATH [-c STATEMENT] [--company N] [--create|--demo]\n");
+            std::fprintf(stderr, "%s", usage);
             return 2;
         }
     }
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "usage: pesagem-sql --db PATH [-c STATEMENT] [--company N] [--create|--demo]\n");
+    if (!driver.isEmpty() && driver != QLatin1String("QPSQL")) {
+        std::fprintf(stderr, "error: the console knows the drivers QSQLITE (--db) and QPSQL\n");
         return 2;
     }
-    try {
-        if (create && !HostDb::exists(path))
-            HostDb::create(path, demo, demo);
-        if (!HostDb::exists(path)) {
-            std::fprintf(stderr, "error: no host database at %s (use --create or --demo)\n", qPrintable(path));
+    if (driver.isEmpty() ? path.isEmpty() : pg.database.isEmpty()) {
+        std::fprintf(stderr, "%s", usage);
+        return 2;
+    }
+    if (!passwordEnv.isEmpty())
+        pg.password = qEnvironmentVariable(passwordEnv.toLatin1().constData());
+    if (!driver.isEmpty()) {
+        try {
+            QSqlDatabase d = PgHostDb::open(pg, QStringLiteral("console"));
+            if (create && !PgHostDb::exists(d))
+                PgHostDb::create(d, demo, demo);
+            if (!PgHostDb::exists(d)) {
+                std::fprintf(stderr, "error: no host database in %s (use --create or --demo)\n",
+                             qPrintable(pg.database));
+                return 2;
+            }
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "error: %s\n", e.what());
             return 2;
         }
-        HostDb::open(path, QStringLiteral("console"));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 2;
+        db::Database::setPreparer(QStringLiteral("QPSQL"), [](QSqlDatabase &d) { PgHostDb::prepare(d); });
+    } else {
+        try {
+            if (create && !HostDb::exists(path))
+                HostDb::create(path, demo, demo);
+            if (!HostDb::exists(path)) {
+                std::fprintf(stderr, "error: no host database at %s (use --create or --demo)\n", qPrintable(path));
+                return 2;
+            }
+            HostDb::open(path, QStringLiteral("console"));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "error: %s\n", e.what());
+            return 2;
+        }
+        db::Database::setPreparer(QStringLiteral("QSQLITE"), [](QSqlDatabase &d) { HostDb::prepare(d); });
     }
-    db::Database::setPreparer(QStringLiteral("QSQLITE"), [](QSqlDatabase &d) { HostDb::prepare(d); });
     db::Database::registerAlias(QStringLiteral("Data_Base"), QStringLiteral("console"));
     runStatement(QStringLiteral("BEGIN OKTRA.PKG_OKTRA.SET_EMPRESA(%1); END;").arg(company), true);
 

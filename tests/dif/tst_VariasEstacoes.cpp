@@ -4,6 +4,7 @@
 // unique, and a station's reversal reverts only its own last weighing. The
 // lot's half numbering ("Número Carcaça1/2") and the halves per second are
 // printed for each engine and number of stations.
+#include "GravadorMensagens.h"
 #include "HostDbFixture.h"
 #include "RegistroDifFixture.h"
 
@@ -82,7 +83,7 @@ int estacao(const QStringList &a)
         // The last weighing is the station's latest by whole seconds (the
         // moments a weighing keeps): the halves before it are the timed ones.
         auto pesa = [&](int c, const QString &banda) {
-            MessageService::clearRecords();
+            GravadorMensagens::limpa();
             e.pesa(cracha(c, banda), banda == QLatin1String("A") ? 120 + c : 110 + c);
             if (textosMensagens().isEmpty())
                 return true;
@@ -104,7 +105,7 @@ int estacao(const QStringList &a)
         QThread::msleep(1100);
         if (!pesa(carcacas.last(), QStringLiteral("B")))
             return 1;
-        MessageService::clearRecords();
+        GravadorMensagens::limpa();
         e.estorno->btnEstornarClick();
         if (e.view->mensagens.value(e.view->mensagens.size() - 1) != QLatin1String("Pesagem Estornada ..")) {
             std::printf("erro %s estorno: %s\n", qPrintable(nome),

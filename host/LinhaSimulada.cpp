@@ -176,7 +176,7 @@ bool LinhaSimulada::preparaLote(int carcacas, QString *erro)
                      .arg(kNumeroLoteDemo)) &&
              executa(QStringLiteral("INSERT INTO OKTRA_PEC.LOTE_ABATE_CURRAL (ID_LOTE_ABATE_CURRAL, ID_LOTE_ABATE, "
                                     "NUMERO_CURRAL, QUANTIDADE) VALUES (%1, %2, 'C-11', 0)")
-                         .arg(kIdLoteDemo + 100)
+                         .arg(kIdLoteDemo + 101)
                          .arg(kIdLoteDemo));
     }
     // Carcasses ja+1 .. carcacas. PROCEDENCIA_CLASSFINAL holds the market
@@ -188,16 +188,15 @@ bool LinhaSimulada::preparaLote(int carcacas, QString *erro)
                  "INSERT INTO OKTRA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, DATA_ABATE, ID_LOTE_ABATE, "
                  "CRACHA, SEQUENCIA_ABATE, ID_ESPECIE, SEXO, ID_IDADE, ID_RACA, ID_CARCACA_PESAGEM, CLASSIFICADO, "
                  "CLASSIFICADO_DIF, CLASSIFICADO_BANDA_B, CLASSIFICADO_DIF_BANDA_B, PROCEDENCIA_CLASSFINAL, "
-                 "NUMERO_BRINCO, TAG_RFID, IMPRIMIU, SEGUNDA_VIA) "
-                 "WITH RECURSIVE N(I) AS (SELECT %1 UNION ALL SELECT I + 1 FROM N WHERE I < %2) "
-                 "SELECT 3000 + I, 1, datetime('now', 'localtime', 'start of day'), %3, printf('%04d', %4 + I - 1), "
-                 "%5 + I - 1, 1, CASE WHEN I % 4 = 0 THEN 'F' ELSE 'M' END, 1 + (I % 3), 1, NULL, 0, NULL, 0, NULL, "
-                 "'1', printf('1055%011d', 1240000 + I), printf('982 %012d', 92000000 + I), 0, 0 FROM N")
-                 .arg(ja + 1)
-                 .arg(total)
-                 .arg(kIdLoteDemo)
-                 .arg(kPrimeiroCracha)
-                 .arg(kPrimeiraSequencia)) &&
+                 "NUMERO_BRINCO, TAG_RFID, IMPRIMIU, SEGUNDA_VIA) WITH RECURSIVE N(I) AS (SELECT ") +
+             QString::number(ja + 1) + QStringLiteral(" UNION ALL SELECT I + 1 FROM N WHERE I < ") +
+             QString::number(total) +
+             QStringLiteral(") SELECT 3000 + I, 1, datetime('now', 'localtime', 'start of day'), ") +
+             QString::number(kIdLoteDemo) + QStringLiteral(", printf('%04d', ") + QString::number(kPrimeiroCracha - 1) +
+             QStringLiteral(" + I), ") + QString::number(kPrimeiraSequencia - 1) +
+             QStringLiteral(" + I, 1, CASE WHEN I % 4 = 0 THEN 'F' ELSE 'M' END, 1 + (I % 3), 1, NULL, 0, NULL, "
+                            "0, NULL, '1', printf('1055%011d', 1240000 + I), printf('982 %012d', 92000000 + I), "
+                            "0, 0 FROM N")) &&
          executa(QStringLiteral("UPDATE OKTRA_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = %1 WHERE ID_LOTE_ABATE = %2")
                      .arg(total)
                      .arg(kIdLoteDemo)) &&
@@ -269,7 +268,9 @@ bool LinhaSimulada::inicia(const QString &terminal, const QString &scalesim, con
                                      QStringLiteral("--end"),
                                      QString::number(q.value(6).toInt()),
                                      QStringLiteral("--rate"),
-                                     QStringLiteral("20")};
+                                     QString::number(m_taxaBalanca),
+                                     QStringLiteral("--journal"),
+                                     diarioBalanca()};
     const QStringList argsLeitor = {QStringLiteral("--start"), escapa(q.value(7).toString()), QStringLiteral("--stop"),
                                     escapa(q.value(8).toString())};
     q.finish();
@@ -442,6 +443,11 @@ QString LinhaSimulada::proximoCracha() const
         .arg(q.value(1).toInt(), 3, 10, QLatin1Char('0'))
         .arg(q.value(2).toInt(), 3, 10, QLatin1Char('0'))
         .arg(q.value(3).toString());
+}
+
+QString LinhaSimulada::diarioBalanca() const
+{
+    return m_pasta.isEmpty() ? QString() : QDir(m_pasta).filePath(QStringLiteral("balanca.log"));
 }
 
 QString LinhaSimulada::pastaEtiquetas() const

@@ -64,6 +64,8 @@ public:
     // Starts the simulators for the station `terminal` and writes their
     // addresses into the database. pasta: where the run's files go (certificate,
     // printer port, labels); empty: a new folder under the temporary folder.
+    // Frames a second the scale simulator sends (default 20); before inicia.
+    void defineTaxaBalanca(int quadrosPorSegundo) { m_taxaBalanca = quadrosPorSegundo; }
     bool inicia(const QString &terminal, const QString &scalesim, const QString &readersim, QString *erro,
                 const QString &pasta = {});
     void encerra();
@@ -73,6 +75,10 @@ public:
     bool balanca(const QByteArray &comando);
     // A badge read by the reader (sent between the station's start and end strings).
     bool leitor(const QByteArray &cracha);
+
+    // The scale simulator's journal: one line per frame as it is sent
+    // ("frame 123.4 S": weight, S stable or M moving).
+    QString diarioBalanca() const;
 
     // The next badge of the demo lot whose half has not been weighed
     // ("2001.017.101A"); empty when the lot is done.
@@ -117,4 +123,5 @@ private:
     quint16 m_portaHttp = 0;
     quint16 m_portaHttps = 0;
     bool m_iniciada = false;
+    int m_taxaBalanca = 20;
 };

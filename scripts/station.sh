@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The station: installs what is missing, builds, and runs the host with the module
-# against the demo plant database (created on first run) and the device simulators.
-# With a display it opens the real screen; without one it runs a scripted shift.
+# and the simulated line (scale, reader, traceability service, label printer).
+# With a display it opens the real screen on the demo plant database (created on
+# first run); without one it plays the scripted shift on a new demo plant database
+# made for the run (kept, its path printed) unless --db names one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -9,10 +11,13 @@ bash "$root/scripts/build.sh"
 build=${BUILD_DIR:-$root/build}
 data=${PESAGEMDIF_DATA:-$HOME/.local/share/pesagemdif}
 mkdir -p "$data"
+export PESAGEMDIF_DATA="$data"
 export PESAGEMDIF_LOG_DIR=${PESAGEMDIF_LOG_DIR:-$data/log}
-args=(--db "$data/planta.db" --module "$build/src/entry/libPesagemDIF.so")
+args=(--module "$build/src/entry/libPesagemDIF.so")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=offscreen
     args+=(--demo-shift)
+else
+    args+=(--db "$data/planta.db")
 fi
 exec "$build/host/pesagem-host" "${args[@]}" "$@"

@@ -88,6 +88,17 @@ bool escreveSessao(const HostOptions &o, QString *erro)
     return true;
 }
 
+// The demo plant's purchase order and station, which the built-in shift uses.
+bool temPlantaDemo(const QString &conexao)
+{
+    QSqlQuery q(QSqlDatabase::database(conexao));
+    return q.exec(
+               QStringLiteral("SELECT (SELECT COUNT(*) FROM OKTRA_PEC.ORDEM_COMPRA_GADO WHERE ID_ORDEM_COMPRA_GADO = "
+                              "301) * (SELECT COUNT(*) FROM OKTRA_PCP.PARAMETRO_BALANCA WHERE ESTACAO = "
+                              "'ESTACAO-DEMO') FROM DUAL")) &&
+           q.next() && q.value(0).toInt() > 0;
+}
+
 int contaLinhasBDE()
 {
     QSqlQuery q(QSqlDatabase::database(QString::fromLatin1(kConexao)));
@@ -255,6 +266,23 @@ int HostProgram::turnoDemo(const HostOptions &o, LinhaSimulada &linha, TurnoRote
     // The demo lot's carcasses (for a script of its own as well), then the
     // built-in shift's script.
     const int carcacas = o.halves > 0 ? (o.halves + 1) / 2 : 22;
+    if (o.script.isEmpty() && !temPlantaDemo(conexao)) {
+        // A database without the demo plant (--empty, or a plant's own): the
+        // built-in shift has nothing to weigh; the screen is only opened and closed.
+        out(QStringLiteral("Scripted shift skipped: the database has no demo plant (purchase order 301, station "
+                           "ESTACAO-DEMO)"));
+        abre(nullptr, 0);
+        out(QStringLiteral("DIF screen opened (non-modal)"));
+        QTimer::singleShot(0, qApp, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    w->close();
+            qApp->quit();
+        });
+        qApp->exec();
+        out(QStringLiteral("DIF screen closed"));
+        return 0;
+    }
     if (!linha.preparaLote(carcacas, &erro)) {
         err(QStringLiteral("scripted shift: %1").arg(erro));
         return 7;

@@ -331,7 +331,9 @@ void TstTurno::falhasDaLinha_data()
                    "para o Crachá\n"
                    "badge 1234567890123456789012345\nexpect-message Crachá (\"1234567890123456789012345\")\n"
                    "badge RZ9?x\nexpect-message 'Z9?x' não é um número válido.\nstop\nstart\n") +
-               meia.arg("2001.017.101A", "150.0") + "expect-labels 1\nstop\n"
+               QString("badge-next\nexpect-status Aguardando Pesagem..\nhang 150.0\nexpect-status Aguardando Leitura "
+                       "Crachá.. \nremove\n") +
+               "expect-labels 1\nstop\n"
         << QStringList{"SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 403 => 1",
                        "SELECT PESO1 FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 403 => 147.5"}
         << 1;

@@ -1,20 +1,28 @@
 #include "HostProgram.h"
 
 #include "HostDb.h"
+#include "LinhaSimulada.h"
 #include "PgHostDb.h"
 #include "TurnoRoteirizado.h"
 #include "entry/PesagemDifHost.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QCommandLineParser>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLibrary>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QMessageBox>
+#include <QAbstractButton>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -23,6 +31,9 @@
 namespace {
 
 const char *kConexao = "ERP";
+
+// The module's load and DBSync, measured by the host.
+double g_cargaMs = 0;
 
 void out(const QString &s)
 {
@@ -83,6 +94,17 @@ bool escreveSessao(const HostOptions &o, QString *erro)
     return true;
 }
 
+// The demo plant's purchase order and station, which the built-in shift uses.
+bool temPlantaDemo(const QString &conexao)
+{
+    QSqlQuery q(QSqlDatabase::database(conexao));
+    return q.exec(
+               QStringLiteral("SELECT (SELECT COUNT(*) FROM OKTRA_PEC.ORDEM_COMPRA_GADO WHERE ID_ORDEM_COMPRA_GADO = "
+                              "301) * (SELECT COUNT(*) FROM OKTRA_PCP.PARAMETRO_BALANCA WHERE ESTACAO = "
+                              "'ESTACAO-DEMO') FROM DUAL")) &&
+           q.next() && q.value(0).toInt() > 0;
+}
+
 int contaLinhasBDE()
 {
     QSqlQuery q(QSqlDatabase::database(QString::fromLatin1(kConexao)));
@@ -98,7 +120,9 @@ QString HostProgram::usage()
     return QStringLiteral(
         "pesagem-host [--db PATH | --driver QOCI|QPSQL --dbname NAME --host H --port P --user U --password-env VAR]\n"
         "             [--module PATH] [--company N] [--language 1|2|3] [--terminal NAME]\n"
-        "             [--non-modal] [--demo-shift [--script FILE] [--scalesim PATH] [--readersim PATH]] [--empty]");
+        "             [--non-modal] [--empty]\n"
+        "             [--demo-shift [--script FILE | --halves N] [--line-dir PATH] [--scale-rate HZ]\n"
+        "                           [--scalesim PATH] [--readersim PATH]]");
 }
 
 QString HostProgram::parse(const QStringList &args, HostOptions *o)
@@ -142,6 +166,16 @@ QString HostProgram::parse(const QStringList &args, HostOptions *o)
             ok = value(&o->scalesim);
         else if (a == QLatin1String("--readersim"))
             ok = value(&o->readersim);
+        else if (a == QLatin1String("--halves")) {
+            ok = value(&v) && (o->halves = v.toInt(), true);
+            if (ok && o->halves < 8)
+                return QStringLiteral("--halves needs a number of halves of at least 8");
+        } else if (a == QLatin1String("--scale-rate")) {
+            ok = value(&v) && (o->scaleRate = v.toInt(), true);
+            if (ok && (o->scaleRate < 1 || o->scaleRate > 200))
+                return QStringLiteral("--scale-rate needs frames a second between 1 and 200");
+        } else if (a == QLatin1String("--line-dir"))
+            ok = value(&o->linePath);
         else if (a == QLatin1String("--non-modal"))
             o->modal = false;
         else if (a == QLatin1String("--demo-shift"))
@@ -157,22 +191,183 @@ QString HostProgram::parse(const QStringList &args, HostOptions *o)
         if (!ok)
             return QStringLiteral("option %1 needs a value").arg(a);
     }
-    if (!o->script.isEmpty() && !o->demoShift)
-        return QStringLiteral("--script needs --demo-shift");
-    if (o->dbPath.isEmpty() && o->driver.isEmpty())
+    if ((!o->script.isEmpty() || o->halves > 0 || !o->linePath.isEmpty() || o->scaleRate != 20) && !o->demoShift)
+        return QStringLiteral("--script, --halves, --line-dir and --scale-rate need --demo-shift");
+    if (!o->script.isEmpty() && o->halves > 0)
+        return QStringLiteral("--halves is the built-in shift's: not with --script");
+    if (o->dbPath.isEmpty() && o->driver.isEmpty() && !o->demoShift)
         return QStringLiteral("give --db PATH (SQLite host database) or --driver with its connection options");
     return {};
 }
 
-int HostProgram::run(const HostOptions &o)
+int HostProgram::turnoDemo(const HostOptions &o, LinhaSimulada &linha, TurnoRoteirizado &turno,
+                           void (*abre)(void *, unsigned char))
 {
+    LinhaSimulada::encerraNoSinal();
+    // Nobody is at the screen: a message box the module shows is printed and
+    // answered with the button the script named, or else its default button,
+    // as an operator pressing Enter.
+    QTimer respondeCaixas;
+    QObject::connect(&respondeCaixas, &QTimer::timeout, [&turno] {
+        QWidget *janela = QApplication::activeModalWidget();
+        if (!janela || !janela->isVisible())
+            return;
+        QString texto;
+        QList<QAbstractButton *> botoes;
+        QAbstractButton *padrao = nullptr;
+        if (auto *caixa = qobject_cast<QMessageBox *>(janela)) {
+            texto = caixa->text();
+            botoes = caixa->buttons();
+            padrao = caixa->defaultButton();
+        } else {
+            // The operator message window ("lblMsg"; "btnOk", "btnSim", "btnNao"),
+            // the error window ("Memo1"; "&OK") or any other dialog: its texts
+            // and its visible buttons, OK (or Yes) by default.
+            QStringList textos;
+            if (auto *rotulo = janela->findChild<QLabel *>(QStringLiteral("lblMsg")))
+                textos << rotulo->text();
+            else {
+                for (QLabel *l : janela->findChildren<QLabel *>())
+                    if (l->isVisible() && !l->text().isEmpty())
+                        textos << l->text();
+                for (QTextEdit *t : janela->findChildren<QTextEdit *>())
+                    if (t->isVisible())
+                        textos << t->toPlainText();
+                for (QPlainTextEdit *t : janela->findChildren<QPlainTextEdit *>())
+                    if (t->isVisible())
+                        textos << t->toPlainText();
+            }
+            texto = textos.join(QLatin1Char(' ')).simplified();
+            for (QAbstractButton *b : janela->findChildren<QAbstractButton *>())
+                if (b->isVisible())
+                    botoes << b;
+            for (QAbstractButton *b : std::as_const(botoes)) {
+                const QString t = b->text().remove(QLatin1Char('&'));
+                if (!padrao && (t == QLatin1String("OK") || t == QLatin1String("Ok") || t == QLatin1String("Sim")))
+                    padrao = b;
+            }
+        }
+        out(QStringLiteral("Message shown: %1").arg(texto));
+        turno.mensagemMostrada(texto);
+        const QString resposta = turno.resposta();
+        QAbstractButton *botao = padrao;
+        if (!resposta.isEmpty())
+            for (QAbstractButton *b : std::as_const(botoes))
+                if (b->text().remove(QLatin1Char('&')).contains(resposta, Qt::CaseInsensitive))
+                    botao = b;
+        if (botao)
+            botao->click();
+        else if (auto *d = qobject_cast<QDialog *>(janela))
+            d->reject();
+    });
+    respondeCaixas.start(50);
+
+    const QString programas = QCoreApplication::applicationDirPath();
+    const QString scalesim =
+        o.scalesim.isEmpty() ? QDir(programas).filePath(QStringLiteral("../tools/scalesim/scalesim")) : o.scalesim;
+    const QString readersim =
+        o.readersim.isEmpty() ? QDir(programas).filePath(QStringLiteral("../tools/readersim/readersim")) : o.readersim;
+    const QString conexao = QString::fromLatin1(kConexao);
+    QString erro;
+    // The demo lot's carcasses (for a script of its own as well), then the
+    // built-in shift's script.
+    const int carcacas = o.halves > 0 ? (o.halves + 1) / 2 : 22;
+    if (o.script.isEmpty() && !temPlantaDemo(conexao)) {
+        // A database without the demo plant (--empty, or a plant's own): the
+        // built-in shift has nothing to weigh; the screen is only opened and closed.
+        out(QStringLiteral("Scripted shift skipped: the database has no demo plant (purchase order 301, station "
+                           "ESTACAO-DEMO)"));
+        abre(nullptr, 0);
+        out(QStringLiteral("DIF screen opened (non-modal)"));
+        QTimer::singleShot(0, qApp, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    w->close();
+            qApp->quit();
+        });
+        qApp->exec();
+        out(QStringLiteral("DIF screen closed"));
+        return 0;
+    }
+    if (!linha.preparaLote(carcacas, &erro)) {
+        err(QStringLiteral("scripted shift: %1").arg(erro));
+        return 7;
+    }
+    if (o.script.isEmpty()) {
+        QString roteiro;
+        if ((roteiro = TurnoRoteirizado::roteiroPadrao(conexao, carcacas, &erro)).isEmpty() ||
+            !turno.carrega(roteiro, &erro)) {
+            err(QStringLiteral("scripted shift: %1").arg(erro));
+            return 7;
+        }
+    }
+    linha.defineTaxaBalanca(o.scaleRate);
+    if (!linha.inicia(qEnvironmentVariable("ClientName"), scalesim, readersim, &erro, o.linePath) ||
+        !turno.prepara(&erro)) {
+        linha.encerra();
+        err(QStringLiteral("scripted shift: %1").arg(erro));
+        return 7;
+    }
+    int codigo = 0;
+    QElapsedTimer mostra;
+    mostra.start();
+    abre(nullptr, 0);
+    QCoreApplication::processEvents();
+    out(QStringLiteral("DIF screen opened (non-modal): module load and DBSync in %1 ms; DIF screen shown in %2 ms")
+            .arg(g_cargaMs, 0, 'f', 1)
+            .arg(double(mostra.nsecsElapsed()) / 1e6, 0, 'f', 1));
+    QTimer::singleShot(0, qApp, [&] {
+        if (!turno.executa())
+            codigo = LinhaSimulada::interrompida() ? 130 : 8;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                w->close();
+        qApp->quit();
+    });
+    qApp->exec();
+    out(QStringLiteral("DIF screen closed"));
+    if (LinhaSimulada::interrompida())
+        codigo = 130;
+    turno.imprimeResumo();
+    linha.encerra();
+    if (codigo == 8)
+        err(QStringLiteral("scripted shift: %1 step(s) failed").arg(turno.falhas()));
+    else if (codigo == 130)
+        err(QStringLiteral("scripted shift interrupted"));
+    if (!o.dbPath.isEmpty())
+        out(QStringLiteral("Demo plant database kept: %1\n  look at it: pesagem-sql --db %1 -c \"select * from "
+                           "OKTRA_PEC.REGISTRO_ABATE_DIF\"")
+                .arg(o.dbPath));
+    return codigo;
+}
+
+int HostProgram::run(const HostOptions &opcoes)
+{
+    HostOptions o = opcoes;
     if (!o.terminal.isEmpty())
         qputenv("ClientName", o.terminal.toUtf8());
     else if (o.demoShift && !qEnvironmentVariableIsSet("ClientName"))
         qputenv("ClientName", "ESTACAO-DEMO"); // the demo plant's station
 
+    // A demo shift without a database named gets a new demo plant of its own,
+    // kept afterwards for a look with the SQL console.
+    if (o.demoShift && o.dbPath.isEmpty() && o.driver.isEmpty()) {
+        const QString dados =
+            qEnvironmentVariable("PESAGEMDIF_DATA", QDir::home().filePath(QStringLiteral(".local/share/pesagemdif")));
+        const QString pasta = QDir(dados).filePath(
+            QStringLiteral("turnos/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
+        if (!QDir().mkpath(pasta)) {
+            err(QStringLiteral("cannot create %1").arg(pasta));
+            return 2;
+        }
+        o.dbPath = QDir(pasta).filePath(QStringLiteral("planta.db"));
+        if (o.linePath.isEmpty())
+            o.linePath = QDir(pasta).filePath(QStringLiteral("linha"));
+    }
+
     // The scripted shift's steps are read before anything is written.
-    TurnoRoteirizado turno(QString::fromLatin1(kConexao), &out);
+    LinhaSimulada linha(QString::fromLatin1(kConexao), &out);
+    TurnoRoteirizado turno(QString::fromLatin1(kConexao), linha, &out);
     if (!o.script.isEmpty()) {
         QFile f(o.script);
         if (!f.open(QIODevice::ReadOnly)) {
@@ -244,6 +439,8 @@ int HostProgram::run(const HostOptions &o)
     if (modulo.isEmpty())
         modulo = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/entry/libPesagemDIF.so"));
     QLibrary lib(modulo);
+    QElapsedTimer carga;
+    carga.start();
     if (!lib.load()) {
         err(QStringLiteral("cannot load the module %1: %2").arg(modulo, lib.errorString()));
         return 4;
@@ -263,6 +460,7 @@ int HostProgram::run(const HostOptions &o)
                                                                                          : &preparaConexaoHost};
     try {
         dbSync(nullptr, &sessao, nullptr);
+        g_cargaMs = double(carga.nsecsElapsed()) / 1e6;
         const int restantes = contaLinhasBDE();
         out(QStringLiteral("Session synchronised: company %1, language %2, session rows left %3")
                 .arg(o.company)
@@ -272,67 +470,7 @@ int HostProgram::run(const HostOptions &o)
             err(QStringLiteral("the module did not take over the session rows"));
             codigo = 5;
         } else if (o.demoShift) {
-            // Nobody is at the screen: a message box the module shows is printed
-            // and answered with its default button, as an operator pressing Enter.
-            QTimer respondeCaixas;
-            QObject::connect(&respondeCaixas, &QTimer::timeout, [&turno] {
-                auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                if (!caixa || !caixa->isVisible())
-                    return;
-                out(QStringLiteral("Message shown: %1").arg(caixa->text()));
-                turno.mensagemMostrada(caixa->text());
-                if (QPushButton *b = caixa->defaultButton())
-                    b->click();
-                else
-                    caixa->reject();
-            });
-            respondeCaixas.start(50);
-            // The simulated scale and reader take the station's ports before the
-            // screen opens them. The built-in shift needs the demo plant's station;
-            // on a database without it the screen is only opened and closed.
-            const QString programas = QCoreApplication::applicationDirPath();
-            const QString scalesim = o.scalesim.isEmpty()
-                                         ? QDir(programas).filePath(QStringLiteral("../tools/scalesim/scalesim"))
-                                         : o.scalesim;
-            const QString readersim = o.readersim.isEmpty()
-                                          ? QDir(programas).filePath(QStringLiteral("../tools/readersim/readersim"))
-                                          : o.readersim;
-            QString erroEstacao;
-            bool comTurno = true;
-            if (o.script.isEmpty()) {
-                const QString padrao = TurnoRoteirizado::roteiroPadrao(QString::fromLatin1(kConexao), &erroEstacao);
-                comTurno = !padrao.isEmpty() && turno.carrega(padrao, &erroEstacao);
-            }
-            comTurno =
-                comTurno && turno.preparaEstacao(qEnvironmentVariable("ClientName"), scalesim, readersim, &erroEstacao);
-            if (!comTurno) {
-                turno.encerra();
-                if (!o.script.isEmpty()) {
-                    err(QStringLiteral("scripted shift: %1").arg(erroEstacao));
-                    codigo = 7;
-                } else
-                    out(QStringLiteral("Scripted shift skipped: %1").arg(erroEstacao));
-            }
-            if (codigo == 0) {
-                abre(nullptr, 0);
-                out(QStringLiteral("DIF screen opened (non-modal)"));
-                QTimer::singleShot(0, qApp, [&] {
-                    if (comTurno && !turno.executa())
-                        codigo = 8;
-                    for (QWidget *w : QApplication::topLevelWidgets())
-                        if (w->isVisible())
-                            w->close();
-                    qApp->quit();
-                });
-                qApp->exec();
-                out(QStringLiteral("DIF screen closed"));
-                if (comTurno) {
-                    turno.encerra();
-                    turno.imprimeResumo();
-                    if (codigo != 0)
-                        err(QStringLiteral("scripted shift: %1 step(s) failed").arg(turno.falhas()));
-                }
-            }
+            codigo = turnoDemo(o, linha, turno, abre);
         } else if (o.modal) {
             abre(nullptr, 1);
         } else {

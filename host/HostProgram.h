@@ -3,10 +3,14 @@
 #include <QString>
 #include <QStringList>
 
+class LinhaSimulada;
+class TurnoRoteirizado;
+
 // The stand-in for the ERP program: opens the host database (the SQLite stand-in,
 // created with the demo plant when missing, or any Qt SQL driver), writes the
 // session rows the module takes over, loads the module and calls its three
-// entry points.
+// entry points. With --demo-shift and no database named, a new demo plant
+// database is made for the run (and kept).
 struct HostOptions {
     QString dbPath;         // --db PATH (SQLite stand-in)
     QString driver;         // --driver QOCI|QODBC|... (a real ERP database)
@@ -25,6 +29,9 @@ struct HostOptions {
     QString script;         // --script FILE: the scripted shift played by --demo-shift
     QString scalesim;       // --scalesim PATH (default: the build's tools/scalesim)
     QString readersim;      // --readersim PATH (default: the build's tools/readersim)
+    int scaleRate = 20;     // --scale-rate HZ: frames a second of the simulated scale
+    int halves = 0;         // --halves N: the built-in shift's length in halves (default 44)
+    QString linePath;       // --line-dir PATH: the simulated line's files (labels, certificate)
 };
 
 class HostProgram
@@ -35,4 +42,10 @@ public:
     static QString usage();
     // Runs the host; returns the exit code. Messages go to standard output/error.
     static int run(const HostOptions &o);
+
+private:
+    // The headless shift on the open module: the line started, the script
+    // played on the DIF screen, the summary printed. Returns the exit code.
+    static int turnoDemo(const HostOptions &o, LinhaSimulada &linha, TurnoRoteirizado &turno,
+                         void (*abre)(void *, unsigned char));
 };

@@ -1,6 +1,12 @@
 #include "TurnoRoteirizado.h"
 
+#include "LinhaSimulada.h"
+
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -32,117 +38,132 @@ template <typename T> T *componente(const QString &nome)
     return t ? t->findChild<T *>(nome) : nullptr;
 }
 
-// A reader string of the station (e.g. char(2)) in the simulator's escapes.
-QString escapa(const QString &s)
-{
-    QString r;
-    for (const QChar c : s) {
-        if (c.unicode() < 0x20 || c == QLatin1Char('\\'))
-            r += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            r += c;
-    }
-    return r;
-}
-
-QString iniciaSimulador(QProcess &p, const QString &programa, const QStringList &args, QString *erro)
-{
-    p.setProgram(programa);
-    p.setArguments(args);
-    p.start();
-    if (!p.waitForStarted(5000)) {
-        *erro = QStringLiteral("cannot start %1: %2").arg(programa, p.errorString());
-        return {};
-    }
-    for (int i = 0; i < 50 && !p.canReadLine(); ++i)
-        p.waitForReadyRead(100);
-    const QString porta = QString::fromLocal8Bit(p.readLine()).trimmed();
-    if (!porta.startsWith(QLatin1Char('/')))
-        *erro = QStringLiteral("%1 gave no device: %2").arg(programa, QString::fromLocal8Bit(p.readAllStandardError()));
-    return porta;
-}
-
-void paraSimulador(QProcess &p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.write("quit\n");
-    p.closeWriteChannel();
-    if (!p.waitForFinished(2000)) {
-        p.kill();
-        p.waitForFinished(2000);
-    }
-}
-
 } // namespace
 
-TurnoRoteirizado::TurnoRoteirizado(const QString &conexao, std::function<void(const QString &)> saida)
-    : m_conexao(conexao), m_saida(std::move(saida))
+TurnoRoteirizado::TurnoRoteirizado(const QString &conexao, LinhaSimulada &linha,
+                                   std::function<void(const QString &)> saida)
+    : m_conexao(conexao), m_linha(linha), m_saida(std::move(saida))
 {
 }
 
-TurnoRoteirizado::~TurnoRoteirizado()
-{
-    encerra();
-}
+TurnoRoteirizado::~TurnoRoteirizado() = default;
 
-QString TurnoRoteirizado::roteiroPadrao(const QString &conexao, QString *motivo)
+QString TurnoRoteirizado::roteiroPadrao(const QString &conexao, int carcacas, QString *motivo)
 {
-    // The first two carcasses of the demo lot not yet weighed (species with a
-    // 40 kg minimum), so that every run of the demo weighs new halves.
+    if (carcacas < 4) {
+        *motivo = QStringLiteral("the demo shift needs at least 4 carcasses");
+        return {};
+    }
+    // The first carcasses of the demo lot with neither half through the DIF,
+    // so that every run on the same database weighs new halves.
     QSqlDatabase d = QSqlDatabase::database(conexao);
     QSqlQuery q(d);
-    if (!q.exec(QStringLiteral(
-            "SELECT R.ID_REGISTRO_ABATE, R.CRACHA, L.NUMERO_LOTE, R.SEQUENCIA_ABATE FROM OKTRA_PEC.REGISTRO_ABATE R "
-            "JOIN OKTRA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE "
-            "WHERE R.ID_LOTE_ABATE = 401 AND R.ID_ESPECIE = 1 AND R.ID_CARCACA_PESAGEM IS NULL "
-            "AND COALESCE(R.CLASSIFICADO, 0) = 0 AND COALESCE(R.CLASSIFICADO_BANDA_B, 0) = 0 "
-            "AND NOT EXISTS (SELECT 1 FROM OKTRA_PEC.REGISTRO_ABATE_DIF D WHERE D.ID_REGISTRO_ABATE = "
-            "R.ID_REGISTRO_ABATE) ORDER BY R.SEQUENCIA_ABATE"))) {
+    if (!q.exec(
+            QStringLiteral("SELECT R.ID_REGISTRO_ABATE, R.CRACHA, L.NUMERO_LOTE, R.SEQUENCIA_ABATE FROM "
+                           "OKTRA_PEC.REGISTRO_ABATE R "
+                           "JOIN OKTRA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE "
+                           "WHERE R.ID_LOTE_ABATE = %1 AND R.ID_CARCACA_PESAGEM IS NULL "
+                           "AND COALESCE(R.CLASSIFICADO, 0) = 0 AND COALESCE(R.CLASSIFICADO_BANDA_B, 0) = 0 "
+                           "AND NOT EXISTS (SELECT 1 FROM OKTRA_PEC.REGISTRO_ABATE_DIF D WHERE D.ID_REGISTRO_ABATE = "
+                           "R.ID_REGISTRO_ABATE) ORDER BY R.SEQUENCIA_ABATE")
+                .arg(LinhaSimulada::kIdLoteDemo))) {
         *motivo = QStringLiteral("the demo plant's carcasses cannot be read: %1").arg(q.lastError().text());
         return {};
     }
     struct Carcaca {
         QString id, cracha;
     };
-    QList<Carcaca> carcacas;
-    while (carcacas.size() < 2 && q.next())
-        carcacas << Carcaca{q.value(0).toString(), QStringLiteral("%1.%2.%3")
-                                                       .arg(q.value(1).toString())
-                                                       .arg(q.value(2).toInt(), 3, 10, QLatin1Char('0'))
-                                                       .arg(q.value(3).toInt(), 3, 10, QLatin1Char('0'))};
+    QList<Carcaca> lista;
+    while (lista.size() < carcacas && q.next())
+        lista << Carcaca{q.value(0).toString(), QStringLiteral("%1.%2.%3")
+                                                    .arg(q.value(1).toString())
+                                                    .arg(q.value(2).toInt(), 3, 10, QLatin1Char('0'))
+                                                    .arg(q.value(3).toInt(), 3, 10, QLatin1Char('0'))};
     q.finish();
-    if (carcacas.size() < 2) {
-        *motivo = QStringLiteral("no demo carcasses left to weigh");
+    if (lista.size() < carcacas) {
+        *motivo = QStringLiteral("the demo lot has %1 unweighed carcass(es) left, the shift needs %2")
+                      .arg(lista.size())
+                      .arg(carcacas);
         return {};
     }
-    int pesagens = 0;
-    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM")) && q.next())
-        pesagens = q.value(0).toInt();
-    q.finish();
+    auto conta = [&](const QString &select) {
+        QSqlQuery c(d);
+        return c.exec(select) && c.next() ? c.value(0).toInt() : 0;
+    };
+    const QString lote = QString::number(LinhaSimulada::kIdLoteDemo);
+    const int pesagensLote =
+        conta(QStringLiteral("SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = ") + lote);
+    const int ocorrenciasAntes = conta(QStringLiteral("SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA"));
+    const int difAntes = conta(QStringLiteral("SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF"));
+
+    // What the shift must leave: one weighing record and one DIF record per
+    // carcass, the net weights (gross less the 2.5 kg tare), the occurrences,
+    // one label per registration and the service's requests per the modes
+    // the shift runs in (grading per half read, classification of band 1, and
+    // of band 2 for a banda B, rescue weights per registration).
+    int registros = 0, consultas = 0, classificacoes = 0, resgates = 0, ocorrencias = 0;
+    double somaPesos = 0;
+    auto registra = [&](bool bandaB) {
+        ++registros;
+        ++consultas;
+        classificacoes += bandaB ? 2 : 1;
+        ++resgates;
+    };
 
     QString r = QStringLiteral(
-        "# Demo shift: manual quality, no traceability service, no labels.\n"
-        "setup-sql UPDATE OKTRA_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = 0, LOCAL_IMP_ETQ_RASTREABILIDADE = 0\n"
-        "setup-sql UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = 'ECOTRACE'\n"
-        "timeout 5000\n"
+        "# Demo shift: quality from the grading service (mode 2), labels on the\n"
+        "# simulated printer, classification and rescue weights sent to the service.\n"
+        "setup-sql UPDATE OKTRA_PEC.PARAMETROS SET UTILIZA_CLASS_AUTO_CARCACA = 2, ID_API_CLASS_AUTO_CARCACA = 2, "
+        "MODO_CLASSIFICACAO_FINAL = 2, LOCAL_IMP_ETQ_RASTREABILIDADE = 1\n"
+        "timeout 20000\n"
         "start\n");
-    const double pesos[2][2] = {{123.4, 110.0}, {131.0, 129.6}};
-    for (int c = 0; c < carcacas.size(); ++c) {
-        for (int b = 0; b < 2; ++b) {
-            const QString banda = b == 0 ? QStringLiteral("A") : QStringLiteral("B");
-            r += QStringLiteral("# Carcass %1, banda %2.\n").arg(carcacas[c].id, banda);
-            r += QStringLiteral("badge %1%2\n").arg(carcacas[c].cracha, banda);
-            r += QStringLiteral("expect-status Aguardando Pesagem..\n");
-            r += QStringLiteral("hang %1\n").arg(pesos[c][b], 0, 'f', 1);
-            r += QStringLiteral("expect-sql SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE "
-                                "= %1 AND PESO_BANDA%2_SAIDA > 0 = 1\n")
-                     .arg(carcacas[c].id)
-                     .arg(b + 1);
-            r += QStringLiteral("expect-status Aguardando Leitura Crachá.. \n");
-            r += QStringLiteral("remove\n");
+    auto peso = [](int c, int b) { return 100.0 + ((c * 37 + b * 11) % 450) / 10.0; };
+    auto pesa = [&](const Carcaca &c, int b, double bruto, const QStringList &ocorrenciasDaBanda) {
+        const QString banda = b == 0 ? QStringLiteral("A") : QStringLiteral("B");
+        r += QStringLiteral("badge %1%2\n").arg(c.cracha, banda);
+        r += QStringLiteral("expect-status Aguardando Pesagem..\n");
+        for (const QString &o : ocorrenciasDaBanda) {
+            r += QStringLiteral("select cmbOcorrencia %1\nclick btnAdicionarOcorrencia\n").arg(o);
+            ++ocorrencias;
         }
-        if (c == 0)
+        r += QStringLiteral("hang %1\n").arg(bruto, 0, 'f', 1);
+        r += QStringLiteral("expect-status Aguardando Leitura Crachá.. \n");
+        r += QStringLiteral("expect-sql SELECT PESO_BANDA%1_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE "
+                            "ID_REGISTRO_ABATE = %2 = %3\n")
+                 .arg(b + 1)
+                 .arg(c.id)
+                 .arg(bruto - 2.5, 0, 'f', 1);
+        r += QStringLiteral("remove\n");
+        registra(b == 1);
+    };
+    for (int i = 0; i < lista.size(); ++i) {
+        const Carcaca &c = lista[i];
+        if (i > 0 && i % 50 == 0)
+            r += QStringLiteral("memory\n");
+        r += QStringLiteral("# Carcass %1 (%2 of %3)\n").arg(c.id).arg(i + 1).arg(lista.size());
+        const double a = peso(i, 0), b = peso(i, 1);
+        if (i == 1) {
+            // Without weighing: the destination "GRAXARIA" stops the weighing and
+            // offers "CONFIRMAR"; the half is recorded with weight 0.
+            pesa(c, 0, a, {});
+            r += QStringLiteral("# Banda B goes to the rendering plant: recorded without weighing.\n"
+                                "select dbcDestino GRAXARIA\n"
+                                "badge %1B\n"
+                                "expect-status Aguardando Pesagem .. \n"
+                                "click btnConfirma\n"
+                                "expect-status Aguardando Leitura Crachá.. \n"
+                                "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %2 "
+                                "AND CLASSIFICADO_DIF_BANDA_B = 1 = 1\n"
+                                "select dbcDestino LIBERADA\n"
+                                "start\n")
+                     .arg(c.cracha, c.id);
+            registra(true);
+            somaPesos += a - 2.5;
+            continue;
+        }
+        pesa(c, 0, a, i % 5 == 0 ? QStringList{QStringLiteral("HEM-D")} : QStringList{});
+        pesa(c, 1, b, i % 5 == 0 ? QStringList{QStringLiteral("CON-T"), QStringLiteral("ESF-P")} : QStringList{});
+        if (i == 2) {
             r += QStringLiteral(
                 "# Badge 0101 of lot 16 was classified at the line: refused, nothing written.\n"
                 "stop\n"
@@ -150,20 +171,68 @@ QString TurnoRoteirizado::roteiroPadrao(const QString &conexao, QString *motivo)
                 "expect-message Etiqueta já Classificada.\n"
                 "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 2101 = 0\n"
                 "start\n");
+        }
+        if (i == 3) {
+            // The operator sees a wrong weight on banda B and reverses it, then weighs it again.
+            const double outro = b + 1.5;
+            r +=
+                QStringLiteral("# Reversal of the last half (banda B) once its label is out, and a new\n"
+                               "# weighing of it.\n"
+                               "expect-labels %2\n"
+                               "answer Yes\n"
+                               "click btnEstornar\n"
+                               "expect-message Deseja estornar a ultima pesagem?\n"
+                               "expect-status Pesagem Estornada ..\n"
+                               "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = "
+                               "%1 AND PESO_BANDA2_SAIDA IS NULL = 1\n"
+                               "start\n")
+                    .arg(c.id)
+                    .arg(registros);
+            pesa(c, 1, outro, {});
+            somaPesos += a + outro - 5.0;
+            continue;
+        }
+        somaPesos += a + b - 5.0;
     }
-    r += QStringLiteral("expect-sql SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM = %1\n").arg(pesagens + 2);
-    r += QStringLiteral("stop\n");
+    r += QStringLiteral("stop\nmemory\n# What the shift left.\n");
+    r += QStringLiteral("expect-sql SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = %1 = %2\n")
+             .arg(lote)
+             .arg(pesagensLote + lista.size());
+    r += QStringLiteral("expect-sql SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF = %1\n")
+             .arg(difAntes + lista.size());
+    r +=
+        QStringLiteral("expect-sql SELECT COUNT(*) FROM (SELECT ID_CARCACA_PESAGEM FROM OKTRA_PEC.REGISTRO_ABATE WHERE "
+                       "ID_LOTE_ABATE = %1 AND ID_CARCACA_PESAGEM IS NOT NULL GROUP BY ID_CARCACA_PESAGEM HAVING "
+                       "COUNT(*) > 1) = 0\n")
+            .arg(lote);
+    QStringList ids;
+    for (const Carcaca &c : std::as_const(lista))
+        ids << c.id;
+    r += QStringLiteral("expect-sql SELECT ROUND(SUM(CP.PESO1 + CP.PESO2), 1) FROM OKTRA_PEC.CARCACA_PESAGEM CP WHERE "
+                        "CP.ID_CARCACA_PESAGEM IN (SELECT ID_CARCACA_PESAGEM FROM OKTRA_PEC.REGISTRO_ABATE WHERE "
+                        "ID_REGISTRO_ABATE IN (%1)) = %2\n")
+             .arg(ids.join(QLatin1Char(',')))
+             .arg(somaPesos, 0, 'f', 1);
+    r += QStringLiteral("expect-sql SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA = %1\n")
+             .arg(ocorrenciasAntes + ocorrencias);
+    r += QStringLiteral("expect-labels %1\n").arg(registros);
+    r += QStringLiteral("expect-calls /grading/consulta-sequencial = %1\n").arg(consultas);
+    r += QStringLiteral("expect-calls /Ecotrace/EnviaClassificacaoAbate = %1\n").arg(classificacoes);
+    r += QStringLiteral("expect-calls /Ecotrace/AtualizaPesoResgate = %1\n").arg(resgates);
     return r;
 }
 
 bool TurnoRoteirizado::carrega(const QString &texto, QString *erro)
 {
     static const QStringList conhecidos = {
-        QStringLiteral("setup-sql"),     QStringLiteral("timeout"),       QStringLiteral("badge"),
-        QStringLiteral("hang"),          QStringLiteral("remove"),        QStringLiteral("scale"),
-        QStringLiteral("start"),         QStringLiteral("stop"),          QStringLiteral("click"),
-        QStringLiteral("wait"),          QStringLiteral("expect-status"), QStringLiteral("expect-sql"),
-        QStringLiteral("expect-message")};
+        QStringLiteral("setup-sql"),      QStringLiteral("timeout"),       QStringLiteral("badge"),
+        QStringLiteral("hang"),           QStringLiteral("remove"),        QStringLiteral("scale"),
+        QStringLiteral("start"),          QStringLiteral("stop"),          QStringLiteral("click"),
+        QStringLiteral("wait"),           QStringLiteral("expect-status"), QStringLiteral("expect-sql"),
+        QStringLiteral("expect-message"), QStringLiteral("badge-next"),    QStringLiteral("select"),
+        QStringLiteral("answer"),         QStringLiteral("service"),       QStringLiteral("printer"),
+        QStringLiteral("grade"),          QStringLiteral("expect-labels"), QStringLiteral("expect-label"),
+        QStringLiteral("expect-calls"),   QStringLiteral("memory")};
     m_passos.clear();
     const QStringList linhas = texto.split(QLatin1Char('\n'));
     for (int i = 0; i < linhas.size(); ++i) {
@@ -190,14 +259,29 @@ bool TurnoRoteirizado::carrega(const QString &texto, QString *erro)
             (void)p.argumento.trimmed().toDouble(&ok);
         else if (p.comando == QLatin1String("wait") || p.comando == QLatin1String("timeout"))
             ok = p.argumento.trimmed().toInt(&ok) >= 0 && ok;
-        else if (p.comando == QLatin1String("expect-sql")) {
+        else if (p.comando == QLatin1String("expect-sql") || p.comando == QLatin1String("expect-calls")) {
             const qsizetype igual = p.argumento.lastIndexOf(QLatin1Char('='));
             ok = igual > 0;
             if (ok)
                 (void)p.argumento.mid(igual + 1).trimmed().toDouble(&ok);
+        } else if (p.comando == QLatin1String("expect-labels"))
+            ok = p.argumento.trimmed().toInt(&ok) >= 0 && ok;
+        else if (p.comando == QLatin1String("service"))
+            ok = p.argumento.trimmed() == QLatin1String("down") || p.argumento.trimmed() == QLatin1String("up");
+        else if (p.comando == QLatin1String("printer"))
+            ok = p.argumento.trimmed() == QLatin1String("off") || p.argumento.trimmed() == QLatin1String("on");
+        else if (p.comando == QLatin1String("select"))
+            ok = p.argumento.trimmed().contains(QLatin1Char(' '));
+        else if (p.comando == QLatin1String("grade")) {
+            const QStringList a = p.argumento.simplified().split(QLatin1Char(' '));
+            int banda = 0;
+            ok = a.size() == 3 && (banda = a[1].toInt(), banda == 1 || banda == 2);
+            if (ok)
+                (void)a[2].toInt(&ok);
         } else if (p.comando == QLatin1String("badge") || p.comando == QLatin1String("scale") ||
                    p.comando == QLatin1String("click") || p.comando == QLatin1String("setup-sql") ||
-                   p.comando == QLatin1String("expect-message"))
+                   p.comando == QLatin1String("expect-message") || p.comando == QLatin1String("answer") ||
+                   p.comando == QLatin1String("expect-label"))
             ok = !p.argumento.trimmed().isEmpty();
         if (!ok)
             return falha(QStringLiteral("bad argument for %1: '%2'").arg(p.comando, p.argumento));
@@ -206,59 +290,9 @@ bool TurnoRoteirizado::carrega(const QString &texto, QString *erro)
     return true;
 }
 
-bool TurnoRoteirizado::preparaEstacao(const QString &terminal, const QString &scalesim, const QString &readersim,
-                                      QString *erro)
+bool TurnoRoteirizado::prepara(QString *erro)
 {
     QSqlDatabase d = QSqlDatabase::database(m_conexao);
-    QSqlQuery q(d);
-    q.prepare(QStringLiteral("SELECT CARACTER_ESTAB, POSICOES_ESTAB, POSICOES_PESO, TAMANHO_STRING, NUMERO_DECIMAIS, "
-                             "INICIO_STRING, FIM_STRING, STRING_INICIO_LEITOR, STRING_FIM_LEITOR "
-                             "FROM OKTRA_PCP.PARAMETRO_BALANCA WHERE ESTACAO = ?"));
-    q.addBindValue(terminal);
-    if (!q.exec() || !q.next()) {
-        *erro = QStringLiteral("no peripheral parameters for the station %1 %2").arg(terminal, q.lastError().text());
-        return false;
-    }
-    const QString estavel = q.value(0).toString().left(1);
-    const QStringList argsBalanca = {QStringLiteral("--stable-char"),
-                                     estavel.isEmpty() ? QStringLiteral("S") : estavel,
-                                     QStringLiteral("--moving-char"),
-                                     estavel == QLatin1String("I") ? QStringLiteral("M") : QStringLiteral("I"),
-                                     QStringLiteral("--stable-position"),
-                                     QString::number(q.value(1).toInt()),
-                                     QStringLiteral("--position"),
-                                     QString::number(q.value(2).toInt()),
-                                     QStringLiteral("--width"),
-                                     QString::number(q.value(3).toInt()),
-                                     QStringLiteral("--decimals"),
-                                     QString::number(q.value(4).toInt()),
-                                     QStringLiteral("--start"),
-                                     QString::number(q.value(5).toInt()),
-                                     QStringLiteral("--end"),
-                                     QString::number(q.value(6).toInt()),
-                                     QStringLiteral("--rate"),
-                                     QStringLiteral("20")};
-    const QStringList argsLeitor = {QStringLiteral("--start"), escapa(q.value(7).toString()), QStringLiteral("--stop"),
-                                    escapa(q.value(8).toString())};
-    q.finish();
-
-    const QString portaBalanca = iniciaSimulador(m_balanca, scalesim, argsBalanca, erro);
-    if (!erro->isEmpty())
-        return false;
-    const QString portaLeitor = iniciaSimulador(m_leitor, readersim, argsLeitor, erro);
-    if (!erro->isEmpty())
-        return false;
-    m_saida(QStringLiteral("Scale simulator on %1, reader simulator on %2").arg(portaBalanca, portaLeitor));
-
-    q.prepare(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET PORTA = ?, PORTA_LEITOR = ?, TIPO_LEITOR = 'S' "
-                             "WHERE ESTACAO = ?"));
-    q.addBindValue(portaBalanca);
-    q.addBindValue(portaLeitor);
-    q.addBindValue(terminal);
-    if (!q.exec()) {
-        *erro = QStringLiteral("cannot write the station's ports: %1").arg(q.lastError().text());
-        return false;
-    }
     imprimeResumo(true);
     for (const Passo &p : std::as_const(m_passos)) {
         if (p.comando != QLatin1String("setup-sql"))
@@ -280,20 +314,12 @@ bool TurnoRoteirizado::aguarda(const std::function<bool()> &condicao, int ms)
     while (true) {
         if (condicao())
             return true;
-        if (relogio.elapsed() >= ms)
+        if (relogio.elapsed() >= ms || LinhaSimulada::interrompida())
             return false;
         QEventLoop laco;
         QTimer::singleShot(20, &laco, &QEventLoop::quit);
         laco.exec();
     }
-}
-
-bool TurnoRoteirizado::escreveSimulador(QProcess &p, const QByteArray &comando)
-{
-    if (p.state() != QProcess::Running)
-        return false;
-    p.write(comando + '\n');
-    return p.waitForBytesWritten(2000);
 }
 
 QString TurnoRoteirizado::consultaNumero(const QString &select, QString *erro) const
@@ -328,13 +354,110 @@ bool TurnoRoteirizado::executaPasso(const Passo &p)
         return true;
     }
     if (c == QLatin1String("badge"))
-        return escreveSimulador(m_leitor, arg.toUtf8());
+        return m_linha.leitor(arg.toUtf8());
+    if (c == QLatin1String("badge-next")) {
+        const QString cracha = m_linha.proximoCracha();
+        m_saida(QStringLiteral("    badge %1").arg(cracha.isEmpty() ? QStringLiteral("(none left)") : cracha));
+        return !cracha.isEmpty() && m_linha.leitor(cracha.toUtf8());
+    }
     if (c == QLatin1String("hang"))
-        return escreveSimulador(m_balanca, "hang " + arg.toLatin1());
+        return m_linha.balanca("hang " + arg.toLatin1());
     if (c == QLatin1String("remove"))
-        return escreveSimulador(m_balanca, "remove");
+        return m_linha.balanca("remove");
     if (c == QLatin1String("scale"))
-        return escreveSimulador(m_balanca, arg.toLatin1());
+        return m_linha.balanca(arg.toLatin1());
+    if (c == QLatin1String("memory")) {
+        // The host's resident memory as the kernel counts it.
+        QFile f(QStringLiteral("/proc/self/status"));
+        qint64 kb = -1;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray &l : f.readAll().split('\n'))
+                if (l.startsWith("VmRSS:"))
+                    kb = l.mid(6).trimmed().split(' ').value(0).toLongLong();
+        m_saida(
+            QStringLiteral("    Resident memory: %1 kB (%2 label(s) printed)").arg(kb).arg(m_linha.etiquetas().size()));
+        return kb > 0;
+    }
+    if (c == QLatin1String("answer")) {
+        m_respostas << arg;
+        return true;
+    }
+    if (c == QLatin1String("service")) {
+        if (arg == QLatin1String("down")) {
+            m_linha.derrubaServico();
+            return true;
+        }
+        QString erro;
+        const bool ok = m_linha.levantaServico(&erro);
+        if (!ok)
+            m_saida(QStringLiteral("    %1").arg(erro));
+        return ok;
+    }
+    if (c == QLatin1String("printer")) {
+        if (arg == QLatin1String("off")) {
+            m_linha.desligaImpressora();
+            return true;
+        }
+        QString erro;
+        const bool ok = m_linha.ligaImpressora(&erro);
+        if (!ok)
+            m_saida(QStringLiteral("    %1").arg(erro));
+        return ok;
+    }
+    if (c == QLatin1String("grade")) {
+        const QStringList a = arg.simplified().split(QLatin1Char(' '));
+        m_linha.defineClassificacao(a[0].left(4), a[1].toInt(), a[2].toInt(), QString());
+        return true;
+    }
+    if (c == QLatin1String("select")) {
+        const qsizetype espaco = arg.indexOf(QLatin1Char(' '));
+        const QString nome = arg.left(espaco), texto = arg.mid(espaco + 1).trimmed();
+        auto *cb = componente<QComboBox>(nome);
+        const int i = cb ? cb->findText(texto, Qt::MatchContains) : -1;
+        if (i < 0) {
+            m_saida(QStringLiteral("    no selector %1 with an item '%2'").arg(nome, texto));
+            return false;
+        }
+        // As the operator picking the item: the selection, then the drop-down closing.
+        cb->setCurrentIndex(i);
+        emit cb->activated(i);
+        if (cb->metaObject()->indexOfSignal("closeUp()") >= 0)
+            QMetaObject::invokeMethod(cb, "closeUp");
+        return true;
+    }
+    if (c == QLatin1String("expect-labels")) {
+        const int esperado = arg.toInt();
+        return confere(QStringLiteral("labels printed"), [&](bool *ok) {
+            const int n = int(m_linha.etiquetas().size());
+            *ok = n == esperado;
+            return QString::number(n);
+        });
+    }
+    if (c == QLatin1String("expect-label")) {
+        return confere(QStringLiteral("last label"), [&](bool *ok) {
+            const QStringList e = m_linha.etiquetas();
+            if (e.isEmpty()) {
+                *ok = false;
+                return QStringLiteral("none printed");
+            }
+            QFile f(e.last());
+            const QString texto = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+            *ok = texto.contains(arg);
+            return QFileInfo(e.last()).fileName();
+        });
+    }
+    if (c == QLatin1String("expect-calls")) {
+        const qsizetype igual = arg.lastIndexOf(QLatin1Char('='));
+        const QString caminho = arg.left(igual).trimmed();
+        const int esperado = arg.mid(igual + 1).trimmed().toInt();
+        return confere(QStringLiteral("requests on %1").arg(caminho), [&](bool *ok) {
+            int n = 0;
+            for (const LinhaSimulada::Chamada &ch : m_linha.chamadas())
+                n += ch.caminho.section(QLatin1Char('?'), 0, 0) == caminho;
+            *ok = n == esperado;
+            return QString::number(n);
+        });
+    }
     if (c == QLatin1String("start") || c == QLatin1String("stop") || c == QLatin1String("click")) {
         const QString nome = c == QLatin1String("click") ? arg : QStringLiteral("btnIniciarPesagem");
         auto *b = componente<QAbstractButton>(nome);
@@ -400,6 +523,20 @@ bool TurnoRoteirizado::executaPasso(const Passo &p)
     return false;
 }
 
+bool TurnoRoteirizado::confere(const QString &oQue, const std::function<QString(bool *)> &visto)
+{
+    QString v;
+    const bool ok = aguarda(
+        [&] {
+            bool certo = false;
+            v = visto(&certo);
+            return certo;
+        },
+        m_timeout);
+    m_saida(QStringLiteral("    %1: %2 %3").arg(ok ? QStringLiteral("ok") : QStringLiteral("FAILED"), oQue, v));
+    return ok;
+}
+
 bool TurnoRoteirizado::executa()
 {
     m_falhas = 0;
@@ -409,6 +546,11 @@ bool TurnoRoteirizado::executa()
         return false;
     }
     for (const Passo &p : std::as_const(m_passos)) {
+        if (LinhaSimulada::interrompida()) {
+            m_saida(QStringLiteral("Scripted shift interrupted at line %1").arg(p.linha));
+            ++m_falhas;
+            return false;
+        }
         if (!executaPasso(p)) {
             ++m_falhas;
             if (!p.comando.startsWith(QLatin1String("expect")))
@@ -488,13 +630,36 @@ void TurnoRoteirizado::imprimeResumo(bool fotografa)
                                  "BANDA FROM OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA ORDER BY "
                                  "ID_REGISTRO_ABATE_OCORRENCIA"),
                   fotografa);
-}
-
-void TurnoRoteirizado::encerra()
-{
-    const bool iniciados = m_balanca.state() != QProcess::NotRunning || m_leitor.state() != QProcess::NotRunning;
-    paraSimulador(m_balanca);
-    paraSimulador(m_leitor);
-    if (iniciados && m_balanca.state() == QProcess::NotRunning && m_leitor.state() == QProcess::NotRunning)
-        m_saida(QStringLiteral("Simulators stopped"));
+    if (fotografa)
+        return;
+    // The labels: each file with the half, weight and badge it carries.
+    const QStringList etiquetas = m_linha.etiquetas();
+    m_saida(QStringLiteral("Labels printed to %1 (%2 label(s), folder %3)")
+                .arg(m_linha.portaImpressora())
+                .arg(etiquetas.size())
+                .arg(m_linha.pastaEtiquetas()));
+    for (const QString &e : etiquetas) {
+        QFile f(e);
+        const QString texto = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        QStringList partes;
+        for (const QString &rotulo :
+             {QStringLiteral("CRACHÁ: "), QStringLiteral("BANDA: "), QStringLiteral("PESO: ")}) {
+            const qsizetype i = texto.indexOf(rotulo);
+            if (i >= 0)
+                partes << rotulo + texto.mid(i + rotulo.size()).section(QLatin1Char('^'), 0, 0).trimmed();
+        }
+        m_saida(QStringLiteral("  %1  %2 bytes  %3")
+                    .arg(QFileInfo(e).fileName())
+                    .arg(f.size())
+                    .arg(partes.join(QStringLiteral("  "))));
+    }
+    // The requests the service received.
+    const QList<LinhaSimulada::Chamada> chamadas = m_linha.chamadas();
+    m_saida(QStringLiteral("Service requests received at %1 (%2)").arg(m_linha.urlServico()).arg(chamadas.size()));
+    for (const LinhaSimulada::Chamada &ch : chamadas) {
+        QString corpo = QString::fromUtf8(ch.corpo);
+        if (corpo.size() > 90)
+            corpo = corpo.left(87) + QStringLiteral("...");
+        m_saida(QStringLiteral("  %1 %2 %3").arg(ch.metodo, ch.caminho, corpo));
+    }
 }

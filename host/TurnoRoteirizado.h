@@ -3,32 +3,45 @@
 #include <QList>
 #include <QMap>
 #include <QSet>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class LinhaSimulada;
+
 // A shift played on the real DIF screen without anybody at the station: the
-// scale and badge-reader simulators stand in for the devices on pseudo-
-// terminals whose paths go into the station's peripheral parameters before the
-// screen opens; then each step of a plain-text script sends a badge, hangs or
-// removes a weight, clicks a button of the screen or waits for what the screen
-// shows or the database holds. Message boxes are answered by the host.
+// simulated line (LinhaSimulada: scale, reader, traceability service, label
+// printer) stands in for what the station talks to; each step of a plain-text
+// script sends a badge, hangs or removes a weight, clicks or selects on the
+// screen, breaks or mends a part of the line, or waits for what the screen
+// shows, the database holds, the printer printed or the service received.
+// Message boxes are answered by the host (default button, or the one an
+// `answer` step named).
 //
 // Script, one step a line ('#' starts a comment):
 //   setup-sql <statement>        run before the screen opens
 //   timeout <ms>                 time-out of the expect steps that follow (default 10000)
-//   badge <text>                 a badge read by the reader
+//   badge <text>                 a badge read by the reader (any text: also garbage)
+//   badge-next                   the next unweighed half of the demo lot
 //   hang <kg> | remove           a half hung on / taken off the scale
 //   scale <command>              any other scale simulator command (garbage, frames 5, ...)
 //   start | stop                 "Iniciar Pesagem" / "Parar Pesagem" on the screen
 //   click <objectName>           any button of the screen
+//   select <objectName> <text>   the first item of a selector containing the text, as picked
+//   answer <button text>         the next message box is answered with this button
+//   service down | service up    the traceability service stops answering / is back
+//   printer off | printer on     the label printer disappears / is back
+//   grade <badge> <1|2> <id>     the grading service's answer for a badge's half
 //   wait <ms>
+//   memory                       prints the host's resident memory
 //   expect-status <text>         the status line shows the text (trailing blanks count)
 //   expect-sql <select> = <n>    the select's single number becomes n
 //   expect-message <text>        a message box containing the text was shown (and answered)
+//   expect-labels <n>            n labels have been printed in all
+//   expect-label <text>          the last label printed contains the text
+//   expect-calls <path> = <n>    the service received n requests on the path in all
 class TurnoRoteirizado
 {
 public:
@@ -38,54 +51,55 @@ public:
         QString argumento;
     };
 
-    // conexao: the host's database connection; saida: where each step is printed.
-    TurnoRoteirizado(const QString &conexao, std::function<void(const QString &)> saida);
+    // conexao: the host's database connection; linha: the simulated line (started
+    // by the caller before prepara); saida: where each step is printed.
+    TurnoRoteirizado(const QString &conexao, LinhaSimulada &linha, std::function<void(const QString &)> saida);
     ~TurnoRoteirizado();
 
-    // The demo plant's shift: two carcasses of lot 15 not yet weighed, both
-    // halves, and a badge of lot 16 that the station refuses. Empty, with the
-    // reason, when the database has no such carcasses left.
-    static QString roteiroPadrao(const QString &conexao, QString *motivo);
+    // The demo plant's shift over `carcacas` carcasses of the demo lot not yet
+    // weighed (at least 4), both halves, in quality mode 2 with labels and sends:
+    // occurrences, a destination without weighing, a refused badge, a reversal,
+    // and the counts of rows, labels and service requests it must leave. Empty,
+    // with the reason, when the lot has too few carcasses left.
+    static QString roteiroPadrao(const QString &conexao, int carcacas, QString *motivo);
 
     // Reads a script; false with the line and reason in erro.
     bool carrega(const QString &texto, QString *erro);
     const QList<Passo> &passos() const { return m_passos; }
 
-    // Starts the simulators (programs in dirProgramas' tools folders or given
-    // explicitly), writes their paths and frame settings into the terminal's
-    // peripheral parameters and runs the setup-sql steps.
-    bool preparaEstacao(const QString &terminal, const QString &scalesim, const QString &readersim, QString *erro);
+    // Remembers the rows as they are and runs the setup-sql steps.
+    bool prepara(QString *erro);
 
     // Plays the steps on the open screen; false when an expect step failed or a
     // step could not be played.
     bool executa();
 
-    // The rows the shift wrote or changed: DIF records, weighings, slaughter
-    // flags, occurrences. fotografa: only remember the rows as they are.
+    // The rows the shift wrote or changed (DIF records, weighings, slaughter
+    // flags, occurrences), the labels printed and the service's requests.
+    // fotografa: only remember the rows as they are.
     void imprimeResumo(bool fotografa = false);
-
-    // Stops the simulators (also done by the destructor).
-    void encerra();
 
     int falhas() const { return m_falhas; }
 
-    // The host tells each message box it answered.
+    // The host tells each message box it answers, and asks which button to
+    // press: the text of an `answer` step, or empty for the default button.
     void mensagemMostrada(const QString &texto) { m_mensagens << texto; }
+    QString resposta() { return m_respostas.isEmpty() ? QString() : m_respostas.takeFirst(); }
 
 private:
     bool executaPasso(const Passo &p);
     bool aguarda(const std::function<bool()> &condicao, int ms);
     QString consultaNumero(const QString &select, QString *erro) const;
     void imprimeTabela(const QString &titulo, const QString &select, bool fotografa);
-    bool escreveSimulador(QProcess &p, const QByteArray &comando);
+    bool confere(const QString &oQue, const std::function<QString(bool *)> &visto);
 
     QString m_conexao;
+    LinhaSimulada &m_linha;
     std::function<void(const QString &)> m_saida;
     QList<Passo> m_passos;
-    QProcess m_balanca;
-    QProcess m_leitor;
     int m_timeout = 10000;
     int m_falhas = 0;
     QStringList m_mensagens;
+    QStringList m_respostas;
     QMap<QString, QSet<QString>> m_antes;
 };

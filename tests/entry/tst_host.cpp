@@ -43,7 +43,8 @@ TstHost::Run TstHost::host(const QStringList &args)
 void TstHost::demoShiftOnNewDatabase()
 {
     const QString db = dir.filePath("planta.db");
-    const Run r = host({"--db", db, "--demo-shift", "--language", "3"});
+    // A short built-in shift: this test is about the host's session and database.
+    const Run r = host({"--db", db, "--demo-shift", "--halves", "8", "--language", "3"});
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QVERIFY(r.out.contains("Creating host database"));
     QVERIFY(r.out.contains("Session synchronised: company 1, language 3, session rows left 0"));
@@ -61,7 +62,7 @@ void TstHost::demoShiftOnNewDatabase()
         d.close();
     }
     QSqlDatabase::removeDatabase("check");
-    const Run again = host({"--db", db, "--demo-shift"});
+    const Run again = host({"--db", db, "--demo-shift", "--halves", "8"});
     QCOMPARE(again.code, 0);
     QVERIFY(!again.out.contains("Creating host database"));
 }

@@ -1,7 +1,10 @@
 // The scripted shift of the host program: the real screen loaded from the
-// module, the scale and reader simulators on real pseudo-terminals, a new
+// module, the scale and reader simulators on real pseudo-terminals, the
+// traceability service over real HTTPS, the label printer's device file, a new
 // demo-plant database; what the script weighed must be in the database once,
-// with its weight and half, and a refused badge must write nothing.
+// with its weight and half, and a refused badge must write nothing. Faults of
+// the line while it runs (service gone, printer gone, reader garbage) leave the
+// database whole and the station working.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -10,6 +13,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -27,6 +33,10 @@ private slots:
     void turnoGravaCadaMeiaCarcacaUmaVez();
     void falhas_data();
     void falhas();
+    void turnoPadraoCurto();
+    void falhasDaLinha_data();
+    void falhasDaLinha();
+    void sinalEncerraTudo();
 
 private:
     QTemporaryDir dir;
@@ -35,26 +45,31 @@ private:
         QString out;
         QString err;
     };
-    Run host(const QString &db, const QString &roteiro);
+    Run host(const QString &db, const QString &roteiro, const QStringList &extra = {});
     QVariant valor(const QString &db, const QString &select);
 };
 
-TstTurno::Run TstTurno::host(const QString &db, const QString &roteiro)
+TstTurno::Run TstTurno::host(const QString &db, const QString &roteiro, const QStringList &extra)
 {
-    const QString arquivo = db + ".roteiro";
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly))
-        return {-3, {}, "cannot write the script"};
-    f.write(roteiro.toUtf8());
-    f.close();
+    QStringList args = {"--module",    QStringLiteral(PESAGEM_MODULE), "--db", db, "--demo-shift", "--terminal",
+                        "ESTACAO-DEMO"};
+    if (!roteiro.isEmpty()) {
+        const QString arquivo = db + ".roteiro";
+        QFile f(arquivo);
+        if (!f.open(QIODevice::WriteOnly))
+            return {-3, {}, "cannot write the script"};
+        f.write(roteiro.toUtf8());
+        f.close();
+        args << "--script" << arquivo;
+    }
+    args << extra;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.remove("ClientName");
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(PESAGEM_HOST), {"--module", QStringLiteral(PESAGEM_MODULE), "--db", db, "--demo-shift",
-                                           "--terminal", "ESTACAO-DEMO", "--script", arquivo});
-    if (!p.waitForFinished(90000)) {
+    p.start(QStringLiteral(PESAGEM_HOST), args);
+    if (!p.waitForFinished(150000)) {
         p.kill();
         p.waitForFinished(5000);
         return {-1, QString::fromUtf8(p.readAllStandardOutput()), "timeout"};
@@ -174,6 +189,238 @@ void TstTurno::falhas()
     const Run r = host(db, roteiro);
     QVERIFY2(r.code == codigo, qPrintable(QString::number(r.code) + r.out + r.err));
     QVERIFY2((r.out + r.err).contains(texto), qPrintable(r.out + r.err));
+}
+
+void TstTurno::turnoPadraoCurto()
+{
+    // The built-in shift, shorter: 6 carcasses of the demo lot with a refused
+    // badge, a half recorded without weighing, a reversal and occurrences.
+    const QString db = dir.filePath("padrao.db");
+    const QString linha = dir.filePath("padrao-linha");
+    const Run r = host(db, {}, {"--halves", "12", "--line-dir", linha});
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QRegularExpression("Scripted shift played: \\d+ step\\(s\\), 0 failed")),
+             qPrintable(r.out));
+
+    // Each carcass once, each half with the weight the script hung (less the tare).
+    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 403").toInt(), 6);
+    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 403 AND "
+                       "CLASSIFICADO_DIF = 1 AND CLASSIFICADO_DIF_BANDA_B = 1")
+                 .toInt(),
+             6);
+    QCOMPARE(valor(db, "SELECT COUNT(*) FROM (SELECT ID_CARCACA_PESAGEM FROM OKTRA_PEC.REGISTRO_ABATE WHERE "
+                       "ID_CARCACA_PESAGEM IS NOT NULL GROUP BY ID_CARCACA_PESAGEM HAVING COUNT(*) > 1)")
+                 .toInt(),
+             0);
+    // Carcass 2 banda B went without weighing; carcass 4 banda B was reversed
+    // and weighed again 1.5 kg heavier.
+    QCOMPARE(valor(db, "SELECT PESO_BANDA2_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 3002")
+                 .toDouble(),
+             0.0);
+    QCOMPARE(valor(db, "SELECT PESO2 FROM OKTRA_PEC.CARCACA_PESAGEM CP JOIN OKTRA_PEC.REGISTRO_ABATE R ON "
+                       "R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 3004")
+                 .toString(),
+             QString::number(100.0 + ((3 * 37 + 11) % 450) / 10.0 + 1.5 - 2.5, 'f', 1));
+    // The quality of every half came from the grading service.
+    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 403 AND "
+                       "(ID_QUALIDADE_CARCACA IS NULL OR ID_QUALIDADE_CARCACA_B IS NULL)")
+                 .toInt(),
+             0);
+    // Occurrences of carcass 1 (and 6): one on banda A, two on banda B each.
+    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA WHERE ID_REGISTRO_ABATE IN "
+                       "(3001, 3006)")
+                 .toInt(),
+             6);
+    // The refused badge wrote nothing.
+    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 2101").toInt(), 0);
+
+    // One label per registration (13: 12 halves and the reversed one again), as
+    // printed by the label job on the port; each is a whole ZPL label.
+    const QStringList etiquetas = QDir(linha + "/etiquetas").entryList({"etiqueta-*.zpl"}, QDir::Files, QDir::Name);
+    QCOMPARE(etiquetas.size(), 13);
+    // Only the half recorded without weighing carries 0.0 KG: the reversed
+    // half's first label was printed with the weight it had.
+    int semPeso = 0;
+    for (const QString &e : etiquetas) {
+        QFile f(linha + "/etiquetas/" + e);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray z = f.readAll();
+        QVERIFY2(z.startsWith("^XA") && z.endsWith("^XZ\r\n") && z.contains("^FDPESO: "), z.constData());
+        semPeso += z.contains("^FDPESO: 0.0 KG^FS");
+    }
+    QCOMPARE(semPeso, 1);
+    QVERIFY2(r.out.contains("Labels printed to " + linha + "/impressora/lp0 (13 label(s)"), qPrintable(r.out));
+    // The traceability sends reached the service: the printed journal.
+    QVERIFY2(r.out.contains(QRegularExpression("POST /Ecotrace/EnviaClassificacaoAbate \\[?\\{\"in_id_acabamento\"")),
+             qPrintable(r.out));
+    QVERIFY2(!r.out.contains("demo-ecotrace"), "the service password was printed");
+    QVERIFY2(r.out.contains("Simulators stopped"), qPrintable(r.out));
+    QVERIFY(!QFile::exists(linha + "/impressora/lp0"));
+}
+
+void TstTurno::falhasDaLinha_data()
+{
+    QTest::addColumn<QString>("roteiro");
+    QTest::addColumn<QStringList>("conferencias"); // "SELECT ... => value" after the run
+    QTest::addColumn<int>("etiquetas");
+
+    const QString meia = "badge %1\nexpect-status Aguardando Pesagem..\nhang %2\n"
+                         "expect-status Aguardando Leitura Crachá.. \nremove\n";
+    // The service is gone while a half is registered: the weighing is committed,
+    // its label printed; each send's three attempts fail and are written to the
+    // integration log without troubling the operator. With the service back,
+    // the next half is sent.
+    QTest::newRow("service down during a registration")
+        << QString("timeout 30000\nstart\n"
+                   "badge 2001.017.101A\nexpect-status Aguardando Pesagem..\n"
+                   "service down\n"
+                   "hang 130.0\n"
+                   "expect-status Aguardando Leitura Crachá.. \n"
+                   "expect-sql SELECT COUNT(*) FROM OKTRA_MAT.INTEGRACAO_LOG WHERE SITUACAO = 'Falha na Execução' = 6\n"
+                   "expect-labels 1\n"
+                   "remove\nservice up\n") +
+               meia.arg("2001.017.101B", "120.0") +
+               "expect-labels 2\nexpect-label BANDA: B\n"
+               "expect-calls /Ecotrace/EnviaClassificacaoAbate = 2\n"
+               "expect-sql SELECT COUNT(*) FROM OKTRA_MAT.INTEGRACAO_LOG WHERE SITUACAO = 'Executada' = 3\nstop\n"
+        << QStringList{"SELECT PESO1 || '/' || PESO2 FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 403 => "
+                       "127.5/117.5",
+                       "SELECT CLASSIFICADO_DIF || '/' || CLASSIFICADO_DIF_BANDA_B FROM OKTRA_PEC.REGISTRO_ABATE WHERE "
+                       "ID_REGISTRO_ABATE = 3001 => 1/1"}
+        << 2;
+    // In quality mode 2 the grade is asked when the badge is read: with the
+    // service gone the operator is told, the half is not accepted and nothing is
+    // written; the service back, the same badge is weighed with its grade.
+    QTest::newRow("service down during grading")
+        << QString("setup-sql UPDATE OKTRA_PEC.PARAMETROS SET UTILIZA_CLASS_AUTO_CARCACA = 2\n"
+                   "timeout 30000\nstart\nservice down\n"
+                   "badge 2001.017.101A\n"
+                   "expect-message Falha ao obter a Qualidade Automática! Verifique a integração 2\n"
+                   "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 3001 = 0\n"
+                   "service up\ngrade 2001 1 4\n") +
+               meia.arg("2001.017.101A", "125.0") + "expect-labels 1\nexpect-label QUALIDADE: 4 - UNIFORME\nstop\n"
+        << QStringList{"SELECT PESO1 || '/' || ID_QUALIDADE_CARCACA FROM OKTRA_PEC.CARCACA_PESAGEM WHERE "
+                       "ID_LOTE_ABATE = 403 => 122.5/4"}
+        << 1;
+    // A send that raises after the commit (a market destination that is not a
+    // number, as the demo plant's lot 15 holds): the weighing stays, the
+    // operator sees the message, no label is printed.
+    QTest::newRow("send refused after the commit")
+        << QString("timeout 30000\nstart\nbadge 0004.015.004A\nexpect-status Aguardando Pesagem..\nhang 150.0\n"
+                   "expect-status Erro ao Registrar Pesagem\n"
+                   "expect-message 'NR' is not a valid floating point value\n"
+                   "wait 1000\nexpect-labels 0\nremove\nstop\n")
+        << QStringList{"SELECT PESO_BANDA1_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 1004 => "
+                       "147.5",
+                       "SELECT CLASSIFICADO_DIF FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1004 => 1"}
+        << 0;
+    // The printer is gone: the registration stands, the operator is told the
+    // port cannot be opened; with the printer back the next label prints.
+    QTest::newRow("printer gone")
+        << QString("timeout 30000\nprinter off\nstart\n") + meia.arg("2001.017.101A", "140.0") +
+               "expect-message Problemas ao abrir conexão com a porta\n"
+               "expect-labels 0\nprinter on\n" +
+               meia.arg("2001.017.101B", "141.0") + "expect-labels 1\nexpect-label PESO: 138.5 KG\nstop\n"
+        << QStringList{"SELECT PESO1 || '/' || PESO2 FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 403 => "
+                       "137.5/138.5"}
+        << 1;
+    // The reader sends garbage: refused with the station's messages, nothing
+    // written, the next good badge is weighed.
+    QTest::newRow("reader garbage")
+        << QString("timeout 30000\nstart\nbadge #?@!%&*)(~\nexpect-message Não foi localizado o Registro Abate "
+                   "para o Crachá\n"
+                   "badge 1234567890123456789012345\nexpect-message Crachá (\"1234567890123456789012345\")\n"
+                   "badge RZ9?x\nexpect-message 'Z9?x' não é um número válido.\nstop\nstart\n") +
+               QString("badge-next\nexpect-status Aguardando Pesagem..\nhang 150.0\nexpect-status Aguardando Leitura "
+                       "Crachá.. \nremove\n") +
+               "expect-labels 1\nstop\n"
+        << QStringList{"SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 403 => 1",
+                       "SELECT PESO1 FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 403 => 147.5"}
+        << 1;
+}
+
+void TstTurno::falhasDaLinha()
+{
+    QFETCH(QString, roteiro);
+    QFETCH(QStringList, conferencias);
+    QFETCH(int, etiquetas);
+    const QString nome = QString(QTest::currentDataTag()).replace(' ', '-');
+    const QString db = dir.filePath(nome + ".db");
+    const QString linha = dir.filePath(nome + "-linha");
+    const Run r = host(db, roteiro, {"--line-dir", linha});
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    for (const QString &c : conferencias) {
+        const QStringList partes = c.split(" => ");
+        QCOMPARE(valor(db, partes[0]).toString(), partes[1]);
+    }
+    QCOMPARE(QDir(linha + "/etiquetas").entryList({"etiqueta-*.zpl"}, QDir::Files).size(), etiquetas);
+    // Whole: of the carcasses the scripts weigh (the demo lot and 1004), no DIF
+    // record without its weighing record, no weighing record without its carcass,
+    // no slaughter flag without its DIF weight.
+    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF D JOIN OKTRA_PEC.REGISTRO_ABATE R ON "
+                       "R.ID_REGISTRO_ABATE = D.ID_REGISTRO_ABATE WHERE (R.ID_LOTE_ABATE = 403 OR "
+                       "R.ID_REGISTRO_ABATE = 1004) AND R.ID_CARCACA_PESAGEM IS NULL")
+                 .toInt(),
+             0);
+    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM CP WHERE NOT EXISTS (SELECT 1 FROM "
+                       "OKTRA_PEC.REGISTRO_ABATE R WHERE R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM)")
+                 .toInt(),
+             0);
+    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE R LEFT JOIN OKTRA_PEC.REGISTRO_ABATE_DIF D ON "
+                       "D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE (R.ID_LOTE_ABATE = 403 OR "
+                       "R.ID_REGISTRO_ABATE = 1004) AND R.CLASSIFICADO_DIF = 1 AND D.PESO_BANDA1_SAIDA IS NULL")
+                 .toInt(),
+             0);
+}
+
+void TstTurno::sinalEncerraTudo()
+{
+    // SIGTERM in the middle of a shift: the host ends with 130 and nothing it
+    // started is left running.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(PESAGEM_HOST),
+            {"--module", QStringLiteral(PESAGEM_MODULE), "--db", dir.filePath("sinal.db"), "--demo-shift", "--terminal",
+             "ESTACAO-DEMO", "--line-dir", dir.filePath("sinal-linha")});
+    QVERIFY(p.waitForStarted(10000));
+    struct Fim {
+        QProcess &p;
+        ~Fim()
+        {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished(5000);
+            }
+        }
+    } fim{p};
+    QByteArray saida;
+    QElapsedTimer t;
+    t.start();
+    while (!saida.contains("DIF screen opened") && t.elapsed() < 60000 && p.state() == QProcess::Running) {
+        p.waitForReadyRead(200);
+        saida += p.readAllStandardOutput();
+    }
+    QVERIFY2(saida.contains("DIF screen opened"), saida.constData());
+    QList<qint64> filhos;
+    QFile f(QString("/proc/%1/task/%1/children").arg(p.processId()));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    for (const QByteArray &id : f.readAll().simplified().split(' '))
+        if (!id.isEmpty())
+            filhos << id.toLongLong();
+    QVERIFY2(filhos.size() >= 2, "the scale and reader simulators run as children of the host");
+    ::kill(pid_t(p.processId()), SIGTERM);
+    QVERIFY(p.waitForFinished(30000));
+    saida += p.readAllStandardOutput();
+    QCOMPARE(p.exitCode(), 130);
+    QVERIFY2(saida.contains("Simulators stopped"), saida.constData());
+    for (qint64 id : filhos) {
+        QFile cmd(QString("/proc/%1/cmdline").arg(id));
+        const QByteArray c = cmd.open(QIODevice::ReadOnly) ? cmd.readAll() : QByteArray();
+        QVERIFY2(!c.contains("scalesim") && !c.contains("readersim"), c.constData());
+    }
+    QVERIFY(!QFile::exists(dir.filePath("sinal-linha/impressora/lp0")));
 }
 
 QTEST_MAIN(TstTurno)

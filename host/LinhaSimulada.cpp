@@ -1,0 +1,567 @@
+#include "LinhaSimulada.h"
+
+#include "CapturaEtiquetas.h"
+#include "TraceSimulatorThread.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSocketNotifier>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A reader string of the station (e.g. char(2)) in the simulator's escapes.
+QString escapa(const QString &s)
+{
+    QString r;
+    for (const QChar c : s) {
+        if (c.unicode() < 0x20 || c == QLatin1Char('\\'))
+            r += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            r += c;
+    }
+    return r;
+}
+
+QString iniciaSimulador(QProcess &p, const QString &programa, const QStringList &args, QString *erro)
+{
+    p.setProgram(programa);
+    p.setArguments(args);
+    // The simulator ends with the host, also when the host is killed.
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    p.start();
+    if (!p.waitForStarted(5000)) {
+        *erro = QStringLiteral("cannot start %1: %2").arg(programa, p.errorString());
+        return {};
+    }
+    for (int i = 0; i < 50 && !p.canReadLine(); ++i)
+        p.waitForReadyRead(100);
+    const QString porta = QString::fromLocal8Bit(p.readLine()).trimmed();
+    if (!porta.startsWith(QLatin1Char('/')))
+        *erro = QStringLiteral("%1 gave no device: %2").arg(programa, QString::fromLocal8Bit(p.readAllStandardError()));
+    return porta;
+}
+
+void paraSimulador(QProcess &p, bool comandoQuit)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    if (comandoQuit)
+        p.write("quit\n");
+    p.closeWriteChannel();
+    if (!p.waitForFinished(2000)) {
+        p.terminate();
+        if (!p.waitForFinished(2000)) {
+            p.kill();
+            p.waitForFinished(2000);
+        }
+    }
+}
+
+// Lines started in this process, stopped on a termination signal.
+QSet<LinhaSimulada *> &linhasVivas()
+{
+    static QSet<LinhaSimulada *> s;
+    return s;
+}
+int g_sinal[2] = {-1, -1};
+bool g_interrompida = false;
+
+void aoSinal(int)
+{
+    const char c = 's';
+    (void)!::write(g_sinal[1], &c, 1);
+}
+
+const QList<QPair<QString, TraceSimulator::Operation>> &operacoes()
+{
+    using Op = TraceSimulator::Operation;
+    static const QList<QPair<QString, Op>> ops{
+        {QStringLiteral("EnviaCorrelacionamentoAbate"), Op::Correlacionamento},
+        {QStringLiteral("EnviaClassificacaoAbate"), Op::ClassificacaoAbate},
+        {QStringLiteral("SolicitaCodigoBarras"), Op::CodigoBarras},
+        {QStringLiteral("AtualizaPesoResgate"), Op::PesoResgate},
+        {QStringLiteral("AtualizaPeso"), Op::AtualizaPeso},
+        {QStringLiteral("EscalaAbate"), Op::EscalaAbate},
+        {QStringLiteral("CancelaPeso"), Op::CancelaPeso},
+        {QStringLiteral("CancelaPesoMorto"), Op::CancelaPesoMorto},
+        {QStringLiteral("ConsultaSequencial"), Op::ConsultaSequencial},
+    };
+    return ops;
+}
+
+// The grade the demo service gives a half: 3 (MEDIANA) mostly, the others now and then.
+int classeDemo(int sequencia, int banda)
+{
+    static const int classes[] = {3, 3, 4, 3, 2, 3, 5, 3, 1, 4};
+    return classes[(sequencia * 2 + banda) % 10];
+}
+
+} // namespace
+
+LinhaSimulada::LinhaSimulada(const QString &conexao, std::function<void(const QString &)> saida)
+    : m_conexao(conexao), m_saida(std::move(saida))
+{
+    if (!m_saida)
+        m_saida = [](const QString &) {};
+    linhasVivas().insert(this);
+}
+
+LinhaSimulada::~LinhaSimulada()
+{
+    linhasVivas().remove(this);
+    encerra();
+}
+
+bool LinhaSimulada::preparaLote(int carcacas, QString *erro)
+{
+    QSqlDatabase d = QSqlDatabase::database(m_conexao);
+    QSqlQuery q(d);
+    auto executa = [&](const QString &sql) {
+        if (q.exec(sql))
+            return true;
+        *erro = QStringLiteral("demo lot: %1").arg(q.lastError().text());
+        return false;
+    };
+    if (!executa(
+            QStringLiteral("SELECT COUNT(*) FROM OKTRA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = %1").arg(kIdLoteDemo)) ||
+        !q.next())
+        return false;
+    const bool existe = q.value(0).toInt() > 0;
+    q.finish();
+    if (!executa(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN R.ID_CARCACA_PESAGEM IS NULL AND "
+                                "COALESCE(R.CLASSIFICADO_DIF, 0) = 0 AND COALESCE(R.CLASSIFICADO_DIF_BANDA_B, 0) = 0 "
+                                "THEN 1 ELSE 0 END) FROM OKTRA_PEC.REGISTRO_ABATE R WHERE R.ID_LOTE_ABATE = %1")
+                     .arg(kIdLoteDemo)) ||
+        !q.next())
+        return false;
+    const int ja = q.value(0).toInt();
+    const int livres = q.value(1).toInt();
+    q.finish();
+    if (livres >= carcacas)
+        return true;
+    const int total = ja + carcacas - livres;
+    const int maximo = 999 - kPrimeiraSequencia + 1; // three digits of sequence on the badge
+    if (total > maximo) {
+        *erro = QStringLiteral("the demo lot holds at most %1 carcasses; %2 are weighed already")
+                    .arg(maximo)
+                    .arg(ja - livres);
+        return false;
+    }
+    if (!d.transaction()) {
+        *erro = d.lastError().text();
+        return false;
+    }
+    bool ok = true;
+    if (!existe) {
+        // The lot of the demo owner's purchase order, slaughtered today, for the
+        // domestic market (DESTINO_ABATE 1).
+        ok = executa(
+                 QStringLiteral("INSERT INTO OKTRA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, NUMERO_LOTE, "
+                                "SEQUENCIA, DATA, ID_DESTINO_ABATE) VALUES (%1, 301, %2, 3, "
+                                "datetime('now', 'localtime', 'start of day'), 1)")
+                     .arg(kIdLoteDemo)
+                     .arg(kNumeroLoteDemo)) &&
+             executa(QStringLiteral("INSERT INTO OKTRA_PEC.LOTE_ABATE_CURRAL (ID_LOTE_ABATE_CURRAL, ID_LOTE_ABATE, "
+                                    "NUMERO_CURRAL, QUANTIDADE) VALUES (%1, %2, 'C-11', 0)")
+                         .arg(kIdLoteDemo + 101)
+                         .arg(kIdLoteDemo));
+    }
+    // Carcasses ja+1 .. carcacas. PROCEDENCIA_CLASSFINAL holds the market
+    // destination's id: the classification sent to the traceability service
+    // carries it as a number.
+    ok = ok &&
+         executa(
+             QStringLiteral(
+                 "INSERT INTO OKTRA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, DATA_ABATE, ID_LOTE_ABATE, "
+                 "CRACHA, SEQUENCIA_ABATE, ID_ESPECIE, SEXO, ID_IDADE, ID_RACA, ID_CARCACA_PESAGEM, CLASSIFICADO, "
+                 "CLASSIFICADO_DIF, CLASSIFICADO_BANDA_B, CLASSIFICADO_DIF_BANDA_B, PROCEDENCIA_CLASSFINAL, "
+                 "NUMERO_BRINCO, TAG_RFID, IMPRIMIU, SEGUNDA_VIA) WITH RECURSIVE N(I) AS (SELECT ") +
+             QString::number(ja + 1) + QStringLiteral(" UNION ALL SELECT I + 1 FROM N WHERE I < ") +
+             QString::number(total) +
+             QStringLiteral(") SELECT 3000 + I, 1, datetime('now', 'localtime', 'start of day'), ") +
+             QString::number(kIdLoteDemo) + QStringLiteral(", printf('%04d', ") + QString::number(kPrimeiroCracha - 1) +
+             QStringLiteral(" + I), ") + QString::number(kPrimeiraSequencia - 1) +
+             QStringLiteral(" + I, 1, CASE WHEN I % 4 = 0 THEN 'F' ELSE 'M' END, 1 + (I % 3), 1, NULL, 0, NULL, "
+                            "0, NULL, '1', printf('1055%011d', 1240000 + I), printf('982 %012d', 92000000 + I), "
+                            "0, 0 FROM N")) &&
+         executa(QStringLiteral("UPDATE OKTRA_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = %1 WHERE ID_LOTE_ABATE = %2")
+                     .arg(total)
+                     .arg(kIdLoteDemo)) &&
+         executa(QStringLiteral("UPDATE OKTRA_PEC.ORDEM_COMPRA_GADO SET QUANTIDADE_CABECAS = 40 + %1 "
+                                "WHERE ID_ORDEM_COMPRA_GADO = 301")
+                     .arg(total));
+    if (!ok) {
+        d.rollback();
+        return false;
+    }
+    if (!d.commit()) {
+        *erro = d.lastError().text();
+        return false;
+    }
+    if (m_servico)
+        for (int i = ja + 1; i <= total; ++i)
+            for (int banda = 1; banda <= 2; ++banda)
+                defineClassificacao(QStringLiteral("%1").arg(kPrimeiroCracha + i - 1, 4, 10, QLatin1Char('0')), banda,
+                                    classeDemo(i, banda), QString());
+    return true;
+}
+
+bool LinhaSimulada::inicia(const QString &terminal, const QString &scalesim, const QString &readersim, QString *erro,
+                           const QString &pasta)
+{
+    if (m_iniciada) {
+        *erro = QStringLiteral("the line is already running");
+        return false;
+    }
+    // A job writing to a printer that has gone gets an error, not the signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    m_pasta = pasta.isEmpty() ? QDir::temp().filePath(QStringLiteral("pesagem-dif-linha-%1-%2")
+                                                          .arg(QCoreApplication::applicationPid())
+                                                          .arg(QDateTime::currentMSecsSinceEpoch()))
+                              : pasta;
+    if (!QDir().mkpath(m_pasta)) {
+        *erro = QStringLiteral("cannot create %1").arg(m_pasta);
+        return false;
+    }
+    m_iniciada = true; // from here on encerra undoes what was started
+    QSqlDatabase d = QSqlDatabase::database(m_conexao);
+    QSqlQuery q(d);
+
+    // Scale and reader, framed as the station's parameters say.
+    q.prepare(QStringLiteral("SELECT CARACTER_ESTAB, POSICOES_ESTAB, POSICOES_PESO, TAMANHO_STRING, NUMERO_DECIMAIS, "
+                             "INICIO_STRING, FIM_STRING, STRING_INICIO_LEITOR, STRING_FIM_LEITOR "
+                             "FROM OKTRA_PCP.PARAMETRO_BALANCA WHERE ESTACAO = ?"));
+    q.addBindValue(terminal);
+    if (!q.exec() || !q.next()) {
+        *erro = QStringLiteral("no peripheral parameters for the station %1 %2").arg(terminal, q.lastError().text());
+        encerra();
+        return false;
+    }
+    const QString estavel = q.value(0).toString().left(1);
+    const QStringList argsBalanca = {QStringLiteral("--stable-char"),
+                                     estavel.isEmpty() ? QStringLiteral("S") : estavel,
+                                     QStringLiteral("--moving-char"),
+                                     estavel == QLatin1String("I") ? QStringLiteral("M") : QStringLiteral("I"),
+                                     QStringLiteral("--stable-position"),
+                                     QString::number(q.value(1).toInt()),
+                                     QStringLiteral("--position"),
+                                     QString::number(q.value(2).toInt()),
+                                     QStringLiteral("--width"),
+                                     QString::number(q.value(3).toInt()),
+                                     QStringLiteral("--decimals"),
+                                     QString::number(q.value(4).toInt()),
+                                     QStringLiteral("--start"),
+                                     QString::number(q.value(5).toInt()),
+                                     QStringLiteral("--end"),
+                                     QString::number(q.value(6).toInt()),
+                                     QStringLiteral("--rate"),
+                                     QString::number(m_taxaBalanca),
+                                     QStringLiteral("--journal"),
+                                     diarioBalanca()};
+    const QStringList argsLeitor = {QStringLiteral("--start"), escapa(q.value(7).toString()), QStringLiteral("--stop"),
+                                    escapa(q.value(8).toString())};
+    q.finish();
+    erro->clear();
+    const QString portaBalanca = iniciaSimulador(m_balanca, scalesim, argsBalanca, erro);
+    const QString portaLeitor = erro->isEmpty() ? iniciaSimulador(m_leitor, readersim, argsLeitor, erro) : QString();
+    if (!erro->isEmpty()) {
+        encerra();
+        return false;
+    }
+    m_saida(QStringLiteral("Scale simulator on %1, reader simulator on %2").arg(portaBalanca, portaLeitor));
+
+    // The traceability and grading service, with the integration's own credentials.
+    m_servico = std::make_unique<TraceSimulatorThread>();
+    TraceSimulator *sim = m_servico->simulator();
+    QString cnpj;
+    if (q.exec(QStringLiteral("SELECT CGC FROM OKTRA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")) && q.next())
+        cnpj = q.value(0).toString().remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    q.finish();
+    if (q.exec(QStringLiteral("SELECT ID_INTEGRACAO_API, USUARIO, SENHA FROM OKTRA_MAT.INTEGRACAO_API "
+                              "ORDER BY ID_INTEGRACAO_API"))) {
+        while (q.next()) {
+            if (q.value(0).toInt() == 1)
+                sim->setTraceCredentials(cnpj, q.value(1).toString(), q.value(2).toString());
+            else
+                sim->setGradingCredentials(q.value(1).toString(), q.value(2).toString());
+        }
+    }
+    q.finish();
+    if (q.exec(QStringLiteral("SELECT NOME_RECURSO, STORED_PROCEDURE FROM OKTRA_MAT.INTEGRACAO_RECURSO"))) {
+        while (q.next())
+            for (const auto &op : operacoes())
+                if (op.first == q.value(0).toString())
+                    sim->setOperationPath(op.second, q.value(1).toString());
+    }
+    q.finish();
+    QString e;
+    if (!m_servico->start(&e)) {
+        *erro = QStringLiteral("traceability service simulator: %1").arg(e);
+        encerra();
+        return false;
+    }
+    m_portaHttp = sim->httpPort();
+    m_portaHttps = sim->httpsPort();
+    const QString ca = QDir(m_pasta).filePath(QStringLiteral("servico-ca.pem"));
+    {
+        QFile f(ca);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(sim->certificatePem()) <= 0) {
+            *erro = QStringLiteral("cannot write %1").arg(ca);
+            encerra();
+            return false;
+        }
+    }
+    // The module trusts the service through the installation setting, as a
+    // plant trusts its own certificate authority.
+    qputenv("PESAGEMDIF_TRACE_CA_FILE", QFile::encodeName(ca));
+    m_saida(QStringLiteral("Traceability service simulator on %1 (certificate %2)").arg(urlServico(), ca));
+
+    // The label printer.
+    m_impressora = std::make_unique<CapturaEtiquetas>(QDir(m_pasta).filePath(QStringLiteral("impressora/lp0")),
+                                                      QDir(m_pasta).filePath(QStringLiteral("etiquetas")));
+    if (!m_impressora->liga(&e)) {
+        *erro = e;
+        encerra();
+        return false;
+    }
+    m_saida(QStringLiteral("Label printer on %1, labels kept in %2").arg(portaImpressora(), pastaEtiquetas()));
+
+    if (!gravaParametros(terminal, erro, portaBalanca, portaLeitor)) {
+        encerra();
+        return false;
+    }
+    // Grades for the demo lot's halves.
+    if (q.exec(QStringLiteral("SELECT CRACHA, ID_REGISTRO_ABATE - 3000 FROM OKTRA_PEC.REGISTRO_ABATE WHERE "
+                              "ID_LOTE_ABATE = %1")
+                   .arg(kIdLoteDemo)))
+        while (q.next())
+            for (int banda = 1; banda <= 2; ++banda)
+                defineClassificacao(q.value(0).toString(), banda, classeDemo(q.value(1).toInt(), banda), QString());
+    return true;
+}
+
+bool LinhaSimulada::gravaParametros(const QString &terminal, QString *erro, const QString &portaBalanca,
+                                    const QString &portaLeitor)
+{
+    QSqlDatabase d = QSqlDatabase::database(m_conexao);
+    if (!d.transaction()) {
+        *erro = d.lastError().text();
+        return false;
+    }
+    QSqlQuery q(d);
+    auto executa = [&](const QString &sql, const QVariantList &valores) {
+        q.prepare(sql);
+        for (const QVariant &v : valores)
+            q.addBindValue(v);
+        if (q.exec())
+            return true;
+        *erro = QStringLiteral("cannot write the station's parameters: %1").arg(q.lastError().text());
+        return false;
+    };
+    const bool ok =
+        executa(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET PORTA = ?, PORTA_LEITOR = ?, TIPO_LEITOR = 'S', "
+                               "PORTA_IMPRESSORA_1 = ? WHERE ESTACAO = ?"),
+                {portaBalanca, portaLeitor, portaImpressora(), terminal}) &&
+        executa(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET PORTA_IMPRESSAO_ETQ_ABATE = ?"), {portaImpressora()}) &&
+        executa(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET URL = ?"), {urlServico()});
+    if (!ok) {
+        d.rollback();
+        return false;
+    }
+    if (!d.commit()) {
+        *erro = d.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool LinhaSimulada::iniciada() const
+{
+    return m_iniciada;
+}
+
+void LinhaSimulada::encerra()
+{
+    if (!m_iniciada)
+        return;
+    m_iniciada = false;
+    paraSimulador(m_balanca, true);
+    paraSimulador(m_leitor, false);
+    if (m_impressora)
+        m_impressora->desliga();
+    m_servico.reset();
+    m_saida(QStringLiteral("Simulators stopped"));
+}
+
+bool LinhaSimulada::escreve(QProcess &p, const QByteArray &comando)
+{
+    if (p.state() != QProcess::Running)
+        return false;
+    p.write(comando + '\n');
+    return p.waitForBytesWritten(2000);
+}
+
+bool LinhaSimulada::balanca(const QByteArray &comando)
+{
+    return escreve(m_balanca, comando);
+}
+
+bool LinhaSimulada::leitor(const QByteArray &cracha)
+{
+    // One line is one badge: a line end inside would read as two.
+    if (cracha.contains('\n') || cracha.contains('\r'))
+        return false;
+    return escreve(m_leitor, cracha);
+}
+
+QString LinhaSimulada::proximoCracha() const
+{
+    QSqlQuery q(QSqlDatabase::database(m_conexao));
+    if (!q.exec(QStringLiteral("SELECT R.CRACHA, L.NUMERO_LOTE, R.SEQUENCIA_ABATE, "
+                               "CASE WHEN COALESCE(R.CLASSIFICADO_DIF, 0) = 0 THEN 'A' ELSE 'B' END "
+                               "FROM OKTRA_PEC.REGISTRO_ABATE R JOIN OKTRA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = "
+                               "R.ID_LOTE_ABATE WHERE R.ID_LOTE_ABATE = %1 AND (COALESCE(R.CLASSIFICADO_DIF, 0) = 0 "
+                               "OR COALESCE(R.CLASSIFICADO_DIF_BANDA_B, 0) = 0) ORDER BY R.SEQUENCIA_ABATE")
+                    .arg(kIdLoteDemo)) ||
+        !q.next())
+        return {};
+    return QStringLiteral("%1.%2.%3%4")
+        .arg(q.value(0).toString())
+        .arg(q.value(1).toInt(), 3, 10, QLatin1Char('0'))
+        .arg(q.value(2).toInt(), 3, 10, QLatin1Char('0'))
+        .arg(q.value(3).toString());
+}
+
+QString LinhaSimulada::diarioBalanca() const
+{
+    return m_pasta.isEmpty() ? QString() : QDir(m_pasta).filePath(QStringLiteral("balanca.log"));
+}
+
+QString LinhaSimulada::pastaEtiquetas() const
+{
+    return m_impressora ? m_impressora->pasta() : QString();
+}
+
+QStringList LinhaSimulada::etiquetas() const
+{
+    return m_impressora ? m_impressora->etiquetas() : QStringList();
+}
+
+QString LinhaSimulada::portaImpressora() const
+{
+    return m_impressora ? m_impressora->porta() : QString();
+}
+
+void LinhaSimulada::desligaImpressora()
+{
+    if (m_impressora)
+        m_impressora->desliga();
+}
+
+bool LinhaSimulada::ligaImpressora(QString *erro)
+{
+    QString e;
+    const bool ok = m_impressora && m_impressora->liga(&e);
+    if (erro)
+        *erro = m_impressora ? e : QStringLiteral("the line is not running");
+    return ok;
+}
+
+QString LinhaSimulada::urlServico() const
+{
+    return m_servico ? QStringLiteral("https://127.0.0.1:%1").arg(m_portaHttps) : QString();
+}
+
+QList<LinhaSimulada::Chamada> LinhaSimulada::chamadas() const
+{
+    QList<Chamada> r;
+    if (!m_servico)
+        return r;
+    for (const TraceSimulator::JournalEntry &e : m_servico->simulator()->journal()) {
+        const bool auth = e.path == TraceSimulator::kTraceAuthPath || e.path == TraceSimulator::kGradingAuthPath;
+        r << Chamada{QString::fromLatin1(e.method), QString::fromUtf8(e.target),
+                     auth ? QByteArray("<credentials>") : e.body};
+    }
+    return r;
+}
+
+void LinhaSimulada::derrubaServico()
+{
+    if (!m_servico)
+        return;
+    TraceSimulator *sim = m_servico->simulator();
+    QMetaObject::invokeMethod(
+        sim, [sim] { sim->stop(); }, Qt::BlockingQueuedConnection);
+}
+
+bool LinhaSimulada::levantaServico(QString *erro)
+{
+    if (!m_servico) {
+        if (erro)
+            *erro = QStringLiteral("the line is not running");
+        return false;
+    }
+    TraceSimulator *sim = m_servico->simulator();
+    bool ok = false;
+    QString e;
+    const quint16 http = m_portaHttp, https = m_portaHttps;
+    QMetaObject::invokeMethod(
+        sim, [&] { ok = sim->start(http, https, &e); }, Qt::BlockingQueuedConnection);
+    if (erro)
+        *erro = e;
+    return ok;
+}
+
+void LinhaSimulada::defineClassificacao(const QString &sequencia, int banda, int idClassificacao, const QString &nome)
+{
+    if (!m_servico)
+        return;
+    static const QStringList nomes = {QStringLiteral("MAGRA"), QStringLiteral("ESCASSA"), QStringLiteral("MEDIANA"),
+                                      QStringLiteral("UNIFORME"), QStringLiteral("EXCESSIVA")};
+    const QString n = !nome.isEmpty()                                           ? nome
+                      : idClassificacao >= 1 && idClassificacao <= nomes.size() ? nomes[idClassificacao - 1]
+                                                                                : QStringLiteral("?");
+    m_servico->simulator()->setGrade(sequencia, banda, idClassificacao, n);
+}
+
+void LinhaSimulada::encerraNoSinal()
+{
+    if (g_sinal[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_sinal) != 0)
+        return;
+    auto *n = new QSocketNotifier(g_sinal[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(n, &QSocketNotifier::activated, n, [] {
+        char c;
+        (void)!::read(g_sinal[0], &c, 1);
+        g_interrompida = true;
+        const auto linhas = linhasVivas();
+        for (LinhaSimulada *l : linhas)
+            l->encerra();
+        QCoreApplication::exit(130);
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = aoSinal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(s, &sa, nullptr);
+}
+
+bool LinhaSimulada::interrompida()
+{
+    return g_interrompida;
+}

@@ -1,6 +1,7 @@
 #include "HostProgram.h"
 
 #include "HostDb.h"
+#include "JanelaSimulador.h"
 #include "LinhaSimulada.h"
 #include "PgHostDb.h"
 #include "TurnoRoteirizado.h"
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -31,6 +33,8 @@
 namespace {
 
 const char *kConexao = "ERP";
+// Carcasses with neither half weighed that the demo lot keeps ready for a person.
+constexpr int kCarcacasLinhaDemo = 40;
 
 // The module's load and DBSync, measured by the host.
 double g_cargaMs = 0;
@@ -120,7 +124,7 @@ QString HostProgram::usage()
     return QStringLiteral(
         "pesagem-host [--db PATH | --driver QOCI|QPSQL --dbname NAME --host H --port P --user U --password-env VAR]\n"
         "             [--module PATH] [--company N] [--language 1|2|3] [--terminal NAME]\n"
-        "             [--non-modal] [--empty]\n"
+        "             [--non-modal] [--empty] [--demo-line [--scalesim PATH] [--readersim PATH]]\n"
         "             [--demo-shift [--script FILE | --halves N] [--line-dir PATH] [--scale-rate HZ]\n"
         "                           [--scalesim PATH] [--readersim PATH]]");
 }
@@ -180,6 +184,8 @@ QString HostProgram::parse(const QStringList &args, HostOptions *o)
             o->modal = false;
         else if (a == QLatin1String("--demo-shift"))
             o->demoShift = true;
+        else if (a == QLatin1String("--demo-line"))
+            o->demoLine = true;
         else if (a == QLatin1String("--empty"))
             o->noDemo = true;
         else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
@@ -193,6 +199,8 @@ QString HostProgram::parse(const QStringList &args, HostOptions *o)
     }
     if ((!o->script.isEmpty() || o->halves > 0 || !o->linePath.isEmpty() || o->scaleRate != 20) && !o->demoShift)
         return QStringLiteral("--script, --halves, --line-dir and --scale-rate need --demo-shift");
+    if (o->demoShift && o->demoLine)
+        return QStringLiteral("--demo-shift and --demo-line go apart");
     if (!o->script.isEmpty() && o->halves > 0)
         return QStringLiteral("--halves is the built-in shift's: not with --script");
     if (o->dbPath.isEmpty() && o->driver.isEmpty() && !o->demoShift)
@@ -341,12 +349,86 @@ int HostProgram::turnoDemo(const HostOptions &o, LinhaSimulada &linha, TurnoRote
     return codigo;
 }
 
+int HostProgram::linhaDemo(const HostOptions &o, LinhaSimulada &linha, void (*abre)(void *, unsigned char))
+{
+    LinhaSimulada::encerraNoSinal();
+    const QString programas = QCoreApplication::applicationDirPath();
+    const QString scalesim =
+        o.scalesim.isEmpty() ? QDir(programas).filePath(QStringLiteral("../tools/scalesim/scalesim")) : o.scalesim;
+    const QString readersim =
+        o.readersim.isEmpty() ? QDir(programas).filePath(QStringLiteral("../tools/readersim/readersim")) : o.readersim;
+    QString erro;
+    if (!temPlantaDemo(QString::fromLatin1(kConexao))) {
+        err(QStringLiteral("demo line: the database has no demo plant (purchase order 301, station ESTACAO-DEMO)"));
+        return 7;
+    }
+    if (!linha.preparaLote(kCarcacasLinhaDemo, &erro) ||
+        !linha.inicia(qEnvironmentVariable("ClientName"), scalesim, readersim, &erro, o.linePath)) {
+        linha.encerra();
+        err(QStringLiteral("demo line: %1").arg(erro));
+        return 7;
+    }
+    // The station prints each half's label on the simulated printer.
+    {
+        QSqlQuery q(QSqlDatabase::database(QString::fromLatin1(kConexao)));
+        if (!q.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 1"))) {
+            linha.encerra();
+            err(QStringLiteral("demo line: %1").arg(q.lastError().text()));
+            return 7;
+        }
+    }
+    out(QStringLiteral("Labels printed are kept in %1").arg(QDir::toNativeSeparators(linha.pastaEtiquetas())));
+
+    abre(nullptr, 0);
+    QPointer<QWidget> tela;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String("F_PesagemDIF"))
+            tela = w;
+    if (!tela) {
+        linha.encerra();
+        err(QStringLiteral("demo line: the DIF screen did not open"));
+        return 8;
+    }
+    out(QStringLiteral("DIF screen opened with the demo line's window beside it"));
+
+    JanelaSimulador::Linha comandos;
+    comandos.balanca = [&linha](const QByteArray &c) {
+        // The plug comes out (or goes back) at once, not after the frames the scale still holds.
+        return linha.balanca(c == "unplug" || c == "plug" ? c + " now" : c);
+    };
+    comandos.leitor = [&linha](const QByteArray &c) { return linha.leitor(c); };
+    comandos.caboLeitor = [&linha](const QByteArray &c) { return linha.leitor(c); };
+    comandos.proximoCracha = [&linha] { return linha.proximoCracha(); };
+    comandos.pastaEtiquetas = linha.pastaEtiquetas();
+    JanelaSimulador janela(comandos);
+    const QRect r = tela->frameGeometry();
+    janela.move(r.right() + 8, r.top());
+    janela.show();
+
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&tela] {
+        if (!tela || !tela->isVisible())
+            qApp->quit();
+    });
+    vigia.start(200);
+    qApp->exec();
+    vigia.stop();
+    janela.close();
+    if (tela)
+        tela->close();
+    linha.encerra();
+    out(LinhaSimulada::interrompida() ? QStringLiteral("Interrupted: the demo line is stopped")
+                                      : QStringLiteral("DIF screen closed: the demo line is stopped"));
+    return LinhaSimulada::interrompida() ? 130 : 0;
+}
+
 int HostProgram::run(const HostOptions &opcoes)
 {
     HostOptions o = opcoes;
     if (!o.terminal.isEmpty())
         qputenv("ClientName", o.terminal.toUtf8());
-    else if (o.demoShift && !qEnvironmentVariableIsSet("ClientName"))
+    else if ((o.demoShift || o.demoLine) && !qEnvironmentVariableIsSet("ClientName"))
         qputenv("ClientName", "ESTACAO-DEMO"); // the demo plant's station
 
     // A demo shift without a database named gets a new demo plant of its own,
@@ -471,6 +553,8 @@ int HostProgram::run(const HostOptions &opcoes)
             codigo = 5;
         } else if (o.demoShift) {
             codigo = turnoDemo(o, linha, turno, abre);
+        } else if (o.demoLine) {
+            codigo = linhaDemo(o, linha, abre);
         } else if (o.modal) {
             abre(nullptr, 1);
         } else {

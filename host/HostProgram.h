@@ -24,6 +24,7 @@ struct HostOptions {
     int language = 1;       // --language N
     bool modal = true;      // --non-modal
     bool demoShift = false; // --demo-shift: headless run that prints what happened
+    bool demoLine = false;  // --demo-line: the screen with the simulated line and its window
     bool noDemo = false;    // --empty: create the stand-in without the demo plant
     QString terminal;       // --terminal NAME (sets ClientName)
     QString script;         // --script FILE: the scripted shift played by --demo-shift
@@ -48,4 +49,8 @@ private:
     // played on the DIF screen, the summary printed. Returns the exit code.
     static int turnoDemo(const HostOptions &o, LinhaSimulada &linha, TurnoRoteirizado &turno,
                          void (*abre)(void *, unsigned char));
+    // The demo station played by a person: the line started, the DIF screen
+    // opened without blocking the host and the line's window beside it, until
+    // the DIF screen is closed (or Ctrl+C). Returns the exit code.
+    static int linhaDemo(const HostOptions &o, LinhaSimulada &linha, void (*abre)(void *, unsigned char));
 };

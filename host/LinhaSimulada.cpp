@@ -270,17 +270,25 @@ bool LinhaSimulada::inicia(const QString &terminal, const QString &scalesim, con
                                      QStringLiteral("--rate"),
                                      QString::number(m_taxaBalanca),
                                      QStringLiteral("--journal"),
-                                     diarioBalanca()};
-    const QStringList argsLeitor = {QStringLiteral("--start"), escapa(q.value(7).toString()), QStringLiteral("--stop"),
-                                    escapa(q.value(8).toString())};
+                                     diarioBalanca(),
+                                     QStringLiteral("--link"),
+                                     QDir(m_pasta).filePath(QStringLiteral("ttyBALANCA"))};
+    const QStringList argsLeitor = {QStringLiteral("--start"), escapa(q.value(7).toString()),
+                                    QStringLiteral("--stop"),  escapa(q.value(8).toString()),
+                                    QStringLiteral("--link"),  QDir(m_pasta).filePath(QStringLiteral("ttyLEITOR"))};
     q.finish();
     erro->clear();
-    const QString portaBalanca = iniciaSimulador(m_balanca, scalesim, argsBalanca, erro);
-    const QString portaLeitor = erro->isEmpty() ? iniciaSimulador(m_leitor, readersim, argsLeitor, erro) : QString();
+    iniciaSimulador(m_balanca, scalesim, argsBalanca, erro);
+    if (erro->isEmpty())
+        iniciaSimulador(m_leitor, readersim, argsLeitor, erro);
     if (!erro->isEmpty()) {
         encerra();
         return false;
     }
+    // The station knows each device by its link, as a plant knows a USB adapter by
+    // its stable name: a device unplugged and plugged back comes back under it.
+    const QString portaBalanca = argsBalanca.last();
+    const QString portaLeitor = argsLeitor.last();
     m_saida(QStringLiteral("Scale simulator on %1, reader simulator on %2").arg(portaBalanca, portaLeitor));
 
     // The traceability and grading service, with the integration's own credentials.

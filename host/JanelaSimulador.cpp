@@ -226,8 +226,8 @@ void JanelaSimulador::mostraEtiqueta(QListWidgetItem *item)
         m_conteudo->setPlainText(f.errorString());
         return;
     }
-    // Label bytes are Latin-1 printer language; control characters shown as they come.
-    m_conteudo->setPlainText(QString::fromLatin1(f.read(64 * 1024)));
+    // The label port receives the label in UTF-8 (its ZPL says so with ^CI28).
+    m_conteudo->setPlainText(QString::fromUtf8(f.read(64 * 1024)));
 }
 
 bool JanelaSimulador::envia(const std::function<bool(const QByteArray &)> &destino, const QByteArray &comando,

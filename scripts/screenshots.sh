@@ -9,7 +9,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     command -v ninja >/dev/null && gen=(-G Ninja)
     cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 fi
-cmake --build "$build" --target tst_framework_Screenshots tst_dif_Screenshots -j 2
+cmake --build "$build" --target tst_framework_Screenshots tst_dif_Screenshots tst_JanelaSimulador -j 2
 out="$root/docs/screenshots"
 mkdir -p "$out"
 PESAGEM_SCREENSHOTS_DIR="$out" QT_QPA_PLATFORM=xcb \
@@ -17,5 +17,8 @@ PESAGEM_SCREENSHOTS_DIR="$out" QT_QPA_PLATFORM=xcb \
 # The DIF screen in each state of a weighing.
 PESAGEM_SCREENSHOTS_DIR="$out" QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/dif/tst_dif_Screenshots"
+# The station command's demo line: the DIF screen and the line's window beside it.
+PESAGEM_SCREENSHOTS_DIR="$out" QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/entry/tst_JanelaSimulador"
 echo "screenshots: $out"
 ls -1 "$out"

@@ -12,6 +12,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QPixmap>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QListWidget>
@@ -107,6 +110,26 @@ int contagem(const QString &select)
     return q.exec(select) && q.next() ? q.value(0).toInt() : -1;
 }
 
+// Under scripts/screenshots.sh (a real X server): the DIF screen and the demo
+// line's window side by side, as a person sees them, for the README.
+void fotografa()
+{
+    const QString pasta = qEnvironmentVariable("PESAGEM_SCREENSHOTS_DIR");
+    QWidget *tela = janelaVisivel(QStringLiteral("F_PesagemDIF"));
+    QWidget *janela = janelaVisivel(QStringLiteral("JanelaSimulador"));
+    if (pasta.isEmpty() || !tela || !janela)
+        return;
+    const QPixmap a = tela->grab();
+    const QPixmap b = janela->grab();
+    QPixmap lado(a.width() + 8 + b.width(), qMax(a.height(), b.height()));
+    lado.fill(Qt::white);
+    QPainter p(&lado);
+    p.drawPixmap(0, 0, a);
+    p.drawPixmap(a.width() + 8, 0, b);
+    p.end();
+    lado.save(QDir(pasta).filePath(QStringLiteral("LinhaDemo.png")));
+}
+
 } // namespace
 
 class TstJanelaSimulador : public QObject
@@ -200,7 +223,10 @@ void TstJanelaSimulador::pessoaPesaUmaMeiaCarcacaPelaJanela()
          },
          [&] { clica(J, QStringLiteral("btPendurar")); }},
         {QStringLiteral("the second weighing registered"), [&] { return contagem(pesagens) == antes + 2; },
-         [&] { clica(J, QStringLiteral("btEsvaziar")); }},
+         [&] {
+             fotografa();
+             clica(J, QStringLiteral("btEsvaziar"));
+         }},
         {QStringLiteral("the screen closed"), {}, [&] { janelaVisivel(T)->close(); }},
     };
     r.comeca();
@@ -221,6 +247,8 @@ void TstJanelaSimulador::pessoaPesaUmaMeiaCarcacaPelaJanela()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("depois"));
     QVERIFY2(textoEtiqueta.contains(QStringLiteral("^XA")), qPrintable(textoEtiqueta.left(200)));
+    // The label's bytes shown as the printer reads them (UTF-8): the plant's name unspoilt.
+    QVERIFY2(textoEtiqueta.contains(QStringLiteral("Frigorífico")), qPrintable(textoEtiqueta.left(300)));
     QCOMPARE(textoCaboPuxado, QStringLiteral("Put the scale's plug back"));
     // Everything the line started has ended with the screen: no window is left.
     QVERIFY(!janelaVisivel(J));

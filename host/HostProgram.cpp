@@ -99,6 +99,15 @@ bool escreveSessao(const HostOptions &o, QString *erro)
 }
 
 // The demo plant's purchase order and station, which the built-in shift uses.
+// A simulator program: the one given, else the build's tools folder beside the host.
+QString programaSimulador(const QString &dado, const char *nome)
+{
+    if (!dado.isEmpty())
+        return dado;
+    const QString n = QString::fromLatin1(nome);
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../tools/%1/%1").arg(n));
+}
+
 bool temPlantaDemo(const QString &conexao)
 {
     QSqlQuery q(QSqlDatabase::database(conexao));
@@ -270,11 +279,8 @@ int HostProgram::turnoDemo(const HostOptions &o, LinhaSimulada &linha, TurnoRote
     });
     respondeCaixas.start(50);
 
-    const QString programas = QCoreApplication::applicationDirPath();
-    const QString scalesim =
-        o.scalesim.isEmpty() ? QDir(programas).filePath(QStringLiteral("../tools/scalesim/scalesim")) : o.scalesim;
-    const QString readersim =
-        o.readersim.isEmpty() ? QDir(programas).filePath(QStringLiteral("../tools/readersim/readersim")) : o.readersim;
+    const QString scalesim = programaSimulador(o.scalesim, "scalesim");
+    const QString readersim = programaSimulador(o.readersim, "readersim");
     const QString conexao = QString::fromLatin1(kConexao);
     QString erro;
     // The demo lot's carcasses (for a script of its own as well), then the
@@ -352,11 +358,8 @@ int HostProgram::turnoDemo(const HostOptions &o, LinhaSimulada &linha, TurnoRote
 int HostProgram::linhaDemo(const HostOptions &o, LinhaSimulada &linha, void (*abre)(void *, unsigned char))
 {
     LinhaSimulada::encerraNoSinal();
-    const QString programas = QCoreApplication::applicationDirPath();
-    const QString scalesim =
-        o.scalesim.isEmpty() ? QDir(programas).filePath(QStringLiteral("../tools/scalesim/scalesim")) : o.scalesim;
-    const QString readersim =
-        o.readersim.isEmpty() ? QDir(programas).filePath(QStringLiteral("../tools/readersim/readersim")) : o.readersim;
+    const QString scalesim = programaSimulador(o.scalesim, "scalesim");
+    const QString readersim = programaSimulador(o.readersim, "readersim");
     QString erro;
     if (!temPlantaDemo(QString::fromLatin1(kConexao))) {
         err(QStringLiteral("demo line: the database has no demo plant (purchase order 301, station ESTACAO-DEMO)"));

@@ -2,6 +2,7 @@
 // device on the master side (frames, silence, the cable pulled out and put
 // back under the same name) while the station's port routines hold the slave.
 #include "base/AvisoOperador.h"
+#include "TrechoLog.h"
 #include "devices/LogEstacao.h"
 #include "devices/PortasSeriais.h"
 #include "devices/VigiaPorta.h"
@@ -17,24 +18,6 @@
 #include <memory>
 
 namespace {
-
-// What the station's log gained since the mark.
-class TrechoLog
-{
-public:
-    TrechoLog() { m_inicio = QFile(LogEstacao::arquivo()).size(); }
-    QString texto() const
-    {
-        QFile f(LogEstacao::arquivo());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        f.seek(m_inicio);
-        return QString::fromUtf8(f.readAll());
-    }
-
-private:
-    qint64 m_inicio = 0;
-};
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "dif/PesagemDifSession.h"
 #include "dif/TF_PesagemDIF.h"
 #include "dif/VigiaDispositivosDIF.h"
+#include "TrechoLog.h"
 #include "devices/LogEstacao.h"
 #include "GravadorMensagens.h"
 #include "framework/MessageService.h"
@@ -29,24 +30,6 @@ using teste::iniciaSimulador;
 namespace {
 
 const QString kSemPeso = QStringLiteral("----.-");
-
-// What the station's log gained since the mark.
-class TrechoLog
-{
-public:
-    TrechoLog() { m_inicio = QFile(LogEstacao::arquivo()).size(); }
-    QString texto() const
-    {
-        QFile f(LogEstacao::arquivo());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        f.seek(m_inicio);
-        return QString::fromUtf8(f.readAll());
-    }
-
-private:
-    qint64 m_inicio = 0;
-};
 
 } // namespace
 

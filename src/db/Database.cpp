@@ -2,6 +2,7 @@
 
 #include "OpenDatasets.h"
 #include "PesagemError.h"
+#include "StatementRunner.h"
 
 #include <QHash>
 #include <QMutex>
@@ -295,6 +296,7 @@ ThreadConnection::~ThreadConnection()
     } catch (...) {
     }
     Database::unregisterAlias(m_alias);
+    forgetConnection(m_qtName);
     {
         QSqlDatabase d = QSqlDatabase::database(m_qtName, false);
         d.close();

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
+#include <iterator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,28 +27,62 @@ bool isSqlite(const QSqlDatabase &d)
     return d.driverName().startsWith(QLatin1String("QSQLITE"));
 }
 
-// Functions registered on a SQLite connection, read once per connection.
+// Functions registered on a SQLite connection, read once per connection and held
+// only while the connection exists: background jobs open a connection of their
+// own each, and a list kept for every one of them would grow for as long as the
+// module runs.
+struct FunctionLists {
+    QMutex mutex;
+    QHash<QString, QPair<quintptr, QSet<QString>>> byConnection; // Qt connection name -> (handle, names)
+};
+
+FunctionLists &functionLists()
+{
+    static FunctionLists lists;
+    return lists;
+}
+
 QSet<QString> sqliteFunctions(QSqlDatabase &d)
 {
-    static QMutex mutex;
-    static QHash<QString, QSet<QString>> cache;
-    const QString key =
-        d.connectionName() + QLatin1Char('@') + QString::number(quintptr(d.driver()->handle().data()), 16);
+    FunctionLists &lists = functionLists();
+    const QString name = d.connectionName();
+    const quintptr handle = quintptr(d.driver()->handle().data());
     {
-        QMutexLocker lock(&mutex);
-        auto it = cache.constFind(key);
-        if (it != cache.constEnd())
-            return *it;
+        QMutexLocker lock(&lists.mutex);
+        auto it = lists.byConnection.constFind(name);
+        if (it != lists.byConnection.constEnd() && it->first == handle)
+            return it->second;
     }
     QSet<QString> names;
     QSqlQuery q(d);
     if (q.exec(QStringLiteral("select name from pragma_function_list")))
         while (q.next())
             names.insert(q.value(0).toString().toUpper());
-    QMutexLocker lock(&mutex);
-    cache.insert(key, names);
+    QMutexLocker lock(&lists.mutex);
+    // Connections removed by whoever opened them leave nothing behind.
+    for (auto it = lists.byConnection.begin(); it != lists.byConnection.end();)
+        it = QSqlDatabase::contains(it.key()) ? std::next(it) : lists.byConnection.erase(it);
+    lists.byConnection.insert(name, {handle, names});
     return names;
 }
+
+} // namespace
+
+void forgetConnection(const QString &qtConnectionName)
+{
+    FunctionLists &lists = functionLists();
+    QMutexLocker lock(&lists.mutex);
+    lists.byConnection.remove(qtConnectionName);
+}
+
+QStringList connectionsWithFunctionList()
+{
+    FunctionLists &lists = functionLists();
+    QMutexLocker lock(&lists.mutex);
+    return lists.byConnection.keys();
+}
+
+namespace {
 
 QVariant bindValue(const Param &p, bool sqlite)
 {

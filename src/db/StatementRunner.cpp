@@ -46,7 +46,10 @@ QSet<QString> sqliteFunctions(QSqlDatabase &d)
 {
     FunctionLists &lists = functionLists();
     const QString name = d.connectionName();
-    const quintptr handle = quintptr(d.driver()->handle().data());
+    // The driver's handle is a variant holding the connection's sqlite3 pointer:
+    // the pointer tells a reopened connection of the same name.
+    const QVariant h = d.driver()->handle();
+    const quintptr handle = h.isValid() ? quintptr(*static_cast<void *const *>(h.constData())) : 0;
     {
         QMutexLocker lock(&lists.mutex);
         auto it = lists.byConnection.constFind(name);

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "OpenDatasets.h"
+#include "StatementRunner.h"
 #include "base/PesagemError.h"
 
 #include <QHash>
@@ -295,6 +296,7 @@ ThreadConnection::~ThreadConnection()
     } catch (...) {
     }
     Database::unregisterAlias(m_alias);
+    forgetConnection(m_qtName);
     {
         QSqlDatabase d = QSqlDatabase::database(m_qtName, false);
         d.close();

@@ -31,8 +31,13 @@ public:
 
     // The dialect of a Qt driver ("QSQLITE", "QPSQL"), or nullptr.
     static const HostDialect *forDriver(const QString &driverName);
-    // The host's routines on a connection, read once per connection.
+    // The host's routines on a connection, read once per connection and held
+    // while the connection exists.
     static QSet<QString> routines(QSqlDatabase &d, const HostDialect &dialect);
+    // Drops the list of a connection being closed.
+    static void forget(const QString &qtConnectionName);
+    // The Qt connections whose routine list is held.
+    static QStringList connectionsWithRoutineList();
 };
 
 } // namespace db

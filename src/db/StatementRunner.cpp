@@ -11,6 +11,8 @@
 #include <cmath>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
+#include <iterator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -238,6 +240,16 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
     SqlTrace::record(alias, sql, params, timer.nsecsElapsed() / 1e6,
                      result.isSelect ? int(result.rows.size()) : result.rowsAffected, QString(), traceSecret);
     return result;
+}
+
+void forgetConnection(const QString &qtConnectionName)
+{
+    HostDialect::forget(qtConnectionName);
+}
+
+QStringList connectionsWithFunctionList()
+{
+    return HostDialect::connectionsWithRoutineList();
 }
 
 } // namespace db

@@ -23,4 +23,10 @@ struct StatementResult {
 StatementResult runStatement(const QString &alias, const QString &sql, const Params &params,
                              const QString &traceSecret = QString());
 
+// The statements are adapted to the host knowing the routines its connection has;
+// that list is read once per Qt connection. Drops it for a connection being closed.
+void forgetConnection(const QString &qtConnectionName);
+// The Qt connections whose function list is held.
+QStringList connectionsWithFunctionList();
+
 } // namespace db

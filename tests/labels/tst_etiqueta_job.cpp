@@ -10,6 +10,7 @@
 
 #include "db/Query.h"
 #include "db/SqlTrace.h"
+#include "db/StatementRunner.h"
 #include "framework/MessageService.h"
 
 #include <QApplication>
@@ -171,11 +172,14 @@ class TstEtiquetaJob : public QObject
         return true;
     }
 
+    // Nothing of an ended job's connection stays: neither the connection nor what
+    // the statements learnt about it.
     static bool conexoesDoJobFechadas()
     {
-        for (const QString &n : QSqlDatabase::connectionNames())
-            if (n.startsWith(QLatin1String("EtiquetaJob_")))
-                return false;
+        for (const QStringList &nomes : {QSqlDatabase::connectionNames(), db::connectionsWithFunctionList()})
+            for (const QString &n : nomes)
+                if (n.startsWith(QLatin1String("EtiquetaJob_")))
+                    return false;
         return true;
     }
 
@@ -678,6 +682,29 @@ private slots:
         QTRY_COMPARE(TGeraEtiquetaTesteira::jobsAtivos(), 1);
 
         QCOMPARE(leSessaoFifo(fifo, 30000, true), QByteArray("PORTA\r\n"));
+    }
+
+    // A day at the line prints thousands of labels, one job each: what a job
+    // leaves behind must not pile up with their number.
+    void jobsEmSequenciaNaoAcumulam()
+    {
+        layoutModelo(908, QStringLiteral("SELECT :NUMERO_CAIXA CAIXA FROM DUAL"), QStringLiteral("<<CAIXA>>"));
+        const int conexoesAntes = int(QSqlDatabase::connectionNames().size());
+        QStringList impressas;
+        for (int i = 0; i < 6; ++i) {
+            TEtiqueta e = pedidoDif(908, porta(QStringLiteral("LPT%1").arg(i)));
+            e.numeroCaixa = QStringLiteral("JOB%1").arg(i);
+            QVERIFY(roda(e));
+            impressas << QString::fromLatin1(le(porta(QStringLiteral("LPT%1").arg(i))));
+            QVERIFY2(conexoesDoJobFechadas(), qPrintable(db::connectionsWithFunctionList().join(QLatin1Char(' '))));
+        }
+        QCOMPARE(impressas, QStringList({"JOB0\r\n", "JOB1\r\n", "JOB2\r\n", "JOB3\r\n", "JOB4\r\n", "JOB5\r\n"}));
+        QCOMPARE(TGeraEtiquetaTesteira::jobsAtivos(), 0);
+        QCOMPARE(int(QSqlDatabase::connectionNames().size()), conexoesAntes);
+        // Nor is anything held for connections closed by whoever opened them.
+        for (const QString &n : db::connectionsWithFunctionList())
+            QVERIFY2(QSqlDatabase::contains(n), qPrintable(n));
+        QVERIFY2(m_mensagens.isEmpty(), m_mensagens.isEmpty() ? "" : qPrintable(m_mensagens[0].text));
     }
 
     void copiaDoPedidoIndependente()

@@ -9,6 +9,7 @@
 #include "devices/TBalanca.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QSerialPort>
 #include <QSignalSpy>
@@ -147,6 +148,11 @@ void tst_PortasSeriais::portaExiste()
     // Station parameters keep names in capitals; the device is still found.
     QVERIFY(PortaExiste(dev.toUpper()));
     QVERIFY(!PortaExiste(QStringLiteral("/dev/pts/no-such-port")));
+    // A link to the device under a hidden folder, as a home's ".local" is.
+    QVERIFY(QDir(m_tmp->path()).mkpath(QStringLiteral(".linha")));
+    const QString link = m_tmp->path() + QStringLiteral("/.linha/ttyBalanca");
+    QVERIFY(QFile::link(dev, link));
+    QVERIFY(PortaExiste(link.toUpper()));
     QVERIFY(!PortaExiste(QString()));
     escreve(m_tmp->path() + QStringLiteral("/plain"), "not a tty");
     QVERIFY(!PortaExiste(m_tmp->path() + QStringLiteral("/plain")));

@@ -31,7 +31,8 @@ namespace {
 
 // Station parameters keep port names in capitals ("/DEV/TTYUSB0"), while Linux
 // device names are case-sensitive: each part of the path that does not exist
-// as written is matched against the folder's entries without regard to case.
+// as written is matched against the folder's entries without regard to case,
+// hidden ones too (a line's links may sit under a home's ".local").
 QString resolveSemCaixa(const QString &nome)
 {
     const QString absoluto = nome.startsWith(QLatin1Char('/')) ? nome : QStringLiteral("/dev/") + nome;
@@ -45,7 +46,8 @@ QString resolveSemCaixa(const QString &nome)
         if (QFileInfo::exists(dir.filePath(parte))) {
             achado = parte;
         } else {
-            const QStringList entradas = dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+            const QStringList entradas =
+                dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
             for (const QString &e : entradas) {
                 if (e.compare(parte, Qt::CaseInsensitive) == 0) {
                     achado = e;

@@ -294,6 +294,7 @@ bool LinhaSimulada::inicia(const QString &terminal, const QString &scalesim, con
     // The traceability and grading service, with the integration's own credentials.
     m_servico = std::make_unique<TraceSimulatorThread>();
     TraceSimulator *sim = m_servico->simulator();
+    QObject::connect(sim, &TraceSimulator::requestJournaled, &m_recolhe, [this] { recolheChamadas(); });
     QString cnpj;
     if (q.exec(QStringLiteral("SELECT CGC FROM OKTRA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")) && q.next())
         cnpj = q.value(0).toString().remove(QRegularExpression(QStringLiteral("[^0-9]")));
@@ -410,6 +411,8 @@ void LinhaSimulada::encerra()
     paraSimulador(m_leitor, false);
     if (m_impressora)
         m_impressora->desliga();
+    // The service's requests stay countable once it is gone.
+    recolheChamadas();
     m_servico.reset();
     m_saida(QStringLiteral("Simulators stopped"));
 }
@@ -493,17 +496,37 @@ QString LinhaSimulada::urlServico() const
     return m_servico ? QStringLiteral("https://127.0.0.1:%1").arg(m_portaHttps) : QString();
 }
 
-QList<LinhaSimulada::Chamada> LinhaSimulada::chamadas() const
+void LinhaSimulada::recolheChamadas()
 {
-    QList<Chamada> r;
     if (!m_servico)
-        return r;
-    for (const TraceSimulator::JournalEntry &e : m_servico->simulator()->journal()) {
+        return;
+    for (const TraceSimulator::JournalEntry &e : m_servico->simulator()->takeJournal()) {
         const bool auth = e.path == TraceSimulator::kTraceAuthPath || e.path == TraceSimulator::kGradingAuthPath;
-        r << Chamada{QString::fromLatin1(e.method), QString::fromUtf8(e.target),
-                     auth ? QByteArray("<credentials>") : e.body};
+        m_chamadas << Chamada{QString::fromLatin1(e.method), QString::fromUtf8(e.target),
+                              auth ? QByteArray("<credentials>") : e.body};
+        ++m_chamadasPorCaminho[QString::fromUtf8(e.path)];
+        ++m_totalChamadas;
     }
-    return r;
+    if (m_chamadas.size() > kChamadasGuardadas)
+        m_chamadas.remove(0, m_chamadas.size() - kChamadasGuardadas);
+}
+
+QList<LinhaSimulada::Chamada> LinhaSimulada::chamadas()
+{
+    recolheChamadas();
+    return m_chamadas;
+}
+
+qsizetype LinhaSimulada::totalChamadas()
+{
+    recolheChamadas();
+    return m_totalChamadas;
+}
+
+int LinhaSimulada::chamadasEm(const QString &caminho)
+{
+    recolheChamadas();
+    return m_chamadasPorCaminho.value(caminho);
 }
 
 void LinhaSimulada::derrubaServico()

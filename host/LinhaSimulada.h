@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -96,7 +98,13 @@ public:
 
     // The service's address and its journal.
     QString urlServico() const;
-    QList<Chamada> chamadas() const;
+    // The service's requests: the newest kChamadasGuardadas of them, how many
+    // came in all and on one path (without its query). Only those are kept, so
+    // that a long shift does not keep every request's headers and body.
+    static constexpr int kChamadasGuardadas = 200;
+    QList<Chamada> chamadas();
+    qsizetype totalChamadas();
+    int chamadasEm(const QString &caminho);
     // The service stops answering (its ports closed) and comes back on the same ports.
     void derrubaServico();
     bool levantaServico(QString *erro = nullptr);
@@ -112,12 +120,18 @@ private:
     bool escreve(QProcess &p, const QByteArray &comando);
     bool gravaParametros(const QString &terminal, QString *erro, const QString &portaBalanca,
                          const QString &portaLeitor);
+    void recolheChamadas();
 
     QString m_conexao;
     std::function<void(const QString &)> m_saida;
     QString m_pasta;
     QProcess m_balanca;
     QProcess m_leitor;
+    // Lives on this side's thread: the service's requests are folded in here as they come.
+    QObject m_recolhe;
+    QList<Chamada> m_chamadas;
+    QHash<QString, int> m_chamadasPorCaminho;
+    qsizetype m_totalChamadas = 0;
     std::unique_ptr<TraceSimulatorThread> m_servico;
     std::unique_ptr<CapturaEtiquetas> m_impressora;
     quint16 m_portaHttp = 0;

@@ -451,9 +451,7 @@ bool TurnoRoteirizado::executaPasso(const Passo &p)
         const QString caminho = arg.left(igual).trimmed();
         const int esperado = arg.mid(igual + 1).trimmed().toInt();
         return confere(QStringLiteral("requests on %1").arg(caminho), [&](bool *ok) {
-            int n = 0;
-            for (const LinhaSimulada::Chamada &ch : m_linha.chamadas())
-                n += ch.caminho.section(QLatin1Char('?'), 0, 0) == caminho;
+            const int n = m_linha.chamadasEm(caminho);
             *ok = n == esperado;
             return QString::number(n);
         });
@@ -655,7 +653,10 @@ void TurnoRoteirizado::imprimeResumo(bool fotografa)
     }
     // The requests the service received.
     const QList<LinhaSimulada::Chamada> chamadas = m_linha.chamadas();
-    m_saida(QStringLiteral("Service requests received at %1 (%2)").arg(m_linha.urlServico()).arg(chamadas.size()));
+    const qsizetype total = m_linha.totalChamadas();
+    m_saida(QStringLiteral("Service requests received at %1 (%2)").arg(m_linha.urlServico()).arg(total));
+    if (total > chamadas.size())
+        m_saida(QStringLiteral("  (the first %1 not listed)").arg(total - chamadas.size()));
     for (const LinhaSimulada::Chamada &ch : chamadas) {
         QString corpo = QString::fromUtf8(ch.corpo);
         if (corpo.size() > 90)

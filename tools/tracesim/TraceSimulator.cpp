@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <utility>
+
 const QByteArray TraceSimulator::kTraceAuthPath = QByteArrayLiteral("/Ecotrace/Autenticacao");
 const QByteArray TraceSimulator::kGradingAuthPath = QByteArrayLiteral("/auth/get-token");
 
@@ -318,6 +320,12 @@ void TraceSimulator::clearJournal()
 {
     QMutexLocker l(&m_mutex);
     m_journal.clear();
+}
+
+QList<TraceSimulator::JournalEntry> TraceSimulator::takeJournal()
+{
+    QMutexLocker l(&m_mutex);
+    return std::exchange(m_journal, {});
 }
 
 QStringList TraceSimulator::issuedTokens() const

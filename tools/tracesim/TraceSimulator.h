@@ -103,6 +103,10 @@ public:
     QList<JournalEntry> journal() const;
     QList<JournalEntry> journalFor(const QString &path) const;
     void clearJournal();
+    // The journal so far, left empty: a long-running caller keeps what it
+    // needs of each request instead of every request's headers and body.
+    // requestJournaled's indexes count from the last take.
+    QList<JournalEntry> takeJournal();
     QStringList issuedTokens() const;
 
 signals:

@@ -6,7 +6,13 @@
 #include "db/Query.h"
 #include "framework/ErrorGuard.h"
 #include "framework/MessageService.h"
+#include "labels/TGeraEtiquetaTesteira.h"
 #include "session/RotinasSessao.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QThread>
 
 namespace {
 
@@ -17,6 +23,22 @@ const QString kSemPesagem = QStringLiteral(
 const QString kSemDif =
     QStringLiteral("ATENÇÃO! Não foi encontrado nenhum Registro Abate D.I.F. para estorno. Por favor verifique.");
 const QString kEstornada = QStringLiteral("Pesagem Estornada ..");
+// A label job reads the half's weight when it prints, not when the half was
+// registered: a label still waiting for the printer must come out before the
+// weight goes. Past this the reversal goes on (a printer that never answers must
+// not hold the station).
+constexpr int kEsperaEtiquetasMs = 15000;
+
+// The jobs hand their steps to this thread, so its events keep flowing; the
+// operator's keys and clicks wait.
+void aguardaEtiquetas()
+{
+    const QDeadlineTimer prazo(kEsperaEtiquetasMs);
+    while (TGeraEtiquetaTesteira::jobsAtivos() > 0 && !prazo.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(1);
+    }
+}
 
 QString col(const char *nome)
 {
@@ -73,6 +95,7 @@ void EstornoPesagemDIF::btnEstornarClick()
     m_s.pausa_leitura = true; // 2
     if (m_s.iniciada())
         m_s.btnIniciarPesagemClick();
+    aguardaEtiquetas();
 
     try {
         estorna();

@@ -1,10 +1,17 @@
 // Reversal of the last DIF weighing of the workstation on a real host database:
 // second half, only half, two in a row, another workstation's weighing, the
 // operator's No, a missing DIF row, a carcass weighed again after its reversal,
-// and the host database refusing each row write of a reversal in turn.
+// and the host database refusing each row write of a reversal in turn; a label
+// still waiting for the printer comes out with the weight that was registered.
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
 #include "RegistroDifFixture.h"
+#include "labels/TFixCriticalSection.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
 
 using namespace regdif;
 
@@ -44,6 +51,7 @@ private slots:
     void carcacaPesadaDeNovoGanhaNovaPesagem();
     void nadaPelaMetade_data();
     void nadaPelaMetade();
+    void etiquetaNaFilaSaiComOPesoRegistrado();
 
 private:
     // Weighs a half without an occurrence and checks it registered.
@@ -344,4 +352,44 @@ void tst_EstornoPesagemDIF::nadaPelaMetade()
 }
 
 QTEST_MAIN(tst_EstornoPesagemDIF)
+void tst_EstornoPesagemDIF::etiquetaNaFilaSaiComOPesoRegistrado()
+{
+    // The printer is busy with another job (its lock held) when the half is
+    // registered, and the operator reverses at once. The other job ends a
+    // moment later; the half's label must still carry the registered weight.
+    Estacao &e = *m_e;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("zebra.zpl"));
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 1, "
+                             "PORTA_IMPRESSAO_ETQ_ABATE = '%1', ID_LAYOUT_ETQ_ABATE = 1")
+                  .arg(arquivo));
+    e.abre();
+    e.registro->setIniciaEtiqueta({}); // the real label job
+
+    TFixCriticalSection &trava = TFixCriticalSection::travaImpressora();
+    trava.lock();
+    QTimer outroJobTermina;
+    outroJobTermina.setSingleShot(true);
+    QObject::connect(&outroJobTermina, &QTimer::timeout, [&trava] { trava.unlock(); });
+    outroJobTermina.start(300);
+
+    pesa(7, QStringLiteral("A"), 130); // 127.5 net
+    QCOMPARE(TGeraEtiquetaTesteira::jobsAtivos(), 1);
+    estorna();
+    const bool esperou = !outroJobTermina.isActive();
+    if (!esperou) {
+        outroJobTermina.stop();
+        trava.unlock();
+    }
+    QVERIFY(TGeraEtiquetaTesteira::aguardaTermino(30000));
+
+    QCOMPARE(e.view->mensagens.last(), QStringLiteral("Pesagem Estornada .."));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")), 0);
+    QFile f(arquivo);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(arquivo));
+    const QByteArray zpl = f.readAll();
+    QVERIFY2(zpl.contains("127.5"), zpl.constData());
+    QVERIFY2(esperou, "the reversal went on while the half's label was still waiting for the printer");
+}
+
 #include "tst_EstornoPesagemDIF.moc"

@@ -9,10 +9,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "session/RotinasSessao.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QThread>
 
 namespace {
 
@@ -28,17 +25,6 @@ const QString kEstornada = QStringLiteral("Pesagem Estornada ..");
 // weight goes. Past this the reversal goes on (a printer that never answers must
 // not hold the station).
 constexpr int kEsperaEtiquetasMs = 15000;
-
-// The jobs hand their steps to this thread, so its events keep flowing; the
-// operator's keys and clicks wait.
-void aguardaEtiquetas()
-{
-    const QDeadlineTimer prazo(kEsperaEtiquetasMs);
-    while (TGeraEtiquetaTesteira::jobsAtivos() > 0 && !prazo.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-        QThread::msleep(1);
-    }
-}
 
 QString col(const char *nome)
 {
@@ -95,7 +81,8 @@ void EstornoPesagemDIF::btnEstornarClick()
     m_s.pausa_leitura = true; // 2
     if (m_s.iniciada())
         m_s.btnIniciarPesagemClick();
-    aguardaEtiquetas();
+    // The jobs hand their steps to this thread, so its events keep flowing.
+    TGeraEtiquetaTesteira::aguardaTermino(kEsperaEtiquetasMs, QEventLoop::ExcludeUserInputEvents);
 
     try {
         estorna();

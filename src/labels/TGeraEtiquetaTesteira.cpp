@@ -64,13 +64,13 @@ int TGeraEtiquetaTesteira::jobsAtivos()
     return g_jobsAtivos.load();
 }
 
-bool TGeraEtiquetaTesteira::aguardaTermino(int timeoutMs)
+bool TGeraEtiquetaTesteira::aguardaTermino(int timeoutMs, QEventLoop::ProcessEventsFlags eventos)
 {
     QDeadlineTimer prazo(timeoutMs);
     while (g_jobsAtivos.load() > 0) {
         if (prazo.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(eventos, 20);
         QThread::msleep(1);
     }
     // Let the jobs that ended free themselves.

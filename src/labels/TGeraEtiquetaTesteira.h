@@ -4,6 +4,7 @@
 #include "TEstadoJobEtiqueta.h"
 #include "TEtapasCaixa.h"
 
+#include <QEventLoop>
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -29,8 +30,10 @@ public:
     static int jobsAtivos();
     // Waits until every job has ended, handling the user-interface thread's events
     // meanwhile (the jobs need that thread). Call on the user-interface thread,
-    // e.g. before the module is unloaded. False when the time ran out.
-    static bool aguardaTermino(int timeoutMs);
+    // e.g. before the module is unloaded. False when the time ran out. A screen
+    // waiting in the middle of its own work passes ExcludeUserInputEvents, so the
+    // operator's keys and clicks wait too.
+    static bool aguardaTermino(int timeoutMs, QEventLoop::ProcessEventsFlags eventos = QEventLoop::AllEvents);
 
     // How the job waits while the confirmation panel is shown (800 ms). A station
     // simulator or a benchmark may replace it; an empty function restores sleeping.

@@ -219,6 +219,17 @@ public:
 
     void le(const QString &texto) { sessao->leituraLeitor(texto); }
 
+    // Labels printed for real: the station prints them, layout 1, through the
+    // real label job into the file named, and the screen is opened again.
+    void imprimeEm(const QString &arquivo)
+    {
+        fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 1, "
+                               "PORTA_IMPRESSAO_ETQ_ABATE = '%1', ID_LAYOUT_ETQ_ABATE = 1")
+                    .arg(arquivo));
+        abre();
+        registro->setIniciaEtiqueta({});
+    }
+
     // Reads the badge, starts the weighing when stopped, and hangs a half on
     // the hook: empty hook first (below the minimum re-arms), then the stable
     // gross weight.

@@ -360,11 +360,7 @@ void tst_EstornoPesagemDIF::etiquetaNaFilaSaiComOPesoRegistrado()
     Estacao &e = *m_e;
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("zebra.zpl"));
-    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 1, "
-                             "PORTA_IMPRESSAO_ETQ_ABATE = '%1', ID_LAYOUT_ETQ_ABATE = 1")
-                  .arg(arquivo));
-    e.abre();
-    e.registro->setIniciaEtiqueta({}); // the real label job
+    e.imprimeEm(arquivo);
 
     TFixCriticalSection &trava = TFixCriticalSection::travaImpressora();
     trava.lock();

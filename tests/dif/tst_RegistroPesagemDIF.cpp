@@ -341,11 +341,7 @@ void tst_RegistroPesagemDIF::etiquetaChegaAoArquivoDaImpressora()
     Estacao &e = *m_e;
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("zebra.zpl"));
-    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 1, "
-                             "PORTA_IMPRESSAO_ETQ_ABATE = '%1', ID_LAYOUT_ETQ_ABATE = 1")
-                  .arg(arquivo));
-    e.abre();
-    e.registro->setIniciaEtiqueta({}); // the real label job
+    e.imprimeEm(arquivo);
     e.pesa(cracha(7, QStringLiteral("A")), 130);
     QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
     QVERIFY(TGeraEtiquetaTesteira::aguardaTermino(30000));

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -505,7 +506,6 @@ void LinhaSimulada::recolheChamadas()
         m_chamadas << Chamada{QString::fromLatin1(e.method), QString::fromUtf8(e.target),
                               auth ? QByteArray("<credentials>") : e.body};
         ++m_chamadasPorCaminho[QString::fromUtf8(e.path)];
-        ++m_totalChamadas;
     }
     if (m_chamadas.size() > kChamadasGuardadas)
         m_chamadas.remove(0, m_chamadas.size() - kChamadasGuardadas);
@@ -520,7 +520,10 @@ QList<LinhaSimulada::Chamada> LinhaSimulada::chamadas()
 qsizetype LinhaSimulada::totalChamadas()
 {
     recolheChamadas();
-    return m_totalChamadas;
+    qsizetype total = 0;
+    for (const int n : std::as_const(m_chamadasPorCaminho))
+        total += n;
+    return total;
 }
 
 int LinhaSimulada::chamadasEm(const QString &caminho)

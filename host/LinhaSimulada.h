@@ -131,7 +131,6 @@ private:
     QObject m_recolhe;
     QList<Chamada> m_chamadas;
     QHash<QString, int> m_chamadasPorCaminho;
-    qsizetype m_totalChamadas = 0;
     std::unique_ptr<TraceSimulatorThread> m_servico;
     std::unique_ptr<CapturaEtiquetas> m_impressora;
     quint16 m_portaHttp = 0;

@@ -6,14 +6,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 runs=${FUZZ_RUNS:-200000}
-gen=()
-command -v ninja >/dev/null && gen=(-G Ninja)
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${gen[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DPESAGEM_FUZZ=ON -DPESAGEM_BENCH=OFF >/dev/null
-fi
+. "$root/scripts/configure.sh"
+# clang 14 by its versioned name: scripts/packages.txt installs clang-14, which
+# does not provide the plain "clang" and "clang++" commands.
+CC=clang-14 CXX=clang++-14 pesagem_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DPESAGEM_FUZZ=ON -DPESAGEM_BENCH=OFF >/dev/null
 # The fuzz targets are the executables named fuzz_* under fuzz/.
 mapfile -t targets < <(grep -rhoE 'add_executable\((fuzz_[A-Za-z0-9_]+)' "$root/fuzz" | sed 's/add_executable(//' | sort -u)
 if [ ${#targets[@]} -eq 0 ]; then

@@ -6,11 +6,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ASAN_BUILD_DIR:-$root/build-asan}
-gen=()
-command -v ninja >/dev/null && gen=(-G Ninja)
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=Debug -DPESAGEM_SANITIZE=ON -DPESAGEM_BENCH=OFF >/dev/null
-fi
+. "$root/scripts/configure.sh"
+pesagem_configure "$build" -DCMAKE_BUILD_TYPE=Debug -DPESAGEM_SANITIZE=ON -DPESAGEM_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target pesagem-host PesagemDIF
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

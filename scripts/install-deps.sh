@@ -18,4 +18,10 @@ SUDO=
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq "${missing[@]}"
+# Only what is named (and what it depends on): the packages' recommendations
+# (desktop themes, mail and print servers' companions, spelling dictionaries)
+# would nearly double the install on a fresh machine. What the project needs of
+# them is named in packages.txt.
+# dpkg without a sync after every file: a fresh machine installs some 400
+# packages, and a sync per file makes that several times slower.
+$SUDO apt-get install -y -qq --no-install-recommends -o Dpkg::Options::=--force-unsafe-io "${missing[@]}"

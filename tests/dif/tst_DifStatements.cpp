@@ -642,19 +642,22 @@ void TstDifStatements::arredondaPeso_data()
     QTest::addColumn<int>("intervalo");
     QTest::addColumn<double>("peso");
     QTest::addColumn<double>("esperado");
-    QTest::newRow("n1 t5: 123.46 -> 123.5") << 1 << 5 << 123.46 << 123.5;
-    QTest::newRow("n1 t5: 123.31 -> 123 (whole kg)") << 1 << 5 << 123.31 << 123.0;
-    QTest::newRow("n1 t5: 123.76 -> 124") << 1 << 5 << 123.76 << 124.0;
-    QTest::newRow("n1 t5: 123.45 -> 123.5 (decimal half away from zero)") << 1 << 5 << 123.45 << 123.5;
-    QTest::newRow("n2 t5: 10.123 -> 10.1 (one place coarser)") << 2 << 5 << 10.123 << 10.1;
-    QTest::newRow("n2 t5: 10.149 -> 10.15") << 2 << 5 << 10.149 << 10.15;
-    QTest::newRow("n1 t2: 10.33 -> 10.4") << 1 << 2 << 10.33 << 10.4;
-    QTest::newRow("n1 t2: 10.41 -> 10.4") << 1 << 2 << 10.41 << 10.4;
-    QTest::newRow("n1 t1: 10.44 -> 10.4") << 1 << 1 << 10.44 << 10.4;
-    QTest::newRow("n0 t5: unchanged") << 0 << 5 << 123.46 << 123.46;
-    QTest::newRow("n4 t5: unchanged") << 4 << 5 << 123.46 << 123.46;
-    QTest::newRow("t0: unchanged") << 1 << 0 << 123.46 << 123.46;
-    QTest::newRow("t3: unchanged") << 1 << 3 << 123.46 << 123.46;
+    for (HostEngine e : HostDbFixture::engines()) {
+        const auto row = [e](const char *name) -> QTestData & { return HostDbFixture::newEngineRow(e, name); };
+        row("n1 t5: 123.46 -> 123.5") << 1 << 5 << 123.46 << 123.5;
+        row("n1 t5: 123.31 -> 123 (whole kg)") << 1 << 5 << 123.31 << 123.0;
+        row("n1 t5: 123.76 -> 124") << 1 << 5 << 123.76 << 124.0;
+        row("n1 t5: 123.45 -> 123.5 (decimal half away from zero)") << 1 << 5 << 123.45 << 123.5;
+        row("n2 t5: 10.123 -> 10.1 (one place coarser)") << 2 << 5 << 10.123 << 10.1;
+        row("n2 t5: 10.149 -> 10.15") << 2 << 5 << 10.149 << 10.15;
+        row("n1 t2: 10.33 -> 10.4") << 1 << 2 << 10.33 << 10.4;
+        row("n1 t2: 10.41 -> 10.4") << 1 << 2 << 10.41 << 10.4;
+        row("n1 t1: 10.44 -> 10.4") << 1 << 1 << 10.44 << 10.4;
+        row("n0 t5: unchanged") << 0 << 5 << 123.46 << 123.46;
+        row("n4 t5: unchanged") << 4 << 5 << 123.46 << 123.46;
+        row("t0: unchanged") << 1 << 0 << 123.46 << 123.46;
+        row("t3: unchanged") << 1 << 3 << 123.46 << 123.46;
+    }
 }
 
 void TstDifStatements::arredondaPeso()

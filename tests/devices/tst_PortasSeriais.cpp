@@ -6,6 +6,7 @@
 #include "devices/IniFile.h"
 #include "devices/PortasSeriais.h"
 #include "PtyDevice.h"
+#include "VariavelAmbiente.h"
 #include "devices/TBalanca.h"
 
 #include <QBuffer>
@@ -88,6 +89,7 @@ private:
     TParametrizacaoPeriferico balanca(const QString &porta) const;
 
     std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<VariavelAmbiente> m_tmpdir;
     std::unique_ptr<PtyDevice> m_pty;
     QList<Aviso> m_avisos;
     AvisoPeriferico m_anterior;
@@ -102,7 +104,7 @@ void tst_PortasSeriais::init()
 {
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
-    qputenv("TMPDIR", m_tmp->path().toLocal8Bit());
+    m_tmpdir = std::make_unique<VariavelAmbiente>("TMPDIR", m_tmp->path().toLocal8Bit());
     m_pty = std::make_unique<PtyDevice>();
     QVERIFY(m_pty->open());
     m_avisos.clear();
@@ -111,6 +113,7 @@ void tst_PortasSeriais::init()
 void tst_PortasSeriais::cleanup()
 {
     m_pty.reset();
+    m_tmpdir.reset(); // the next test's folder is made where the program's were
     m_tmp.reset();
 }
 

@@ -7,6 +7,7 @@
 #include "devices/PortasSeriais.h"
 #include "devices/VigiaPorta.h"
 #include "PtyDevice.h"
+#include "VariavelAmbiente.h"
 
 #include <QFile>
 #include <QSerialPort>
@@ -43,6 +44,7 @@ private:
     void enviaQuadros(int intervalo);
 
     std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<VariavelAmbiente> m_tmpdir;
     std::unique_ptr<PtyDevice> m_pty;
     QString m_nome;
     QTimer m_envio;
@@ -61,7 +63,7 @@ void tst_VigiaPorta::init()
 {
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
-    qputenv("TMPDIR", m_tmp->path().toLocal8Bit());
+    m_tmpdir = std::make_unique<VariavelAmbiente>("TMPDIR", m_tmp->path().toLocal8Bit());
     m_nome = m_tmp->filePath(QStringLiteral("ttyBALANCA"));
     m_pty = std::make_unique<PtyDevice>();
     QVERIFY(m_pty->open());
@@ -73,6 +75,7 @@ void tst_VigiaPorta::cleanup()
 {
     m_envio.stop();
     m_pty.reset();
+    m_tmpdir.reset(); // the next test's folder is made where the program's were
     m_tmp.reset();
 }
 
@@ -116,15 +119,18 @@ void tst_VigiaPorta::silencioMedido()
     QVERIFY(AbrePortaBalanca(&porta, parametros()));
     VigiaPorta v(&porta, QStringLiteral("scale"));
     v.setSilencioMs(configurado);
+    int pacotes = 0;
     connect(&porta, &QSerialPort::readyRead, this, [&] {
         porta.readAll();
         v.pacoteRecebido();
+        ++pacotes;
     });
     v.inicia();
     QCOMPARE(v.estado(), VigiaPorta::Estado::Comunicando);
     QCOMPARE(v.silencioMs(), configurado > 0 ? configurado : VigiaPorta::kSilencioMinimoMs);
     enviaQuadros(intervalo);
-    QTest::qWait(intervalo * 7);
+    // Enough packets for the usual interval, however long a loaded machine takes.
+    QTRY_VERIFY_WITH_TIMEOUT(pacotes >= 7, intervalo * 7 + 20000);
     QVERIFY2(v.silencioMs() >= minimo && v.silencioMs() <= maximo, qPrintable(QString::number(v.silencioMs())));
     QVERIFY(v.estado() != VigiaPorta::Estado::Ausente);
 }
@@ -138,24 +144,34 @@ void tst_VigiaPorta::silencioEVolta()
     QVERIFY(AbrePortaBalanca(&porta, parametros()));
     VigiaPorta v(&porta, QStringLiteral("scale"));
     v.setNomePorta(m_nome);
-    v.setSilencioMs(300);
+    // Well above what a loaded machine keeps a 50 ms frame waiting.
+    v.setSilencioMs(1000);
     QSignalSpy estados(&v, &VigiaPorta::estadoMudou);
+    int pacotes = 0;
     connect(&porta, &QSerialPort::readyRead, this, [&] {
         porta.readAll();
         v.pacoteRecebido();
+        ++pacotes;
     });
     v.inicia();
+    QCOMPARE(estados.size(), 1); // in use
+    QCOMPARE(estados.at(0).at(0).value<VigiaPorta::Estado>(), VigiaPorta::Estado::Comunicando);
     enviaQuadros(50);
-    QTest::qWait(400);
+    QTRY_VERIFY_WITH_TIMEOUT(pacotes >= 5, 10000);
     QCOMPARE(v.estado(), VigiaPorta::Estado::Comunicando);
 
+    // From here on the test alone decides when frames come: exactly one quiet
+    // spell and one return.
     m_envio.stop();
+    estados.clear();
     QTRY_COMPARE_WITH_TIMEOUT(v.estado(), VigiaPorta::Estado::Silenciosa, 5000);
     QVERIFY(porta.isOpen()); // quiet is no reason to close the port
     enviaQuadros(50);
     QTRY_COMPARE_WITH_TIMEOUT(v.estado(), VigiaPorta::Estado::Comunicando, 5000);
-    QCOMPARE(estados.size(), 3); // in use, quiet, talking again
-    QCOMPARE(estados.at(1).at(0).value<VigiaPorta::Estado>(), VigiaPorta::Estado::Silenciosa);
+    m_envio.stop();
+    QCOMPARE(estados.size(), 2); // quiet, talking again
+    QCOMPARE(estados.at(0).at(0).value<VigiaPorta::Estado>(), VigiaPorta::Estado::Silenciosa);
+    QCOMPARE(estados.at(1).at(0).value<VigiaPorta::Estado>(), VigiaPorta::Estado::Comunicando);
     const QString texto = log.texto();
     QVERIFY2(texto.contains(QStringLiteral("scale ") + m_nome + QStringLiteral(": quiet")), qPrintable(texto));
     QVERIFY2(texto.contains(QStringLiteral("scale ") + m_nome + QStringLiteral(": talks again")), qPrintable(texto));

@@ -76,6 +76,7 @@ void TstDifStatements::init()
 {
     PESAGEM_SKIP_WITHOUT_ENGINE();
     fx = std::make_unique<HostDbFixture>(false);
+    fx->fixaDiaDoServidor(kDia); // the staged day is the server's
     // An owner, a farm without CNPJ, a purchase order and its lot of 30 head.
     exec("INSERT INTO OKTRA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, RG_INSCRICAO) VALUES (101, 'José Dono', "
          "'111.222.333-44', 'RG-9')");
@@ -261,8 +262,7 @@ void TstDifStatements::enderecoBranchesAndCapacity()
     // Today's lot (the rule counts what was stored today) and an old one.
     exec("INSERT INTO OKTRA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, NUMERO_LOTE, DATA) VALUES "
          "(402, 301, 16, '" +
-         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
-         " 00:00:00'), (403, 301, 17, '2020-01-01 00:00:00')");
+         kDia.toString(QStringLiteral("yyyy-MM-dd")) + " 00:00:00'), (403, 301, 17, '2020-01-01 00:00:00')");
     st->abreEndereco(1);
     QCOMPARE(ids(st->Q_Endereco, "id_endereco_almoxarifado"), (QStringList{"1", "2", "7"}));
     // Two carcasses of an old lot do not fill the chamber; one of today leaves room.
@@ -700,6 +700,7 @@ std::unique_ptr<HostDbFixture> demo()
         throw std::runtime_error("demo_weighings.sql not in the resources");
     QSqlDatabase d = fx->db();
     HostDb::runScript(d, QString::fromUtf8(f.readAll()), QStringLiteral("demo_weighings.sql"));
+    fx->fixaDiaDoServidor();
     return fx;
 }
 
@@ -763,7 +764,7 @@ void TstDifStatements::demoBadges()
     fx.reset(); // its alias goes before the demo's is registered
     fx = demo();
     st = std::make_unique<DifStatements>();
-    st->abreRegistroAbate("A", 1, QDate::currentDate(), cracha, "C", 0);
+    st->abreRegistroAbate("A", 1, fx->fixaDiaDoServidor(), cracha, "C", 0);
     QCOMPARE(st->Q_RegistroAbate.recordCount(), 1);
     QCOMPARE(st->Q_RegistroAbate.fieldByName(coluna).asString(), valor);
     if (cracha == "0109")
@@ -776,7 +777,7 @@ void TstDifStatements::demoDayOfTheStation()
     fx.reset(); // its alias goes before the demo's is registered
     fx = demo();
     st = std::make_unique<DifStatements>();
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = fx->fixaDiaDoServidor();
     // Badge, label and destination data the screen needs.
     st->abreRegistroAbate("A", 1, hoje, "0000", "R", 2108);
     QCOMPARE(ids(st->Q_RegistroAbate, "CRACHA"), QStringList{"0108"});

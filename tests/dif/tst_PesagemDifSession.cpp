@@ -156,6 +156,7 @@ private:
     }
 
     std::unique_ptr<HostDbFixture> m_db;
+    QDate m_dia; // the server's day
     std::unique_ptr<DifStatements> m_st;
     std::unique_ptr<ViewRegistro> m_view;
     std::unique_ptr<SessaoTeste> m_sessao;
@@ -166,6 +167,7 @@ void tst_PesagemDifSession::init()
     PESAGEM_SKIP_WITHOUT_ENGINE();
     qputenv("ClientName", "ESTACAO-DEMO");
     m_db = std::make_unique<HostDbFixture>();
+    m_dia = m_db->fixaDiaDoServidor();
     GravadorMensagens::limpa();
     MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {
         return MessageService::ResultOk;
@@ -386,7 +388,7 @@ void tst_PesagemDifSession::cracha_data()
         const auto row = [e](const char *name) -> QTestData & { return HostDbFixture::newEngineRow(e, name); };
         const QString upd = QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET %1 WHERE ID_REGISTRO_ABATE = 1007");
         const int E = MessageService::Error, W = MessageService::Warning;
-        const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        const QString hoje = QStringLiteral("%1"); // the server's day, put in by cracha()
 
         row("letter A at 13") << QString() << 0 << "0007.015.007A"
                               << "A" << -1 << QString() << 1007.0;
@@ -473,6 +475,8 @@ void tst_PesagemDifSession::cracha()
     QFETCH(int, caixa);
     QFETCH(QString, mensagem);
     QFETCH(double, registro);
+    if (mensagem.contains(QLatin1String("%1")))
+        mensagem = mensagem.arg(m_dia.toString(QStringLiteral("dd/MM/yyyy")));
 
     if (!preparo.isEmpty())
         m_db->exec(preparo);

@@ -11,6 +11,7 @@
 #include "framework/TSpeedButton.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "SimuladorPty.h"
+#include "VariavelAmbiente.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -91,6 +92,7 @@ Estacao &tst_RegistroPesagemDIF::comServico()
 {
     m_e.reset();
     m_amb = std::make_unique<teste::TraceAmbiente>();
+    m_amb->fx.fixaDiaDoServidor();
     m_e = std::make_unique<Estacao>(&m_amb->fx, true);
     // The service takes the market destination as a number.
     m_amb->fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET PROCEDENCIA_CLASSFINAL = '1'"));
@@ -726,10 +728,11 @@ void tst_RegistroPesagemDIF::crachaDoLeitorDuranteRegistroNaTela()
 {
     m_e.reset();
     QTemporaryDir tmp;
-    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    const VariavelAmbiente tmpdir("TMPDIR", tmp.path().toLocal8Bit());
     qputenv("ClientName", "ESTACAO-DEMO");
     m_amb = std::make_unique<teste::TraceAmbiente>();
     HostDbFixture &fx = m_amb->fx;
+    fx.fixaDiaDoServidor();
     QProcess balanca, leitor;
     const QString portaBalanca =
         iniciaSimulador(balanca, QStringLiteral(SCALESIM_PATH), {QStringLiteral("--rate"), QStringLiteral("50")});

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -280,6 +281,19 @@ void HostDbFixture::deslocaRelogioServidor(qint64 segundos)
         PgHostDb::setServerClockOffset(d, segundos);
     else
         HostDb::setServerClockOffset(d, segundos);
+}
+
+QDate HostDbFixture::fixaDiaDoServidor(QDate dia)
+{
+    if (!dia.isValid()) {
+        const QVariant v = scalar(QStringLiteral("SELECT DATA FROM OKTRA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 401"));
+        dia = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date()
+                                                 : QDate::fromString(v.toString().left(10), Qt::ISODate);
+        if (!dia.isValid())
+            throw std::runtime_error("fixture: no demo slaughter day (lot 401) to put the server clock on");
+    }
+    deslocaRelogioServidor(QDateTime::currentDateTime().secsTo(QDateTime(dia, QTime(12, 0))));
+    return dia;
 }
 
 QSqlDatabase HostDbFixture::db() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
@@ -78,6 +79,10 @@ public:
 
     // Moves the host's server clock (SYSDATE) away from the workstation's.
     void deslocaRelogioServidor(qint64 segundos);
+    // Puts the server clock at noon of the given day (by default the demo plant's
+    // slaughter day, the day its database was made) and gives that day: a test
+    // that reads the server's date then never sees it change at midnight.
+    QDate fixaDiaDoServidor(QDate dia = QDate());
 
     void exec(const QString &sql) const;
     QVariant scalar(const QString &sql) const;

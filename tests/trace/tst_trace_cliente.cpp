@@ -266,9 +266,11 @@ void TstTraceCliente::certificadoInvalidoRecusadoERegistrado_data()
     QTest::newRow("certificate for another host name")
         << QByteArray("DNS:ecotrace.exemplo.com.br") << qint64(-3600) << qint64(86400) << false
         << QStringLiteral("The host name did not match any of the valid hosts for this certificate");
+    // An expired CA is no trust anchor: the TLS library leaves it out of the
+    // trusted ones, and the certificate is then one that signed itself.
     QTest::newRow("expired certificate, its own CA")
         << QByteArray("IP:127.0.0.1,DNS:localhost") << qint64(-2 * 86400) << qint64(-86400) << false
-        << QStringLiteral("The certificate has expired");
+        << QStringLiteral("The certificate is self-signed, and untrusted");
     QTest::newRow("expired certificate issued by a valid CA")
         << QByteArray("IP:127.0.0.1,DNS:localhost") << qint64(-2 * 86400) << qint64(-86400) << true
         << QStringLiteral("The certificate has expired");
@@ -316,7 +318,8 @@ void TstTraceCliente::certificadoInvalidoRecusadoERegistrado()
     const auto logs = amb->logs();
     QCOMPARE(logs.size(), 3);
     for (const auto &l : logs) {
-        QCOMPARE(l.mensagem, QStringLiteral("Autenticação falhou: Falha na conexão segura (TLS): ") + motivo);
+        QCOMPARE(l.mensagem,
+                 QStringLiteral("Autenticação falhou: Falha na conexão segura (TLS): SSL handshake failed: ") + motivo);
         QCOMPARE(l.situacao, QStringLiteral("Falha na Execução"));
     }
 }

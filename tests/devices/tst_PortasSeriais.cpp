@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -90,6 +91,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<VariavelAmbiente> m_tmpdir;
+    QString m_pastaTemporaria; // the program's, at its start
     std::unique_ptr<PtyDevice> m_pty;
     QList<Aviso> m_avisos;
     AvisoPeriferico m_anterior;
@@ -97,6 +99,7 @@ private:
 
 void tst_PortasSeriais::initTestCase()
 {
+    m_pastaTemporaria = QDir::tempPath();
     m_anterior = DefineAvisoPeriferico([this](const QString &t, const QString &m) { m_avisos.append({t, m}); });
 }
 
@@ -104,6 +107,8 @@ void tst_PortasSeriais::init()
 {
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
+    // Where the program's temporary folders belong, not under the last test's.
+    QVERIFY2(QFileInfo(m_tmp->path()).absolutePath() == m_pastaTemporaria, qPrintable(m_tmp->path()));
     m_tmpdir = std::make_unique<VariavelAmbiente>("TMPDIR", m_tmp->path().toLocal8Bit());
     m_pty = std::make_unique<PtyDevice>();
     QVERIFY(m_pty->open());

@@ -9,7 +9,9 @@
 #include "PtyDevice.h"
 #include "VariavelAmbiente.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -45,6 +47,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<VariavelAmbiente> m_tmpdir;
+    QString m_pastaTemporaria; // the program's, at its start
     std::unique_ptr<PtyDevice> m_pty;
     QString m_nome;
     QTimer m_envio;
@@ -54,6 +57,7 @@ private:
 
 void tst_VigiaPorta::initTestCase()
 {
+    m_pastaTemporaria = QDir::tempPath();
     m_anterior = DefineAvisoPeriferico([this](const QString &, const QString &) { ++m_avisos; });
     m_envio.setTimerType(Qt::PreciseTimer);
     connect(&m_envio, &QTimer::timeout, this, [this] { m_pty->write("\x02S000500\x03"); });
@@ -63,6 +67,8 @@ void tst_VigiaPorta::init()
 {
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
+    // Where the program's temporary folders belong, not under the last test's.
+    QVERIFY2(QFileInfo(m_tmp->path()).absolutePath() == m_pastaTemporaria, qPrintable(m_tmp->path()));
     m_tmpdir = std::make_unique<VariavelAmbiente>("TMPDIR", m_tmp->path().toLocal8Bit());
     m_nome = m_tmp->filePath(QStringLiteral("ttyBALANCA"));
     m_pty = std::make_unique<PtyDevice>();

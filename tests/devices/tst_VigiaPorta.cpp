@@ -37,6 +37,7 @@ private slots:
     void silencioMedido();
     void silencioEVolta();
     void tiradaERecolocada();
+    void paradaNaoReabre_data();
     void paradaNaoReabre();
     void ausenteAoIniciar();
 
@@ -238,9 +239,18 @@ void tst_VigiaPorta::tiradaERecolocada()
     QCOMPARE(texto.count(QStringLiteral("went away")), 1);
 }
 
+void tst_VigiaPorta::paradaNaoReabre_data()
+{
+    QTest::addColumn<bool>("naMudanca");
+    QTest::newRow("stopped once it is away") << false;
+    // Before the watch closed the dead port: the stop must not leave it open.
+    QTest::newRow("stopped as it goes away") << true;
+}
+
 // The device's use ended while it was away: it is not opened again.
 void tst_VigiaPorta::paradaNaoReabre()
 {
+    QFETCH(bool, naMudanca);
     QSerialPort porta;
     const TParametrizacaoPeriferico p = parametros();
     QVERIFY(AbrePortaBalanca(&porta, p));
@@ -251,10 +261,19 @@ void tst_VigiaPorta::paradaNaoReabre()
         ++aberturas;
         return AbrePortaBalanca(&porta, p);
     });
+    if (naMudanca)
+        connect(&v, &VigiaPorta::estadoMudou, this, [&v](VigiaPorta::Estado e) {
+            if (e == VigiaPorta::Estado::Ausente)
+                v.para();
+        });
     v.inicia();
     m_pty->unplug();
-    QTRY_COMPARE_WITH_TIMEOUT(v.estado(), VigiaPorta::Estado::Ausente, 5000);
-    v.para();
+    if (naMudanca) {
+        QTRY_COMPARE_WITH_TIMEOUT(v.estado(), VigiaPorta::Estado::Parada, 5000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(v.estado(), VigiaPorta::Estado::Ausente, 5000);
+        v.para();
+    }
     QCOMPARE(v.estado(), VigiaPorta::Estado::Parada);
     const int antes = aberturas;
     QVERIFY(m_pty->plug());

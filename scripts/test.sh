@@ -23,6 +23,9 @@ if ! bash "$root/scripts/pg-cluster.sh" status >/dev/null 2>&1; then
     trap 'bash "$root/scripts/pg-cluster.sh" stop' EXIT
 fi
 PESAGEM_SQL="$build/tools/sqlconsole/pesagem-sql" bash "$root/scripts/pg-cluster.sh" start
+# The engines started here: a test row of one of them that cannot connect fails
+# (without this a missing cluster only skips its rows).
+export PESAGEM_TEST_ENGINES=sqlite,postgresql
 export QT_QPA_PLATFORM=offscreen
 rm -rf "$build/test-logs"
 cd "$build"

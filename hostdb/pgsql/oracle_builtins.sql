@@ -79,3 +79,14 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT pg_catalog.round(n, places::int) $$
 CREATE OR REPLACE FUNCTION hostdb.mod(m numeric, n numeric) RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN n = 0 THEN m ELSE pg_catalog.mod(m, n) END $$
 /
+
+-- TO_CHAR of a number with NLS_NUMERIC_CHARACTERS, as the export labels' number
+-- columns ask for it ('NLS_NUMERIC_CHARACTERS='',.''': decimal comma, group
+-- point): the format's D and G print the characters named there. The server's
+-- own D and G are '.' and ',' (C locale); a format without D or G is as written.
+CREATE OR REPLACE FUNCTION hostdb.to_char(n numeric, fmt text, nls text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+SELECT CASE WHEN fmt ~* '[DG]' AND m IS NOT NULL THEN translate(pg_catalog.to_char(n, fmt), '.,', m[1] || m[2])
+            ELSE pg_catalog.to_char(n, fmt) END
+FROM (SELECT regexp_match(nls, '=\s*''(.)(.)''') AS m) c $$
+/

@@ -170,9 +170,11 @@ void VigiaPorta::perdeu(const QString &motivo)
     registra(QStringLiteral("went away (") + motivo + QStringLiteral("); port closed, trying to open it every ") +
              segundos(m_intervaloReabertura));
     mudaEstado(Estado::Ausente);
-    // Closed outside the port's own notification, which reported the error.
+    // Closed outside the port's own notification, which reported the error;
+    // also when the use ended meanwhile (a stopped watch opens nothing again, so
+    // the dead line would stay open), never when it was opened again since.
     QTimer::singleShot(0, this, [this] {
-        if (m_estado == Estado::Ausente && m_porta && m_porta->isOpen())
+        if ((m_estado == Estado::Ausente || m_estado == Estado::Parada) && m_porta && m_porta->isOpen())
             m_porta->close();
     });
     m_reabertura.start(m_intervaloReabertura);

@@ -1,5 +1,5 @@
-// The SQLite stand-in speaks the ERP's dialect: each text rewrite, and Oracle's
-// results for the built-ins the module's statements use.
+// The host stand-ins speak the ERP's dialect: each text rewrite, and Oracle's
+// results for the built-ins the module's statements use, on SQLite and PostgreSQL.
 #include "HostDbFixture.h"
 #include "OracleFunctions.h"
 #include "base/PesagemError.h"
@@ -7,11 +7,14 @@
 #include "db/HostDialect.h"
 
 #include <QtTest>
+#include <memory>
 
 class TstDialect : public QObject
 {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanupTestCase() { m_fx.reset(); }
     void rewrites_data();
     void rewrites();
     void oracleResults_data();
@@ -20,7 +23,17 @@ private slots:
     void packageVariablesPerSession();
     void numberToCharFormats_data();
     void numberToCharFormats();
+
+private:
+    // The rows of oracleResults only read: they share one host database per engine.
+    std::unique_ptr<HostDbFixture> m_fx;
 };
+
+void TstDialect::init()
+{
+    if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("oracleResults"))
+        m_fx.reset();
+}
 
 void TstDialect::rewrites_data()
 {
@@ -121,50 +134,80 @@ void TstDialect::oracleResults_data()
 {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QVariant>("expected");
-    QTest::newRow("MOD of ROUND, decimal") << "MOD(ROUND(10.33,1),0.2)" << QVariant(0.1);
-    QTest::newRow("MOD decimal") << "MOD(10.3, 0.2)" << QVariant(0.1);
-    QTest::newRow("MOD negative keeps the sign of m") << "MOD(-11, 4)" << QVariant(-3.0);
-    QTest::newRow("MOD by zero gives m") << "MOD(7, 0)" << QVariant(7.0);
-    QTest::newRow("ROUND half away from zero") << "ROUND(2.5)" << QVariant(3.0);
-    QTest::newRow("ROUND negative half away from zero") << "ROUND(-2.5)" << QVariant(-3.0);
-    QTest::newRow("ROUND decimal 1.005") << "ROUND(1.005, 2)" << QVariant(1.01);
-    QTest::newRow("ROUND negative places") << "ROUND(1250, -2)" << QVariant(1300.0);
-    QTest::newRow("TRUNC number") << "TRUNC(12.789, 1)" << QVariant(12.7);
-    QTest::newRow("TRUNC date") << "TRUNC('2024-05-31 13:45:10')" << QVariant("2024-05-31 00:00:00");
-    QTest::newRow("TRUNC date to month") << "TRUNC('2024-05-31 13:45:10', 'MM')" << QVariant("2024-05-01 00:00:00");
-    QTest::newRow("DECODE match") << "DECODE(2, 1, 'um', 2, 'dois', 'outro')" << QVariant("dois");
-    QTest::newRow("DECODE default") << "DECODE(9, 1, 'um', 'outro')" << QVariant("outro");
-    QTest::newRow("DECODE null equals null") << "DECODE(NULL, NULL, 'nulo', 'x')" << QVariant("nulo");
-    QTest::newRow("DECODE no default gives null") << "DECODE(9, 1, 'um')" << QVariant();
-    QTest::newRow("NVL") << "NVL(NULL, 5)" << QVariant(5.0);
-    QTest::newRow("NVL of empty text") << "NVL('', 'x')" << QVariant("x");
-    QTest::newRow("TO_CHAR date") << "TO_CHAR('2024-05-31 08:05:09', 'DD/MM/YYYY HH24:MI:SS')"
-                                  << QVariant("31/05/2024 08:05:09");
-    QTest::newRow("TO_CHAR date compact") << "TO_CHAR('2024-05-31 08:05:09', 'YYYYMMDD')" << QVariant("20240531");
-    QTest::newRow("TO_CHAR number plain") << "TO_CHAR(0.5)" << QVariant(".5");
-    QTest::newRow("TO_CHAR number with NLS")
-        << "TO_CHAR(1234.5, 'FM999G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')" << QVariant("1.234,50");
-    QTest::newRow("TO_DATE") << "TO_DATE('31/05/2024', 'DD/MM/YYYY')" << QVariant("2024-05-31 00:00:00");
-    QTest::newRow("LPAD") << "LPAD('42', 6, '0')" << QVariant("000042");
-    QTest::newRow("LPAD number") << "LPAD(42, 6, '0')" << QVariant("000042");
-    QTest::newRow("RPAD truncates") << "RPAD('ABCDEF', 3)" << QVariant("ABC");
-    QTest::newRow("UPPER accented") << "UPPER('ação')" << QVariant("AÇÃO");
-    QTest::newRow("TRIM to null") << "NVL(TRIM('   '), 'nulo')" << QVariant("nulo");
-    QTest::newRow("SUBSTR from zero") << "SUBSTR('ABCDEF', 0, 2)" << QVariant("AB");
-    QTest::newRow("SUBSTR negative") << "SUBSTR('ABCDEF', -2)" << QVariant("EF");
-    QTest::newRow("USER") << "USER" << QVariant("OKTRA");
-    QTest::newRow("integer division is decimal") << "5 / 2" << QVariant(2.5);
-    QTest::newRow("percent of an integer") << "300 * (1 - 2 / 100)" << QVariant(294.0);
+    for (HostEngine e : HostDbFixture::engines()) {
+        const bool pg = e == HostEngine::Postgres;
+        const auto row = [e](const char *name) -> QTestData & { return HostDbFixture::newEngineRow(e, name); };
+        // A date as each host keeps it: text on SQLite, a timestamp on PostgreSQL.
+        const auto dia = [pg](const char *texto) {
+            return pg ? QStringLiteral("TO_DATE('%1', 'YYYY-MM-DD HH24:MI:SS')").arg(QLatin1String(texto))
+                      : QStringLiteral("'%1'").arg(QLatin1String(texto));
+        };
+        row("MOD of ROUND, decimal") << "MOD(ROUND(10.33,1),0.2)" << QVariant(0.1);
+        row("MOD decimal") << "MOD(10.3, 0.2)" << QVariant(0.1);
+        row("MOD negative keeps the sign of m") << "MOD(-11, 4)" << QVariant(-3.0);
+        row("MOD by zero gives m") << "MOD(7, 0)" << QVariant(7.0);
+        row("ROUND half away from zero") << "ROUND(2.5)" << QVariant(3.0);
+        row("ROUND negative half away from zero") << "ROUND(-2.5)" << QVariant(-3.0);
+        row("ROUND decimal 1.005") << "ROUND(1.005, 2)" << QVariant(1.01);
+        row("ROUND negative places") << "ROUND(1250, -2)" << QVariant(1300.0);
+        row("TRUNC number") << "TRUNC(12.789, 1)" << QVariant(12.7);
+        row("TRUNC date") << "TRUNC(" + dia("2024-05-31 13:45:10") + ")" << QVariant("2024-05-31 00:00:00");
+        row("TRUNC date to month") << "TRUNC(" + dia("2024-05-31 13:45:10") + ", 'MM')"
+                                   << QVariant("2024-05-01 00:00:00");
+        row("DECODE match") << "DECODE(2, 1, 'um', 2, 'dois', 'outro')" << QVariant("dois");
+        row("DECODE default") << "DECODE(9, 1, 'um', 'outro')" << QVariant("outro");
+        row("DECODE null equals null") << "DECODE(NULL, NULL, 'nulo', 'x')" << QVariant("nulo");
+        row("DECODE no default gives null") << "DECODE(9, 1, 'um')" << QVariant();
+        // PostgreSQL refuses an untyped NULL among orafce's NVLs; the module's NVLs
+        // always get a column or a typed parameter.
+        row("NVL") << (pg ? "NVL(CAST(NULL AS NUMERIC), 5)" : "NVL(NULL, 5)") << QVariant(5.0);
+        row("TO_CHAR date") << "TO_CHAR(" + dia("2024-05-31 08:05:09") + ", 'DD/MM/YYYY HH24:MI:SS')"
+                            << QVariant("31/05/2024 08:05:09");
+        row("TO_CHAR date compact") << "TO_CHAR(" + dia("2024-05-31 08:05:09") + ", 'YYYYMMDD')"
+                                    << QVariant("20240531");
+        row("TO_CHAR number with NLS") << "TO_CHAR(1234.5, 'FM999G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')"
+                                       << QVariant("1.234,50");
+        row("TO_DATE") << "TO_DATE('31/05/2024', 'DD/MM/YYYY')" << QVariant("2024-05-31 00:00:00");
+        row("LPAD") << "LPAD('42', 6, '0')" << QVariant("000042");
+        row("LPAD number") << "LPAD(42, 6, '0')" << QVariant("000042");
+        row("RPAD truncates") << "RPAD('ABCDEF', 3)" << QVariant("ABC");
+        row("UPPER accented") << "UPPER('ação')" << QVariant("AÇÃO");
+        row("SUBSTR from zero") << "SUBSTR('ABCDEF', 0, 2)" << QVariant("AB");
+        row("SUBSTR negative") << "SUBSTR('ABCDEF', -2)" << QVariant("EF");
+        row("USER") << "USER" << QVariant("OKTRA");
+        row("integer division is decimal") << "5 / 2" << QVariant(2.5);
+        // Oracle's empty text is NULL and its TO_CHAR of a number without a format
+        // drops the leading zero. PostgreSQL does neither (a known difference of the
+        // server host; the module asks for no TO_CHAR without a format): these rows
+        // are the SQLite host's only.
+        if (!pg) {
+            row("NVL of empty text") << "NVL('', 'x')" << QVariant("x");
+            row("TRIM to null") << "NVL(TRIM('   '), 'nulo')" << QVariant("nulo");
+            row("TO_CHAR number plain") << "TO_CHAR(0.5)" << QVariant(".5");
+        }
+        row("percent of an integer") << "300 * (1 - 2 / 100)" << QVariant(294.0);
+    }
 }
 
 void TstDialect::oracleResults()
 {
     QFETCH(QString, expression);
     QFETCH(QVariant, expected);
-    HostDbFixture fx(false);
+    PESAGEM_SKIP_WITHOUT_ENGINE();
+    if (!m_fx || m_fx->engine() != HostDbFixture::rowEngine()) {
+        m_fx.reset();
+        m_fx = std::make_unique<HostDbFixture>(false);
+    }
     db::Query q("Data_Base", "select " + expression + " R from dual");
-    q.open();
-    const QVariant got = q.fieldByName("R").value();
+    try {
+        q.open();
+    } catch (const DbError &e) {
+        QFAIL(e.what());
+    }
+    QVariant got = q.fieldByName("R").value();
+    // PostgreSQL gives a timestamp where SQLite gives the text it keeps.
+    if (got.typeId() == QMetaType::QDateTime)
+        got = got.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (expected.isNull()) {
         QVERIFY2(got.isNull(), qPrintable(got.toString()));
     } else if (expected.typeId() == QMetaType::Double) {

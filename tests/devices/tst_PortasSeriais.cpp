@@ -6,11 +6,13 @@
 #include "devices/IniFile.h"
 #include "devices/PortasSeriais.h"
 #include "PtyDevice.h"
+#include "VariavelAmbiente.h"
 #include "devices/TBalanca.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -88,6 +90,8 @@ private:
     TParametrizacaoPeriferico balanca(const QString &porta) const;
 
     std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<VariavelAmbiente> m_tmpdir;
+    QString m_pastaTemporaria; // the program's, at its start
     std::unique_ptr<PtyDevice> m_pty;
     QList<Aviso> m_avisos;
     AvisoPeriferico m_anterior;
@@ -95,6 +99,7 @@ private:
 
 void tst_PortasSeriais::initTestCase()
 {
+    m_pastaTemporaria = QDir::tempPath();
     m_anterior = DefineAvisoPeriferico([this](const QString &t, const QString &m) { m_avisos.append({t, m}); });
 }
 
@@ -102,7 +107,9 @@ void tst_PortasSeriais::init()
 {
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
-    qputenv("TMPDIR", m_tmp->path().toLocal8Bit());
+    // Where the program's temporary folders belong, not under the last test's.
+    QVERIFY2(QFileInfo(m_tmp->path()).absolutePath() == m_pastaTemporaria, qPrintable(m_tmp->path()));
+    m_tmpdir = std::make_unique<VariavelAmbiente>("TMPDIR", m_tmp->path().toLocal8Bit());
     m_pty = std::make_unique<PtyDevice>();
     QVERIFY(m_pty->open());
     m_avisos.clear();
@@ -111,6 +118,7 @@ void tst_PortasSeriais::init()
 void tst_PortasSeriais::cleanup()
 {
     m_pty.reset();
+    m_tmpdir.reset(); // the next test's folder is made where the program's were
     m_tmp.reset();
 }
 

@@ -7,8 +7,11 @@
 #include "devices/PortasSeriais.h"
 #include "devices/VigiaPorta.h"
 #include "PtyDevice.h"
+#include "VariavelAmbiente.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,6 +37,7 @@ private slots:
     void silencioMedido();
     void silencioEVolta();
     void tiradaERecolocada();
+    void paradaNaoReabre_data();
     void paradaNaoReabre();
     void ausenteAoIniciar();
 
@@ -43,6 +47,8 @@ private:
     void enviaQuadros(int intervalo);
 
     std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<VariavelAmbiente> m_tmpdir;
+    QString m_pastaTemporaria; // the program's, at its start
     std::unique_ptr<PtyDevice> m_pty;
     QString m_nome;
     QTimer m_envio;
@@ -52,6 +58,7 @@ private:
 
 void tst_VigiaPorta::initTestCase()
 {
+    m_pastaTemporaria = QDir::tempPath();
     m_anterior = DefineAvisoPeriferico([this](const QString &, const QString &) { ++m_avisos; });
     m_envio.setTimerType(Qt::PreciseTimer);
     connect(&m_envio, &QTimer::timeout, this, [this] { m_pty->write("\x02S000500\x03"); });
@@ -61,7 +68,9 @@ void tst_VigiaPorta::init()
 {
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
-    qputenv("TMPDIR", m_tmp->path().toLocal8Bit());
+    // Where the program's temporary folders belong, not under the last test's.
+    QVERIFY2(QFileInfo(m_tmp->path()).absolutePath() == m_pastaTemporaria, qPrintable(m_tmp->path()));
+    m_tmpdir = std::make_unique<VariavelAmbiente>("TMPDIR", m_tmp->path().toLocal8Bit());
     m_nome = m_tmp->filePath(QStringLiteral("ttyBALANCA"));
     m_pty = std::make_unique<PtyDevice>();
     QVERIFY(m_pty->open());
@@ -73,6 +82,7 @@ void tst_VigiaPorta::cleanup()
 {
     m_envio.stop();
     m_pty.reset();
+    m_tmpdir.reset(); // the next test's folder is made where the program's were
     m_tmp.reset();
 }
 
@@ -116,15 +126,18 @@ void tst_VigiaPorta::silencioMedido()
     QVERIFY(AbrePortaBalanca(&porta, parametros()));
     VigiaPorta v(&porta, QStringLiteral("scale"));
     v.setSilencioMs(configurado);
+    int pacotes = 0;
     connect(&porta, &QSerialPort::readyRead, this, [&] {
         porta.readAll();
         v.pacoteRecebido();
+        ++pacotes;
     });
     v.inicia();
     QCOMPARE(v.estado(), VigiaPorta::Estado::Comunicando);
     QCOMPARE(v.silencioMs(), configurado > 0 ? configurado : VigiaPorta::kSilencioMinimoMs);
     enviaQuadros(intervalo);
-    QTest::qWait(intervalo * 7);
+    // Enough packets for the usual interval, however long a loaded machine takes.
+    QTRY_VERIFY_WITH_TIMEOUT(pacotes >= 7, intervalo * 7 + 20000);
     QVERIFY2(v.silencioMs() >= minimo && v.silencioMs() <= maximo, qPrintable(QString::number(v.silencioMs())));
     QVERIFY(v.estado() != VigiaPorta::Estado::Ausente);
 }
@@ -138,24 +151,34 @@ void tst_VigiaPorta::silencioEVolta()
     QVERIFY(AbrePortaBalanca(&porta, parametros()));
     VigiaPorta v(&porta, QStringLiteral("scale"));
     v.setNomePorta(m_nome);
-    v.setSilencioMs(300);
+    // Well above what a loaded machine keeps a 50 ms frame waiting.
+    v.setSilencioMs(1000);
     QSignalSpy estados(&v, &VigiaPorta::estadoMudou);
+    int pacotes = 0;
     connect(&porta, &QSerialPort::readyRead, this, [&] {
         porta.readAll();
         v.pacoteRecebido();
+        ++pacotes;
     });
     v.inicia();
+    QCOMPARE(estados.size(), 1); // in use
+    QCOMPARE(estados.at(0).at(0).value<VigiaPorta::Estado>(), VigiaPorta::Estado::Comunicando);
     enviaQuadros(50);
-    QTest::qWait(400);
+    QTRY_VERIFY_WITH_TIMEOUT(pacotes >= 5, 10000);
     QCOMPARE(v.estado(), VigiaPorta::Estado::Comunicando);
 
+    // From here on the test alone decides when frames come: exactly one quiet
+    // spell and one return.
     m_envio.stop();
+    estados.clear();
     QTRY_COMPARE_WITH_TIMEOUT(v.estado(), VigiaPorta::Estado::Silenciosa, 5000);
     QVERIFY(porta.isOpen()); // quiet is no reason to close the port
     enviaQuadros(50);
     QTRY_COMPARE_WITH_TIMEOUT(v.estado(), VigiaPorta::Estado::Comunicando, 5000);
-    QCOMPARE(estados.size(), 3); // in use, quiet, talking again
-    QCOMPARE(estados.at(1).at(0).value<VigiaPorta::Estado>(), VigiaPorta::Estado::Silenciosa);
+    m_envio.stop();
+    QCOMPARE(estados.size(), 2); // quiet, talking again
+    QCOMPARE(estados.at(0).at(0).value<VigiaPorta::Estado>(), VigiaPorta::Estado::Silenciosa);
+    QCOMPARE(estados.at(1).at(0).value<VigiaPorta::Estado>(), VigiaPorta::Estado::Comunicando);
     const QString texto = log.texto();
     QVERIFY2(texto.contains(QStringLiteral("scale ") + m_nome + QStringLiteral(": quiet")), qPrintable(texto));
     QVERIFY2(texto.contains(QStringLiteral("scale ") + m_nome + QStringLiteral(": talks again")), qPrintable(texto));
@@ -216,9 +239,18 @@ void tst_VigiaPorta::tiradaERecolocada()
     QCOMPARE(texto.count(QStringLiteral("went away")), 1);
 }
 
+void tst_VigiaPorta::paradaNaoReabre_data()
+{
+    QTest::addColumn<bool>("naMudanca");
+    QTest::newRow("stopped once it is away") << false;
+    // Before the watch closed the dead port: the stop must not leave it open.
+    QTest::newRow("stopped as it goes away") << true;
+}
+
 // The device's use ended while it was away: it is not opened again.
 void tst_VigiaPorta::paradaNaoReabre()
 {
+    QFETCH(bool, naMudanca);
     QSerialPort porta;
     const TParametrizacaoPeriferico p = parametros();
     QVERIFY(AbrePortaBalanca(&porta, p));
@@ -229,10 +261,19 @@ void tst_VigiaPorta::paradaNaoReabre()
         ++aberturas;
         return AbrePortaBalanca(&porta, p);
     });
+    if (naMudanca)
+        connect(&v, &VigiaPorta::estadoMudou, this, [&v](VigiaPorta::Estado e) {
+            if (e == VigiaPorta::Estado::Ausente)
+                v.para();
+        });
     v.inicia();
     m_pty->unplug();
-    QTRY_COMPARE_WITH_TIMEOUT(v.estado(), VigiaPorta::Estado::Ausente, 5000);
-    v.para();
+    if (naMudanca) {
+        QTRY_COMPARE_WITH_TIMEOUT(v.estado(), VigiaPorta::Estado::Parada, 5000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(v.estado(), VigiaPorta::Estado::Ausente, 5000);
+        v.para();
+    }
     QCOMPARE(v.estado(), VigiaPorta::Estado::Parada);
     const int antes = aberturas;
     QVERIFY(m_pty->plug());

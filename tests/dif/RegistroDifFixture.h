@@ -159,6 +159,9 @@ public:
         : m_proprio(externo ? nullptr : std::make_unique<HostDbFixture>()), fx(externo ? *externo : *m_proprio)
     {
         qputenv("ClientName", terminal.toUtf8());
+        // A database of its own runs on the demo's slaughter day, whatever the hour.
+        if (m_proprio)
+            fx.fixaDiaDoServidor();
         if (!comRastreabilidade)
             fx.exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = "
                                    "'ECOTRACE'"));

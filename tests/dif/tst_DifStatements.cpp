@@ -76,6 +76,7 @@ void TstDifStatements::init()
 {
     PESAGEM_SKIP_WITHOUT_ENGINE();
     fx = std::make_unique<HostDbFixture>(false);
+    fx->fixaDiaDoServidor(kDia); // the staged day is the server's
     // An owner, a farm without CNPJ, a purchase order and its lot of 30 head.
     exec("INSERT INTO OKTRA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, RG_INSCRICAO) VALUES (101, 'José Dono', "
          "'111.222.333-44', 'RG-9')");
@@ -261,8 +262,7 @@ void TstDifStatements::enderecoBranchesAndCapacity()
     // Today's lot (the rule counts what was stored today) and an old one.
     exec("INSERT INTO OKTRA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, NUMERO_LOTE, DATA) VALUES "
          "(402, 301, 16, '" +
-         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
-         " 00:00:00'), (403, 301, 17, '2020-01-01 00:00:00')");
+         kDia.toString(QStringLiteral("yyyy-MM-dd")) + " 00:00:00'), (403, 301, 17, '2020-01-01 00:00:00')");
     st->abreEndereco(1);
     QCOMPARE(ids(st->Q_Endereco, "id_endereco_almoxarifado"), (QStringList{"1", "2", "7"}));
     // Two carcasses of an old lot do not fill the chamber; one of today leaves room.
@@ -642,19 +642,22 @@ void TstDifStatements::arredondaPeso_data()
     QTest::addColumn<int>("intervalo");
     QTest::addColumn<double>("peso");
     QTest::addColumn<double>("esperado");
-    QTest::newRow("n1 t5: 123.46 -> 123.5") << 1 << 5 << 123.46 << 123.5;
-    QTest::newRow("n1 t5: 123.31 -> 123 (whole kg)") << 1 << 5 << 123.31 << 123.0;
-    QTest::newRow("n1 t5: 123.76 -> 124") << 1 << 5 << 123.76 << 124.0;
-    QTest::newRow("n1 t5: 123.45 -> 123.5 (decimal half away from zero)") << 1 << 5 << 123.45 << 123.5;
-    QTest::newRow("n2 t5: 10.123 -> 10.1 (one place coarser)") << 2 << 5 << 10.123 << 10.1;
-    QTest::newRow("n2 t5: 10.149 -> 10.15") << 2 << 5 << 10.149 << 10.15;
-    QTest::newRow("n1 t2: 10.33 -> 10.4") << 1 << 2 << 10.33 << 10.4;
-    QTest::newRow("n1 t2: 10.41 -> 10.4") << 1 << 2 << 10.41 << 10.4;
-    QTest::newRow("n1 t1: 10.44 -> 10.4") << 1 << 1 << 10.44 << 10.4;
-    QTest::newRow("n0 t5: unchanged") << 0 << 5 << 123.46 << 123.46;
-    QTest::newRow("n4 t5: unchanged") << 4 << 5 << 123.46 << 123.46;
-    QTest::newRow("t0: unchanged") << 1 << 0 << 123.46 << 123.46;
-    QTest::newRow("t3: unchanged") << 1 << 3 << 123.46 << 123.46;
+    for (HostEngine e : HostDbFixture::engines()) {
+        const auto row = [e](const char *name) -> QTestData & { return HostDbFixture::newEngineRow(e, name); };
+        row("n1 t5: 123.46 -> 123.5") << 1 << 5 << 123.46 << 123.5;
+        row("n1 t5: 123.31 -> 123 (whole kg)") << 1 << 5 << 123.31 << 123.0;
+        row("n1 t5: 123.76 -> 124") << 1 << 5 << 123.76 << 124.0;
+        row("n1 t5: 123.45 -> 123.5 (decimal half away from zero)") << 1 << 5 << 123.45 << 123.5;
+        row("n2 t5: 10.123 -> 10.1 (one place coarser)") << 2 << 5 << 10.123 << 10.1;
+        row("n2 t5: 10.149 -> 10.15") << 2 << 5 << 10.149 << 10.15;
+        row("n1 t2: 10.33 -> 10.4") << 1 << 2 << 10.33 << 10.4;
+        row("n1 t2: 10.41 -> 10.4") << 1 << 2 << 10.41 << 10.4;
+        row("n1 t1: 10.44 -> 10.4") << 1 << 1 << 10.44 << 10.4;
+        row("n0 t5: unchanged") << 0 << 5 << 123.46 << 123.46;
+        row("n4 t5: unchanged") << 4 << 5 << 123.46 << 123.46;
+        row("t0: unchanged") << 1 << 0 << 123.46 << 123.46;
+        row("t3: unchanged") << 1 << 3 << 123.46 << 123.46;
+    }
 }
 
 void TstDifStatements::arredondaPeso()
@@ -697,6 +700,7 @@ std::unique_ptr<HostDbFixture> demo()
         throw std::runtime_error("demo_weighings.sql not in the resources");
     QSqlDatabase d = fx->db();
     HostDb::runScript(d, QString::fromUtf8(f.readAll()), QStringLiteral("demo_weighings.sql"));
+    fx->fixaDiaDoServidor();
     return fx;
 }
 
@@ -760,7 +764,7 @@ void TstDifStatements::demoBadges()
     fx.reset(); // its alias goes before the demo's is registered
     fx = demo();
     st = std::make_unique<DifStatements>();
-    st->abreRegistroAbate("A", 1, QDate::currentDate(), cracha, "C", 0);
+    st->abreRegistroAbate("A", 1, fx->fixaDiaDoServidor(), cracha, "C", 0);
     QCOMPARE(st->Q_RegistroAbate.recordCount(), 1);
     QCOMPARE(st->Q_RegistroAbate.fieldByName(coluna).asString(), valor);
     if (cracha == "0109")
@@ -773,7 +777,7 @@ void TstDifStatements::demoDayOfTheStation()
     fx.reset(); // its alias goes before the demo's is registered
     fx = demo();
     st = std::make_unique<DifStatements>();
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = fx->fixaDiaDoServidor();
     // Badge, label and destination data the screen needs.
     st->abreRegistroAbate("A", 1, hoje, "0000", "R", 2108);
     QCOMPARE(ids(st->Q_RegistroAbate, "CRACHA"), QStringList{"0108"});

@@ -156,6 +156,7 @@ private:
     }
 
     std::unique_ptr<HostDbFixture> m_db;
+    QDate m_dia; // the server's day
     std::unique_ptr<DifStatements> m_st;
     std::unique_ptr<ViewRegistro> m_view;
     std::unique_ptr<SessaoTeste> m_sessao;
@@ -166,6 +167,7 @@ void tst_PesagemDifSession::init()
     PESAGEM_SKIP_WITHOUT_ENGINE();
     qputenv("ClientName", "ESTACAO-DEMO");
     m_db = std::make_unique<HostDbFixture>();
+    m_dia = m_db->fixaDiaDoServidor();
     GravadorMensagens::limpa();
     MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {
         return MessageService::ResultOk;
@@ -382,83 +384,86 @@ void tst_PesagemDifSession::cracha_data()
     QTest::addColumn<QString>("mensagem");
     QTest::addColumn<double>("registro"); // the carcass found (0: none)
 
-    const QString upd = QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET %1 WHERE ID_REGISTRO_ABATE = 1007");
-    const int E = MessageService::Error, W = MessageService::Warning;
-    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    for (HostEngine e : HostDbFixture::engines()) {
+        const auto row = [e](const char *name) -> QTestData & { return HostDbFixture::newEngineRow(e, name); };
+        const QString upd = QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET %1 WHERE ID_REGISTRO_ABATE = 1007");
+        const int E = MessageService::Error, W = MessageService::Warning;
+        const QString hoje = QStringLiteral("%1"); // the server's day, put in by cracha()
 
-    QTest::newRow("letter A at 13") << QString() << 0 << "0007.015.007A"
-                                    << "A" << -1 << QString() << 1007.0;
-    QTest::newRow("letter B at 13") << QString() << 0 << "0007.015.007B"
-                                    << "B" << -1 << QString() << 1007.0;
-    QTest::newRow("no letter, nothing weighed: A") << QString() << 0 << "0007"
-                                                   << "A" << -1 << QString() << 1007.0;
-    QTest::newRow("no letter, half A weighed: B")
-        << upd.arg(QStringLiteral("DATA_PESAGEM_BANDA_A = DATA_ABATE")) << 0 << "0007.015.007"
-        << "B" << -1 << QString() << 1007.0;
-    QTest::newRow("blank badge around the text") << QString() << 0 << "  0007.015.007B  "
-                                                 << "B" << -1 << QString() << 1007.0;
-    QTest::newRow("classified, half A") << upd.arg(QStringLiteral("CLASSIFICADO = 1")) << 0 << "0007.015.007A"
-                                        << "A" << E << kRecusaA << 1007.0;
-    QTest::newRow("classified at the DIF, half A")
-        << upd.arg(QStringLiteral("CLASSIFICADO_DIF = 1")) << 0 << "0007.015.007A"
-        << "A" << E << kRecusaDifA << 1007.0;
-    QTest::newRow("both A flags: classified comes first")
-        << upd.arg(QStringLiteral("CLASSIFICADO = 1, CLASSIFICADO_DIF = 1")) << 0 << "0007.015.007A"
-        << "A" << E << kRecusaA << 1007.0;
-    QTest::newRow("classified, reading half B: accepted")
-        << upd.arg(QStringLiteral("CLASSIFICADO = 1")) << 0 << "0007.015.007B"
-        << "B" << -1 << QString() << 1007.0;
-    QTest::newRow("B at the DIF") << upd.arg(QStringLiteral("CLASSIFICADO_DIF_BANDA_B = 1")) << 0 << "0007.015.007B"
-                                  << "B" << E << kRecusaDifB << 1007.0;
-    QTest::newRow("B classified") << upd.arg(QStringLiteral("CLASSIFICADO_BANDA_B = 1")) << 0 << "0007.015.007B"
-                                  << "B" << E << kRecusaB << 1007.0;
-    QTest::newRow("both B flags: the DIF comes first")
-        << upd.arg(QStringLiteral("CLASSIFICADO_BANDA_B = 1, CLASSIFICADO_DIF_BANDA_B = 1")) << 0 << "0007.015.007B"
-        << "B" << E << kRecusaDifB << 1007.0;
-    QTest::newRow("mode 1 without automatic class A") << QString() << 1 << "0007.015.007A"
-                                                      << "A" << E << kAutoA << 1007.0;
-    QTest::newRow("mode 1 automatic class 0 on B")
-        << upd.arg(QStringLiteral("ID_CLASSIFICACAO_AUTO_B = 0")) << 1 << "0007.015.007B"
-        << "B" << E << kAutoB << 1007.0;
-    QTest::newRow("mode 1: the B flag check comes before the class")
-        << upd.arg(QStringLiteral("CLASSIFICADO_BANDA_B = 1")) << 1 << "0007.015.007B"
-        << "B" << E << kRecusaB << 1007.0;
-    QTest::newRow("mode 1 with automatic class A: accepted")
-        << upd.arg(QStringLiteral("ID_CLASSIFICACAO_AUTO = 9, ID_QUALIDADE = 4")) << 1 << "0007.015.007A"
-        << "A" << -1 << QString() << 1007.0;
-    QTest::newRow("unknown badge")
-        << QString() << 0 << "9999.015.007A"
-        << "A" << W
-        << QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para o Crachá (\"9999.015.007A\") e na Data "
-                          "Abate (\"%1\") . Por Favor verifique.")
-               .arg(hoje)
-        << 0.0;
-    QTest::newRow("too short: half by lookup, badge unknown")
-        << QString() << 0 << "12"
-        << "A" << W
-        << QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para o Crachá (\"12\") e na Data Abate "
-                          "(\"%1\") . Por Favor verifique.")
-               .arg(hoje)
-        << 0.0;
-    QTest::newRow("traceability label") << QString() << 0 << "R0000000001007"
-                                        << "A" << -1 << QString() << 1007.0;
-    QTest::newRow("traceability label: the half is A even when A is weighed")
-        << upd.arg(QStringLiteral("DATA_PESAGEM_BANDA_A = DATA_ABATE")) << 0 << "R0000000001007"
-        << "A" << -1 << QString() << 1007.0;
-    QTest::newRow("traceability label of no record")
-        << QString() << 0 << "R0000000009999"
-        << "A" << W
-        << QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para a Etiqueta Rastreabilidade "
-                          "(\"R0000000009999\") e na Data Abate (\"%1\") . Por Favor verifique.")
-               .arg(hoje)
-        << 0.0;
-    QTest::newRow("RA is a badge label")
-        << QString() << 0 << "RA07.015.007A"
-        << "A" << W
-        << QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para o Crachá (\"RA07.015.007A\") e na "
-                          "Data Abate (\"%1\") . Por Favor verifique.")
-               .arg(hoje)
-        << 0.0;
+        row("letter A at 13") << QString() << 0 << "0007.015.007A"
+                              << "A" << -1 << QString() << 1007.0;
+        row("letter B at 13") << QString() << 0 << "0007.015.007B"
+                              << "B" << -1 << QString() << 1007.0;
+        row("no letter, nothing weighed: A") << QString() << 0 << "0007"
+                                             << "A" << -1 << QString() << 1007.0;
+        row("no letter, half A weighed: B")
+            << upd.arg(QStringLiteral("DATA_PESAGEM_BANDA_A = DATA_ABATE")) << 0 << "0007.015.007"
+            << "B" << -1 << QString() << 1007.0;
+        row("blank badge around the text") << QString() << 0 << "  0007.015.007B  "
+                                           << "B" << -1 << QString() << 1007.0;
+        row("classified, half A") << upd.arg(QStringLiteral("CLASSIFICADO = 1")) << 0 << "0007.015.007A"
+                                  << "A" << E << kRecusaA << 1007.0;
+        row("classified at the DIF, half A") << upd.arg(QStringLiteral("CLASSIFICADO_DIF = 1")) << 0 << "0007.015.007A"
+                                             << "A" << E << kRecusaDifA << 1007.0;
+        row("both A flags: classified comes first")
+            << upd.arg(QStringLiteral("CLASSIFICADO = 1, CLASSIFICADO_DIF = 1")) << 0 << "0007.015.007A"
+            << "A" << E << kRecusaA << 1007.0;
+        row("classified, reading half B: accepted")
+            << upd.arg(QStringLiteral("CLASSIFICADO = 1")) << 0 << "0007.015.007B"
+            << "B" << -1 << QString() << 1007.0;
+        row("B at the DIF") << upd.arg(QStringLiteral("CLASSIFICADO_DIF_BANDA_B = 1")) << 0 << "0007.015.007B"
+                            << "B" << E << kRecusaDifB << 1007.0;
+        row("B classified") << upd.arg(QStringLiteral("CLASSIFICADO_BANDA_B = 1")) << 0 << "0007.015.007B"
+                            << "B" << E << kRecusaB << 1007.0;
+        row("both B flags: the DIF comes first")
+            << upd.arg(QStringLiteral("CLASSIFICADO_BANDA_B = 1, CLASSIFICADO_DIF_BANDA_B = 1")) << 0 << "0007.015.007B"
+            << "B" << E << kRecusaDifB << 1007.0;
+        row("mode 1 without automatic class A") << QString() << 1 << "0007.015.007A"
+                                                << "A" << E << kAutoA << 1007.0;
+        row("mode 1 automatic class 0 on B")
+            << upd.arg(QStringLiteral("ID_CLASSIFICACAO_AUTO_B = 0")) << 1 << "0007.015.007B"
+            << "B" << E << kAutoB << 1007.0;
+        row("mode 1: the B flag check comes before the class")
+            << upd.arg(QStringLiteral("CLASSIFICADO_BANDA_B = 1")) << 1 << "0007.015.007B"
+            << "B" << E << kRecusaB << 1007.0;
+        row("mode 1 with automatic class A: accepted")
+            << upd.arg(QStringLiteral("ID_CLASSIFICACAO_AUTO = 9, ID_QUALIDADE = 4")) << 1 << "0007.015.007A"
+            << "A" << -1 << QString() << 1007.0;
+        row("unknown badge")
+            << QString() << 0 << "9999.015.007A"
+            << "A" << W
+            << QStringLiteral(
+                   "ATENÇÃO! Não foi localizado o Registro Abate para o Crachá (\"9999.015.007A\") e na Data "
+                   "Abate (\"%1\") . Por Favor verifique.")
+                   .arg(hoje)
+            << 0.0;
+        row("too short: half by lookup, badge unknown")
+            << QString() << 0 << "12"
+            << "A" << W
+            << QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para o Crachá (\"12\") e na Data Abate "
+                              "(\"%1\") . Por Favor verifique.")
+                   .arg(hoje)
+            << 0.0;
+        row("traceability label") << QString() << 0 << "R0000000001007"
+                                  << "A" << -1 << QString() << 1007.0;
+        row("traceability label: the half is A even when A is weighed")
+            << upd.arg(QStringLiteral("DATA_PESAGEM_BANDA_A = DATA_ABATE")) << 0 << "R0000000001007"
+            << "A" << -1 << QString() << 1007.0;
+        row("traceability label of no record")
+            << QString() << 0 << "R0000000009999"
+            << "A" << W
+            << QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para a Etiqueta Rastreabilidade "
+                              "(\"R0000000009999\") e na Data Abate (\"%1\") . Por Favor verifique.")
+                   .arg(hoje)
+            << 0.0;
+        row("RA is a badge label")
+            << QString() << 0 << "RA07.015.007A"
+            << "A" << W
+            << QStringLiteral("ATENÇÃO! Não foi localizado o Registro Abate para o Crachá (\"RA07.015.007A\") e na "
+                              "Data Abate (\"%1\") . Por Favor verifique.")
+                   .arg(hoje)
+            << 0.0;
+    }
 }
 
 void tst_PesagemDifSession::cracha()
@@ -470,6 +475,8 @@ void tst_PesagemDifSession::cracha()
     QFETCH(int, caixa);
     QFETCH(QString, mensagem);
     QFETCH(double, registro);
+    if (mensagem.contains(QLatin1String("%1")))
+        mensagem = mensagem.arg(m_dia.toString(QStringLiteral("dd/MM/yyyy")));
 
     if (!preparo.isEmpty())
         m_db->exec(preparo);
@@ -569,22 +576,25 @@ void tst_PesagemDifSession::descontos_data()
     QTest::addColumn<double>("peso");
     QTest::addColumn<double>("esperado");
 
-    QTest::newRow("K 2: 120 loses 2") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << 120.0 << 118.0;
-    QTest::newRow("K 2: 5 is not above 6") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << 5.0 << 5.0;
-    QTest::newRow("K 2: 6 is not above 6") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << 6.0 << 6.0;
-    QTest::newRow("P 2 k 1: 100 loses 2%") << "P" << 2 << 1.0 << 0.0 << 0.0 << "0001" << 100.0 << 98.0;
-    QTest::newRow("P 2 k 1.5: 100 loses 3%") << "P" << 2 << 1.5 << 0.0 << 0.0 << "0001" << 100.0 << 97.0;
-    QTest::newRow("P 40: 3 x 40% is not below 100%") << "P" << 40 << 1.0 << 0.0 << 0.0 << "0001" << 100.0 << 100.0;
-    QTest::newRow("A male 1.5") << "A" << 1 << 0.0 << 1.5 << 2.0 << "0001" << 100.0 << 98.5;
-    QTest::newRow("A female 2.0") << "A" << 1 << 0.0 << 1.5 << 2.0 << "0003" << 100.0 << 98.0;
-    QTest::newRow("A: the discount in whole hundredths")
-        << "A" << 1 << 0.0 << 1.234 << 0.0 << "0001" << 100.0 << 98.8; // 1.234 -> 1.23, 98.77 -> 98.8
-    QTest::newRow("A with fator 40: none") << "A" << 40 << 0.0 << 1.5 << 2.0 << "0001" << 100.0 << 100.0;
-    QTest::newRow("other type: none") << "X" << 2 << 1.0 << 1.0 << 1.0 << "0001" << 100.0 << 100.0;
-    QTest::newRow("zero weight: untouched") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << 0.0 << 0.0;
-    QTest::newRow("negative weight: untouched") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << -3.04 << -3.04;
-    QTest::newRow("rounded to the division after the discount")
-        << "P" << 2 << 1.0 << 0.0 << 0.0 << "0001" << 100.3 << 98.3; // 98.294 -> 98.3
+    for (HostEngine e : HostDbFixture::engines()) {
+        const auto row = [e](const char *name) -> QTestData & { return HostDbFixture::newEngineRow(e, name); };
+        row("K 2: 120 loses 2") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << 120.0 << 118.0;
+        row("K 2: 5 is not above 6") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << 5.0 << 5.0;
+        row("K 2: 6 is not above 6") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << 6.0 << 6.0;
+        row("P 2 k 1: 100 loses 2%") << "P" << 2 << 1.0 << 0.0 << 0.0 << "0001" << 100.0 << 98.0;
+        row("P 2 k 1.5: 100 loses 3%") << "P" << 2 << 1.5 << 0.0 << 0.0 << "0001" << 100.0 << 97.0;
+        row("P 40: 3 x 40% is not below 100%") << "P" << 40 << 1.0 << 0.0 << 0.0 << "0001" << 100.0 << 100.0;
+        row("A male 1.5") << "A" << 1 << 0.0 << 1.5 << 2.0 << "0001" << 100.0 << 98.5;
+        row("A female 2.0") << "A" << 1 << 0.0 << 1.5 << 2.0 << "0003" << 100.0 << 98.0;
+        row("A: the discount in whole hundredths")
+            << "A" << 1 << 0.0 << 1.234 << 0.0 << "0001" << 100.0 << 98.8; // 1.234 -> 1.23, 98.77 -> 98.8
+        row("A with fator 40: none") << "A" << 40 << 0.0 << 1.5 << 2.0 << "0001" << 100.0 << 100.0;
+        row("other type: none") << "X" << 2 << 1.0 << 1.0 << 1.0 << "0001" << 100.0 << 100.0;
+        row("zero weight: untouched") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << 0.0 << 0.0;
+        row("negative weight: untouched") << "K" << 2 << 0.0 << 0.0 << 0.0 << "0001" << -3.04 << -3.04;
+        row("rounded to the division after the discount")
+            << "P" << 2 << 1.0 << 0.0 << 0.0 << "0001" << 100.3 << 98.3; // 98.294 -> 98.3
+    }
 }
 
 void tst_PesagemDifSession::descontos()

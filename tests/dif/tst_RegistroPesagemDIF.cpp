@@ -11,6 +11,7 @@
 #include "framework/TSpeedButton.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "SimuladorPty.h"
+#include "VariavelAmbiente.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -91,6 +92,7 @@ Estacao &tst_RegistroPesagemDIF::comServico()
 {
     m_e.reset();
     m_amb = std::make_unique<teste::TraceAmbiente>();
+    m_amb->fx.fixaDiaDoServidor();
     m_e = std::make_unique<Estacao>(&m_amb->fx, true);
     // The service takes the market destination as a number.
     m_amb->fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET PROCEDENCIA_CLASSFINAL = '1'"));
@@ -457,11 +459,14 @@ void tst_RegistroPesagemDIF::qualidadeRegistradaPorModo_data()
     QTest::addColumn<int>("modo");
     QTest::addColumn<QString>("banda");
     QTest::addColumn<double>("esperada");
-    QTest::newRow("0: a escolhida, banda A") << 0 << "A" << 2.0;
-    QTest::newRow("1: a do registro, banda A") << 1 << "A" << 4.0;
-    QTest::newRow("1: a do registro, banda B") << 1 << "B" << 1.0;
-    QTest::newRow("2: a do serviço, banda A") << 2 << "A" << 5.0;
-    QTest::newRow("2: a do serviço, banda B") << 2 << "B" << 3.0;
+    for (HostEngine e : HostDbFixture::engines()) {
+        const auto row = [e](const char *name) -> QTestData & { return HostDbFixture::newEngineRow(e, name); };
+        row("0: a escolhida, banda A") << 0 << "A" << 2.0;
+        row("1: a do registro, banda A") << 1 << "A" << 4.0;
+        row("1: a do registro, banda B") << 1 << "B" << 1.0;
+        row("2: a do serviço, banda A") << 2 << "A" << 5.0;
+        row("2: a do serviço, banda B") << 2 << "B" << 3.0;
+    }
 }
 
 void tst_RegistroPesagemDIF::qualidadeRegistradaPorModo()
@@ -528,11 +533,14 @@ void tst_RegistroPesagemDIF::envios_data()
     QTest::addColumn<int>("terminalDif");
     QTest::addColumn<QStringList>("bandasEnviadas");
     QTest::addColumn<int>("resgates");
-    QTest::newRow("banda A") << "A" << 0 << 1 << QStringList{"1"} << 0;
-    QTest::newRow("banda B") << "B" << 0 << 1 << QStringList{"1", "2"} << 0;
-    QTest::newRow("banda B, modo final 2, terminal DIF") << "B" << 2 << 1 << QStringList{"1", "2"} << 1;
-    QTest::newRow("banda A, modo final 2, terminal DIF") << "A" << 2 << 1 << QStringList{"1"} << 1;
-    QTest::newRow("modo final 2 fora de terminal DIF") << "A" << 2 << 2 << QStringList{"1"} << 0;
+    for (HostEngine e : HostDbFixture::engines()) {
+        const auto row = [e](const char *name) -> QTestData & { return HostDbFixture::newEngineRow(e, name); };
+        row("banda A") << "A" << 0 << 1 << QStringList{"1"} << 0;
+        row("banda B") << "B" << 0 << 1 << QStringList{"1", "2"} << 0;
+        row("banda B, modo final 2, terminal DIF") << "B" << 2 << 1 << QStringList{"1", "2"} << 1;
+        row("banda A, modo final 2, terminal DIF") << "A" << 2 << 1 << QStringList{"1"} << 1;
+        row("modo final 2 fora de terminal DIF") << "A" << 2 << 2 << QStringList{"1"} << 0;
+    }
 }
 
 void tst_RegistroPesagemDIF::envios()
@@ -720,10 +728,11 @@ void tst_RegistroPesagemDIF::crachaDoLeitorDuranteRegistroNaTela()
 {
     m_e.reset();
     QTemporaryDir tmp;
-    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    const VariavelAmbiente tmpdir("TMPDIR", tmp.path().toLocal8Bit());
     qputenv("ClientName", "ESTACAO-DEMO");
     m_amb = std::make_unique<teste::TraceAmbiente>();
     HostDbFixture &fx = m_amb->fx;
+    fx.fixaDiaDoServidor();
     QProcess balanca, leitor;
     const QString portaBalanca =
         iniciaSimulador(balanca, QStringLiteral(SCALESIM_PATH), {QStringLiteral("--rate"), QStringLiteral("50")});

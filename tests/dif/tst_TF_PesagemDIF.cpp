@@ -70,6 +70,7 @@ void tst_TF_PesagemDIF::initTestCase()
 void tst_TF_PesagemDIF::init()
 {
     m_db = std::make_unique<HostDbFixture>();
+    m_db->fixaDiaDoServidor();
     // No serial devices unless a test gives them.
     m_db->exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET PORTA = '%1', TIPO_LEITOR = 'L'")
                    .arg(m_tmp.filePath(QStringLiteral("sem-balanca"))));

@@ -56,6 +56,9 @@ private:
     std::unique_ptr<TF_PesagemDIF> mostra();
     // Every weighing the database holds, as text.
     QString pesagens() const;
+    // Whether the log has a line "<device><the test's folder, in capitals><rest>";
+    // the folder is compared without regard to case, the rest as written.
+    bool noLog(const QString &texto, const QString &dispositivo, const QString &resto) const;
 
     QTemporaryDir m_tmp;
     std::unique_ptr<HostDbFixture> m_db;
@@ -66,13 +69,16 @@ void tst_VigiaDispositivosDIF::initTestCase()
     QVERIFY(m_tmp.isValid());
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
     qputenv("ClientName", "ESTACAO-DEMO");
-    qputenv("PESAGEMDIF_DEVICES_SCALE_QUIET_MS", "700");
+    // Quiet after 2 s: a loaded machine keeps a frame of a scale sending five a
+    // second waiting for far less.
+    qputenv("PESAGEMDIF_DEVICES_SCALE_QUIET_MS", "2000");
     qputenv("PESAGEMDIF_DEVICES_REOPEN_INTERVAL_MS", "200");
 }
 
 void tst_VigiaDispositivosDIF::init()
 {
     m_db = std::make_unique<HostDbFixture>();
+    m_db->fixaDiaDoServidor();
     // No traceability service and no label: the weighing's own rows only.
     m_db->exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = "
                               "'ECOTRACE'"));
@@ -119,6 +125,20 @@ std::unique_ptr<TF_PesagemDIF> tst_VigiaDispositivosDIF::mostra()
     return t;
 }
 
+bool tst_VigiaDispositivosDIF::noLog(const QString &texto, const QString &dispositivo, const QString &resto) const
+{
+    for (const QString &linha : texto.split(QLatin1Char('\n'))) {
+        const qsizetype d = linha.indexOf(dispositivo);
+        const qsizetype r = linha.indexOf(resto);
+        if (d < 0 || r < 0 || r < d)
+            continue;
+        const QString pasta = linha.mid(d + dispositivo.size(), r - d - dispositivo.size());
+        if (pasta.compare(m_tmp.path(), Qt::CaseInsensitive) == 0 && pasta == pasta.toUpper())
+            return true;
+    }
+    return false;
+}
+
 QString tst_VigiaDispositivosDIF::pesagens() const
 {
     return m_db
@@ -151,7 +171,7 @@ void tst_VigiaDispositivosDIF::balancaSilenciosa()
     QVERIFY(preparaBalanca(balanca, m_tmp.filePath(QStringLiteral("ttyBALANCA"))));
     DefineIdioma(idioma);
     auto t = mostra();
-    QCOMPARE(t->vigia().balanca().silencioMs(), 700);
+    QCOMPARE(t->vigia().balanca().silencioMs(), 2000);
     t->sessao().leituraLeitor(QStringLiteral("0007.015.007A"));
     QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
@@ -238,10 +258,8 @@ void tst_VigiaDispositivosDIF::tomadaPuxadaNoMeioDaPesagem()
 
     // The station's parameters keep port names in capitals; the log names the port so.
     const QString texto = log.texto();
-    QVERIFY2(texto.contains(QStringLiteral("scale ") + nome.toUpper() + QStringLiteral(": went away")),
-             qPrintable(texto));
-    QVERIFY2(texto.contains(QStringLiteral("scale ") + nome.toUpper() + QStringLiteral(": back after")),
-             qPrintable(texto));
+    QVERIFY2(noLog(texto, QStringLiteral("scale "), QStringLiteral("/TTYBALANCA: went away")), qPrintable(texto));
+    QVERIFY2(noLog(texto, QStringLiteral("scale "), QStringLiteral("/TTYBALANCA: back after")), qPrintable(texto));
     t->close();
     encerraSimulador(balanca);
 }
@@ -312,10 +330,8 @@ void tst_VigiaDispositivosDIF::leitorTiradoERecolocado()
     QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
 
     const QString texto = log.texto();
-    QVERIFY2(texto.contains(QStringLiteral("reader ") + nome.toUpper() + QStringLiteral(": went away")),
-             qPrintable(texto));
-    QVERIFY2(texto.contains(QStringLiteral("reader ") + nome.toUpper() + QStringLiteral(": back after")),
-             qPrintable(texto));
+    QVERIFY2(noLog(texto, QStringLiteral("reader "), QStringLiteral("/TTYLEITOR: went away")), qPrintable(texto));
+    QVERIFY2(noLog(texto, QStringLiteral("reader "), QStringLiteral("/TTYLEITOR: back after")), qPrintable(texto));
     t->close();
     leitor.kill();
     leitor.waitForFinished(2000);

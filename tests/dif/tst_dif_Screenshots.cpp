@@ -52,6 +52,7 @@ private slots:
     void estados()
     {
         HostDbFixture fx;
+        fx.fixaDiaDoServidor();
         fx.exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET PORTA = '', TIPO_LEITOR = 'L'"));
         fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = 1009"));
         QStringList caixas;

@@ -28,26 +28,41 @@ if(rc EQUAL 0 OR NOT err MATCHES "no host database")
   message(FATAL_ERROR "missing database not reported (${rc}): ${out} ${err}")
 endif()
 # The PostgreSQL host's plant database, when the cluster of scripts/pg-cluster.sh
-# runs (the test command exports PESAGEM_PG_DIR): password from the environment.
+# runs (folder PESAGEM_PG_DIR, port PESAGEM_PG_PORT, default 5432): password from
+# its folder. When the test command declared the engine (PESAGEM_TEST_ENGINES) a
+# cluster that is not there fails the test.
 set(pg "$ENV{PESAGEM_PG_DIR}")
-if(pg AND EXISTS "${pg}/password" AND EXISTS "${pg}/.s.PGSQL.5432")
+set(port "$ENV{PESAGEM_PG_PORT}")
+if(NOT port)
+  set(port 5432)
+endif()
+string(TOLOWER "$ENV{PESAGEM_TEST_ENGINES}" engines)
+string(REPLACE "," ";" engines "${engines}")
+list(TRANSFORM engines STRIP)
+list(FIND engines postgresql declared)
+if(declared GREATER -1)
+  if(NOT pg OR NOT EXISTS "${pg}/password" OR NOT EXISTS "${pg}/.s.PGSQL.${port}")
+    message(FATAL_ERROR "PostgreSQL declared in PESAGEM_TEST_ENGINES but no cluster at '${pg}' (port ${port})")
+  endif()
+endif()
+if(pg AND EXISTS "${pg}/password" AND EXISTS "${pg}/.s.PGSQL.${port}")
   file(READ "${pg}/password" password)
   string(STRIP "${password}" password)
   set(ENV{PESAGEM_TEST_PG_PASSWORD} "${password}")
-  execute_process(COMMAND ${CONSOLE} --driver QPSQL --host ${pg} --user pesagem --password-env PESAGEM_TEST_PG_PASSWORD
-    --dbname planta -c "select TO_CHAR(TRUNC(SYSDATE), 'YYYY') Y, USER U from dual"
+  execute_process(COMMAND ${CONSOLE} --driver QPSQL --host ${pg} --port ${port} --user pesagem
+    --password-env PESAGEM_TEST_PG_PASSWORD --dbname planta -c "select TO_CHAR(TRUNC(SYSDATE), 'YYYY') Y, USER U from dual"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "Y\\|U\n20[0-9][0-9]\\|OKTRA\n\\(1 rows\\)")
     message(FATAL_ERROR "PostgreSQL select failed (${rc}): ${out} ${err}")
   endif()
   set(ENV{PESAGEM_TEST_PG_PASSWORD} "wrong")
-  execute_process(COMMAND ${CONSOLE} --driver QPSQL --host ${pg} --user pesagem --password-env PESAGEM_TEST_PG_PASSWORD
-    --dbname planta -c "select 1 from dual"
+  execute_process(COMMAND ${CONSOLE} --driver QPSQL --host ${pg} --port ${port} --user pesagem
+    --password-env PESAGEM_TEST_PG_PASSWORD --dbname planta -c "select 1 from dual"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(rc EQUAL 0 OR NOT err MATCHES "cannot open host database planta")
     message(FATAL_ERROR "wrong password not reported (${rc}): ${out} ${err}")
   endif()
   message(STATUS "pesagem-sql: 6 cases passed")
 else()
-  message(STATUS "pesagem-sql: 4 cases passed (no PostgreSQL cluster)")
+  message(STATUS "pesagem-sql: 4 cases passed (PostgreSQL not declared in PESAGEM_TEST_ENGINES and no cluster)")
 endif()

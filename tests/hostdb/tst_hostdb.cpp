@@ -21,9 +21,7 @@ private slots:
     void init()
     {
         const HostEngine engine = HostDbFixture::rowEngine();
-        QString why;
-        if (!HostDbFixture::available(engine, &why))
-            QSKIP(qPrintable(why));
+        PESAGEM_SKIP_WITHOUT_ENGINE_OF(engine);
         hoje = diaDeTeste();
         fx = new HostDbFixture(true, QStringLiteral("Data_Base"), engine);
     }
@@ -223,9 +221,7 @@ void TstHostDb::demoPlantIsReadyToWeigh()
 // PostgreSQL host, with the same rows in the demo plant.
 void TstHostDb::sameTablesOnBothHosts()
 {
-    QString why;
-    if (!HostDbFixture::postgresRunning(&why))
-        QSKIP(qPrintable(why));
+    PESAGEM_SKIP_WITHOUT_ENGINE_OF(HostEngine::Postgres);
     HostDbFixture sqlite(true, QStringLiteral("Sqlite_Base"), HostEngine::Sqlite);
     HostDbFixture pg(true, QStringLiteral("Pg_Base"), HostEngine::Postgres);
     int tables = 0;

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -111,6 +112,11 @@ void HostDbFixture::addEngineRows()
         QTest::newRow(qPrintable(engineName(e))) << engineName(e);
 }
 
+QTestData &HostDbFixture::newEngineRow(HostEngine e, const char *name)
+{
+    return QTest::addRow("%s: %s", qPrintable(engineName(e)), name);
+}
+
 HostEngine HostDbFixture::rowEngine()
 {
     const QString tag = QString::fromUtf8(QTest::currentDataTag());
@@ -125,12 +131,33 @@ bool HostDbFixture::postgresRunning(QString *why)
             *why = QStringLiteral("no PostgreSQL cluster at %1 (bash scripts/pg-cluster.sh start)").arg(pgFolder());
         return false;
     }
+    // A socket left by a server that died, or a folder of another cluster's password.
+    try {
+        Maintenance m;
+    } catch (const std::exception &e) {
+        if (why)
+            *why = QStringLiteral("PostgreSQL cluster at %1 does not answer: %2")
+                       .arg(pgFolder(), QString::fromUtf8(e.what()));
+        return false;
+    }
     return true;
 }
 
 bool HostDbFixture::available(HostEngine e, QString *why)
 {
     return e == HostEngine::Sqlite || postgresRunning(why);
+}
+
+bool HostDbFixture::required(HostEngine e)
+{
+    if (e == HostEngine::Sqlite)
+        return true;
+    const QStringList declared =
+        qEnvironmentVariable("PESAGEM_TEST_ENGINES").toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &d : declared)
+        if (d.trimmed() == engineName(e))
+            return true;
+    return false;
 }
 
 HostDbFixture::HostDbFixture(bool demoPlant, const QString &alias, HostEngine engine) : m_engine(engine), m_alias(alias)
@@ -254,6 +281,19 @@ void HostDbFixture::deslocaRelogioServidor(qint64 segundos)
         PgHostDb::setServerClockOffset(d, segundos);
     else
         HostDb::setServerClockOffset(d, segundos);
+}
+
+QDate HostDbFixture::fixaDiaDoServidor(QDate dia)
+{
+    if (!dia.isValid()) {
+        const QVariant v = scalar(QStringLiteral("SELECT DATA FROM OKTRA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 401"));
+        dia = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date()
+                                                 : QDate::fromString(v.toString().left(10), Qt::ISODate);
+        if (!dia.isValid())
+            throw std::runtime_error("fixture: no demo slaughter day (lot 401) to put the server clock on");
+    }
+    deslocaRelogioServidor(QDateTime::currentDateTime().secsTo(QDateTime(dia, QTime(12, 0))));
+    return dia;
 }
 
 QSqlDatabase HostDbFixture::db() const

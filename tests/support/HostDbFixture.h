@@ -1,20 +1,30 @@
 #pragma once
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTestData>
 #include <QVariant>
 
 // The two stand-ins of the host database the tests run on, a Qt Test row each.
 enum class HostEngine { Sqlite, Postgres };
 
-// In a test's init(): skips the row when its engine cannot run here (no cluster).
-#define PESAGEM_SKIP_WITHOUT_ENGINE()                                                                                  \
+// In a test's init(): a row whose engine cannot run here is skipped, unless the
+// test command declared that engine (PESAGEM_TEST_ENGINES, see required()): then
+// the row fails, so that a cluster that died or a wrong PESAGEM_PG_DIR never
+// passes as a skip.
+#define PESAGEM_SKIP_WITHOUT_ENGINE_OF(engine)                                                                         \
     do {                                                                                                               \
+        const HostEngine e_ = (engine);                                                                                \
         QString why_;                                                                                                  \
-        if (!HostDbFixture::available(HostDbFixture::rowEngine(), &why_))                                              \
+        if (!HostDbFixture::available(e_, &why_)) {                                                                    \
+            if (HostDbFixture::required(e_))                                                                           \
+                QFAIL(qPrintable(why_));                                                                               \
             QSKIP(qPrintable(why_));                                                                                   \
+        }                                                                                                              \
     } while (0)
+#define PESAGEM_SKIP_WITHOUT_ENGINE() PESAGEM_SKIP_WITHOUT_ENGINE_OF(HostDbFixture::rowEngine())
 
 // A host database of its own, opened on the calling thread under the alias
 // "Data_Base" with the host's functions and rewrites, session company 1:
@@ -45,11 +55,19 @@ public:
     static QString engineName(HostEngine e);
     static QList<HostEngine> engines();
     static void addEngineRows();
+    // A row of a table of cases on one engine, named "<engine>: <name>"; a _data
+    // function runs its table once per engine of engines().
+    static QTestData &newEngineRow(HostEngine e, const char *name);
     static HostEngine rowEngine();
-    // Whether the PostgreSQL cluster answers (why not, when it does not).
+    // Whether the PostgreSQL cluster accepts a connection (why not, when it does not).
     static bool postgresRunning(QString *why = nullptr);
-    // Skips the calling test function when the engine cannot run here.
+    // Whether the engine can run here (why not, when it cannot).
     static bool available(HostEngine e, QString *why);
+    // Whether the test command started the engine and declared it in
+    // PESAGEM_TEST_ENGINES (engine names separated by commas, e.g.
+    // "sqlite,postgresql"): a declared engine that cannot run fails the row.
+    // SQLite, built in, is always required.
+    static bool required(HostEngine e);
 
     HostEngine engine() const { return m_engine; }
     // The SQLite file, or the PostgreSQL database name.
@@ -61,6 +79,10 @@ public:
 
     // Moves the host's server clock (SYSDATE) away from the workstation's.
     void deslocaRelogioServidor(qint64 segundos);
+    // Puts the server clock at noon of the given day (by default the demo plant's
+    // slaughter day, the day its database was made) and gives that day: a test
+    // that reads the server's date then never sees it change at midnight.
+    QDate fixaDiaDoServidor(QDate dia = QDate());
 
     void exec(const QString &sql) const;
     QVariant scalar(const QString &sql) const;

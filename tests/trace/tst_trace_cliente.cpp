@@ -253,19 +253,30 @@ void TstTraceCliente::certificadoNaoConfiavelRecusadoERegistrado()
 }
 
 // A certificate the station trusts as its CA but made for another host name, or
-// out of its dates: refused like an untrusted one, and logged.
+// out of its dates; or a server's certificate out of its dates although the CA
+// that issued it is trusted and valid: refused like an untrusted one, and logged
+// with the TLS library's reason.
 void TstTraceCliente::certificadoInvalidoRecusadoERegistrado_data()
 {
     QTest::addColumn<QByteArray>("nomes");
     QTest::addColumn<qint64>("validoDe"); // seconds from now
     QTest::addColumn<qint64>("validoAte");
+    QTest::addColumn<bool>("emitidoPorCA"); // else it is its own CA
     QTest::addColumn<QString>("motivo");
     QTest::newRow("certificate for another host name")
-        << QByteArray("DNS:ecotrace.exemplo.com.br") << qint64(-3600) << qint64(86400) << QStringLiteral("host name");
-    // Out of its dates it is no trust anchor either: the TLS library reports it
-    // as untrusted, and the station refuses it the same way.
-    QTest::newRow("expired certificate") << QByteArray("IP:127.0.0.1,DNS:localhost") << qint64(-2 * 86400)
-                                         << qint64(-86400) << QString();
+        << QByteArray("DNS:ecotrace.exemplo.com.br") << qint64(-3600) << qint64(86400) << false
+        << QStringLiteral("The host name did not match any of the valid hosts for this certificate");
+    // An expired CA is no trust anchor: the TLS library leaves it out of the
+    // trusted ones, and the certificate is then one that signed itself.
+    QTest::newRow("expired certificate, its own CA")
+        << QByteArray("IP:127.0.0.1,DNS:localhost") << qint64(-2 * 86400) << qint64(-86400) << false
+        << QStringLiteral("The certificate is self-signed, and untrusted");
+    QTest::newRow("expired certificate issued by a valid CA")
+        << QByteArray("IP:127.0.0.1,DNS:localhost") << qint64(-2 * 86400) << qint64(-86400) << true
+        << QStringLiteral("The certificate has expired");
+    QTest::newRow("certificate of a valid CA not valid yet")
+        << QByteArray("IP:127.0.0.1,DNS:localhost") << qint64(86400) << qint64(2 * 86400) << true
+        << QStringLiteral("The certificate is not yet valid");
 }
 
 void TstTraceCliente::certificadoInvalidoRecusadoERegistrado()
@@ -273,12 +284,18 @@ void TstTraceCliente::certificadoInvalidoRecusadoERegistrado()
     QFETCH(QByteArray, nomes);
     QFETCH(qint64, validoDe);
     QFETCH(qint64, validoAte);
+    QFETCH(bool, emitidoPorCA);
     QFETCH(QString, motivo);
+    QString erro;
+    // The plant's CA: valid, trusted by the station.
+    const SelfSignedCertificate autoridade =
+        SelfSignedCertificate::generate(QStringLiteral("CA da planta"), SelfSignedCertificate::Options(), &erro);
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
     SelfSignedCertificate::Options opcoes;
     opcoes.subjectAltNames = nomes;
     opcoes.validFromSecs = long(validoDe);
     opcoes.validToSecs = long(validoAte);
-    QString erro;
+    opcoes.issuer = emitidoPorCA ? &autoridade : nullptr;
     const SelfSignedCertificate cert = SelfSignedCertificate::generate(QStringLiteral("Simulador"), opcoes, &erro);
     QVERIFY2(erro.isEmpty(), qPrintable(erro));
     TraceSimulatorThread servico;
@@ -290,7 +307,7 @@ void TstTraceCliente::certificadoInvalidoRecusadoERegistrado()
     {
         QFile f(ca);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(cert.certificatePem);
+        f.write(emitidoPorCA ? autoridade.certificatePem : cert.certificatePem);
     }
     qputenv("PESAGEMDIF_TRACE_CA_FILE", ca.toLocal8Bit());
     amb->fx.exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET URL = '%1'").arg(servico->httpsUrl()));
@@ -301,8 +318,8 @@ void TstTraceCliente::certificadoInvalidoRecusadoERegistrado()
     const auto logs = amb->logs();
     QCOMPARE(logs.size(), 3);
     for (const auto &l : logs) {
-        QVERIFY2(l.mensagem.startsWith("Autenticação falhou: Falha na conexão segura (TLS): "), qPrintable(l.mensagem));
-        QVERIFY2(l.mensagem.contains(motivo, Qt::CaseInsensitive), qPrintable(l.mensagem));
+        QCOMPARE(l.mensagem,
+                 QStringLiteral("Autenticação falhou: Falha na conexão segura (TLS): SSL handshake failed: ") + motivo);
         QCOMPARE(l.situacao, QStringLiteral("Falha na Execução"));
     }
 }

@@ -1,5 +1,7 @@
 #include "SelfSignedCertificate.h"
 
+#include <QRandomGenerator>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -16,11 +18,11 @@ QByteArray bioText(BIO *bio)
     return mem ? QByteArray(mem->data, int(mem->length)) : QByteArray();
 }
 
-bool addExtension(X509 *cert, int nid, const char *value)
+bool addExtension(X509 *cert, int nid, const char *value, X509 *issuer = nullptr)
 {
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+    X509V3_set_ctx(&ctx, issuer ? issuer : cert, cert, nullptr, nullptr, 0);
     X509_EXTENSION *ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
     if (!ext)
         return false;
@@ -54,7 +56,8 @@ SelfSignedCertificate SelfSignedCertificate::generate(const QString &commonName,
         return out;
     }
     X509_set_version(cert.get(), 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), long(QByteArray::number(qint64(time(nullptr))).toLong()));
+    // Serial numbers of one issuer differ: a CA and the certificates it issues here.
+    ASN1_INTEGER_set_int64(X509_get_serialNumber(cert.get()), qint64(QRandomGenerator::global()->generate()) + 1);
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), options.validFromSecs);
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), options.validToSecs);
     X509_set_pubkey(cert.get(), key.get());
@@ -64,12 +67,34 @@ SelfSignedCertificate SelfSignedCertificate::generate(const QString &commonName,
                                -1, -1, 0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(cn.constData()), -1,
                                -1, 0);
-    X509_set_issuer_name(cert.get(), name);
-    const bool extOk = addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") &&
-                       addExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign") &&
-                       addExtension(cert.get(), NID_ext_key_usage, "serverAuth") &&
-                       addExtension(cert.get(), NID_subject_alt_name, options.subjectAltNames.constData());
-    if (!extOk || X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) {
+    // The issuer's certificate and key, when another certificate signs this one.
+    std::unique_ptr<X509, decltype(&X509_free)> issuerCert(nullptr, X509_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> issuerKey(nullptr, EVP_PKEY_free);
+    if (options.issuer) {
+        std::unique_ptr<BIO, decltype(&BIO_free)> c(
+            BIO_new_mem_buf(options.issuer->certificatePem.constData(), int(options.issuer->certificatePem.size())),
+            BIO_free);
+        std::unique_ptr<BIO, decltype(&BIO_free)> k(
+            BIO_new_mem_buf(options.issuer->keyPem.constData(), int(options.issuer->keyPem.size())), BIO_free);
+        issuerCert.reset(PEM_read_bio_X509(c.get(), nullptr, nullptr, nullptr));
+        issuerKey.reset(PEM_read_bio_PrivateKey(k.get(), nullptr, nullptr, nullptr));
+        if (!issuerCert || !issuerKey) {
+            if (error)
+                *error = opensslError();
+            return out;
+        }
+    }
+    X509_set_issuer_name(cert.get(), issuerCert ? X509_get_subject_name(issuerCert.get()) : name);
+    const bool extOk =
+        (issuerCert ? addExtension(cert.get(), NID_basic_constraints, "critical,CA:FALSE") &&
+                          addExtension(cert.get(), NID_key_usage, "critical,digitalSignature") &&
+                          addExtension(cert.get(), NID_authority_key_identifier, "keyid:always", issuerCert.get())
+                    : addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") &&
+                          addExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign")) &&
+        addExtension(cert.get(), NID_subject_key_identifier, "hash") &&
+        addExtension(cert.get(), NID_ext_key_usage, "serverAuth") &&
+        addExtension(cert.get(), NID_subject_alt_name, options.subjectAltNames.constData());
+    if (!extOk || X509_sign(cert.get(), issuerKey ? issuerKey.get() : key.get(), EVP_sha256()) == 0) {
         if (error)
             *error = opensslError();
         return out;

@@ -17,6 +17,9 @@ struct SelfSignedCertificate {
         QByteArray subjectAltNames = "IP:127.0.0.1,DNS:localhost";
         long validFromSecs = -3600;
         long validToSecs = 60L * 60 * 24 * 365;
+        // Issued by this certificate (a CA made here) instead of by itself: then
+        // it is a server's certificate, no CA of its own.
+        const SelfSignedCertificate *issuer = nullptr;
     };
 
     // Empty on success, else OpenSSL's reason.

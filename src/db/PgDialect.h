@@ -35,6 +35,8 @@ public:
     bool datesAsText() const override { return false; }
     bool capitalColumnNames() const override { return true; }
     bool savepointNeedsTransaction() const override { return true; }
+    // A prepare and its release are two round trips to the server each.
+    bool keepsPreparedQueries() const override { return true; }
 };
 
 } // namespace db

@@ -182,6 +182,8 @@ void run(const QString &alias, QSqlDatabase &d, const HostDialect *dialect, cons
         Database::setStatementSavepoint(alias, Database::Savepoint::Current);
     }
     bool committed = false;
+    const bool keep = dialect && dialect->keepsPreparedQueries();
+    std::optional<QSqlQuery> fresh; // a query prepared for this run only
     QSqlQuery *q = nullptr;
     try {
         for (int k = 0; k < statement.parts.size(); ++k) {
@@ -201,10 +203,19 @@ void run(const QString &alias, QSqlDatabase &d, const HostDialect *dialect, cons
                 continue;
             }
             bool reused = false;
-            QSqlError prepareError;
-            q = PreparedQueries::get(d, part.text, &reused, &prepareError);
-            if (!q)
-                throw DbError(errorText(prepareError), sql);
+            if (keep) {
+                QSqlError prepareError;
+                q = PreparedQueries::get(d, part.text, &reused, &prepareError);
+                if (!q)
+                    throw DbError(errorText(prepareError), sql);
+            } else {
+                fresh.emplace(d);
+                q = &*fresh;
+                q->setForwardOnly(true);
+                q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+                if (!q->prepare(part.text))
+                    throw DbError(errorText(q->lastError()), sql);
+            }
             for (int i = 0; i < part.names.size(); ++i) {
                 const Param *p = params.find(part.names[i]);
                 if (!p)

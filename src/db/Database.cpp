@@ -29,8 +29,9 @@ struct Registry {
     QMutex mutex;
     QHash<QString, QString> aliases;              // lower-case alias -> Qt connection name
     QHash<QString, TxState> transactions;         // Qt connection name -> state of its transaction
-    QHash<QString, Database::Savepoint> savepoints; // Qt connection name -> the runner's savepoint in it
     QHash<QString, Database::Preparer> preparers; // driver -> preparer
+    // Qt connection name -> the statement runner's savepoint in its transaction
+    QHash<QString, Database::Savepoint> savepoints;
     struct ConnectorEntry {
         Database::Connector connector;
         QThread *thread = nullptr;

@@ -60,9 +60,8 @@ QDateTime variantToDateTime(const QVariant &v)
     static constexpr int kDigits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
     if (s.size() == 19 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') && s[10] == QLatin1Char(' ') &&
         s[13] == QLatin1Char(':') && s[16] == QLatin1Char(':') &&
-        std::all_of(std::begin(kDigits), std::end(kDigits), [&s](int i) {
-            return s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9');
-        })) {
+        std::all_of(std::begin(kDigits), std::end(kDigits),
+                    [&s](int i) { return s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'); })) {
         auto number = [&s](int from, int size) { return QStringView(s).mid(from, size).toInt(); };
         const QDate date(number(0, 4), number(5, 2), number(8, 2));
         const QTime time(number(11, 2), number(14, 2), number(17, 2));

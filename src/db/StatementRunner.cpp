@@ -169,8 +169,7 @@ void run(const QString &alias, QSqlDatabase &d, const HostDialect *dialect, cons
     // savepoint at its last good state: set before a statement when a write
     // has moved the state on since, kept over reads, which change nothing.
     // A run of reads costs no round trip more, and each write one, not two.
-    const bool guarded =
-        !block && dialect && dialect->savepointNeedsTransaction() && Database::transactionBegun(alias);
+    const bool guarded = !block && dialect && dialect->savepointNeedsTransaction() && Database::transactionBegun(alias);
     if (guarded) {
         switch (Database::statementSavepoint(alias)) {
         case Database::Savepoint::None: plain(QStringLiteral("SAVEPOINT pesagem_statement")); break;

@@ -68,13 +68,12 @@ void TstStatementRunner::keptAdaptationServesOnlyItsOwnText_data()
     QTest::addColumn<QString>("value2");
     for (HostEngine e : HostDbFixture::engines()) {
         const QString engine = HostDbFixture::engineName(e);
-        QTest::newRow(qPrintable(engine + ": a literal"))
-            << "select 'A' X from dual where SYSDATE is not null"
-            << "X"
-            << "A"
-            << "select 'B' X from dual where SYSDATE is not null"
-            << "X"
-            << "B";
+        QTest::newRow(qPrintable(engine + ": a literal")) << "select 'A' X from dual where SYSDATE is not null"
+                                                          << "X"
+                                                          << "A"
+                                                          << "select 'B' X from dual where SYSDATE is not null"
+                                                          << "X"
+                                                          << "B";
         QTest::newRow(qPrintable(engine + ": a quoted alias"))
             << "select OKTRA.PKG_OKTRA.Get_Empresa \"Peso A\" from dual"
             << "Peso A"

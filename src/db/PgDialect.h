@@ -35,8 +35,9 @@ public:
     bool datesAsText() const override { return false; }
     bool capitalColumnNames() const override { return true; }
     bool savepointNeedsTransaction() const override { return true; }
-    // A prepare and its release are two round trips to the server each.
-    bool keepsPreparedQueries() const override { return true; }
+    // A prepare and its release are two round trips to the server each; a kept
+    // statement whose table changed fails without running and is prepared anew.
+    bool keepsEveryPreparedQuery() const override { return true; }
 };
 
 } // namespace db

@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <memory>
 
 namespace db {
@@ -37,6 +38,14 @@ QHash<QString, std::shared_ptr<Connection>> &connections()
     return held;
 }
 
+// A SQLite statement finalized under a held query: its connection was closed
+// (closing finalizes every statement of the connection) and opened again.
+bool finalized(const QSqlQuery &q)
+{
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    return h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0 && !pointerIn(h);
+}
+
 } // namespace
 
 QSqlQuery *PreparedQueries::get(QSqlDatabase &d, const QString &text, bool *reused, QSqlError *error)
@@ -59,8 +68,11 @@ QSqlQuery *PreparedQueries::get(QSqlDatabase &d, const QString &text, bool *reus
         c = fresh.get();
     }
     if (QSqlQuery *q = c->queries.object(text)) {
-        *reused = true;
-        return q;
+        if (!finalized(*q)) {
+            *reused = true;
+            return q;
+        }
+        c->queries.remove(text);
     }
     auto q = std::make_unique<QSqlQuery>(d);
     q->setForwardOnly(true);

@@ -6,6 +6,7 @@
 #include <QCache>
 #include <QHashFunctions>
 #include <QMutex>
+#include <algorithm>
 
 namespace db {
 
@@ -82,8 +83,13 @@ std::shared_ptr<const RunnableStatement> work(const QString &sql, const HostDial
         // A COMMIT written in a block ends the connection's transaction, as in the
         // ERP's database (the runner does it).
         part.commit = s.trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
-        if (!part.commit)
+        if (!part.commit) {
             part.text = toPositional(s, &part.names);
+            const QList<SqlToken> tokens = lexSql(s);
+            part.columnsFixed = std::none_of(tokens.begin(), tokens.end(), [](const SqlToken &t) {
+                return t.kind == SqlToken::Symbol && t.text == QLatin1String("*");
+            });
+        }
         r->parts << part;
     }
     return r;

@@ -17,6 +17,9 @@ struct RunnableStatement {
         QString text;        // as the driver runs it, '?' for each parameter
         QStringList names;   // the parameter bound at each '?', in order
         bool commit = false; // a COMMIT written inside a block
+        // Its result has the same columns whatever its tables become: no "*" in
+        // it (a SELECT's columns are then the ones its text lists).
+        bool columnsFixed = false;
     };
     QList<Part> parts;      // more than one for a block ("BEGIN a; b; END;")
     bool onlyReads = false; // a SELECT (or WITH) without FOR UPDATE

@@ -181,7 +181,6 @@ void run(const QString &alias, QSqlDatabase &d, const HostDialect *dialect, cons
         Database::setStatementSavepoint(alias, Database::Savepoint::Current);
     }
     bool committed = false;
-    const bool keep = dialect && dialect->keepsPreparedQueries();
     std::optional<QSqlQuery> fresh; // a query prepared for this run only
     QSqlQuery *q = nullptr;
     try {
@@ -202,7 +201,7 @@ void run(const QString &alias, QSqlDatabase &d, const HostDialect *dialect, cons
                 continue;
             }
             bool reused = false;
-            if (keep) {
+            if (dialect && (dialect->keepsEveryPreparedQuery() || part.columnsFixed)) {
                 QSqlError prepareError;
                 q = PreparedQueries::get(d, part.text, &reused, &prepareError);
                 if (!q)

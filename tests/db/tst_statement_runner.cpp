@@ -145,11 +145,18 @@ void TstStatementRunner::keptQueryFollowsTheTableAndTheConnection()
     fx->exec("CREATE TABLE OKTRA.T_KEPT (ID NUMERIC)");
     fx->exec("INSERT INTO OKTRA.T_KEPT (ID) VALUES (1)");
     db::Query q("Data_Base", "select * from OKTRA.T_KEPT");
+    db::Query named("Data_Base", "select ID, :x X from OKTRA.T_KEPT");
+    named.paramByName("x").setAsString("um");
     q.open();
+    named.open();
     QCOMPARE(q.fieldCount(), 1);
     fx->exec("ALTER TABLE OKTRA.T_KEPT ADD NOME VARCHAR(10)");
     q.open();
     QCOMPARE(q.fieldCount(), 2);
+    named.paramByName("x").setAsString("dois");
+    named.open();
+    QCOMPARE(named.fieldCount(), 2);
+    QCOMPARE(named.fieldByName("X").asString(), QString("dois"));
 
     fx->exec("ALTER TABLE OKTRA.T_KEPT ADD PESO NUMERIC");
     db::Database::startTransaction("Data_Base");
@@ -168,6 +175,8 @@ void TstStatementRunner::keptQueryFollowsTheTableAndTheConnection()
     }
     q.open();
     QCOMPARE(q.recordCount(), 2);
+    named.open();
+    QCOMPARE(named.recordCount(), 2);
     db::Database::startTransaction("Data_Base");
     execSql("insert into OKTRA.T_KEPT (ID) values (3)");
     QCOMPARE(scalar("select COUNT(*) N from OKTRA.T_KEPT").toDouble(), 3.0);

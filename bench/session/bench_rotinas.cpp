@@ -5,6 +5,7 @@
 #include "session/RotinasSessao.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
 static HostDbFixture *fixture()
@@ -20,6 +21,38 @@ static void BM_DataServidor(benchmark::State &state)
         benchmark::DoNotOptimize(DataServidor());
 }
 BENCHMARK(BM_DataServidor)->Unit(benchmark::kMicrosecond);
+
+// The same statement as the SQLite host runs it, through bare Qt SQL on the same
+// connection: what the layer's own work is measured against.
+static const char *const kDataServidorSqlite = "select HOSTDB_SYSDATE() Data from DUAL";
+
+static void BM_QSqlQuery_PreparadaACadaVez(benchmark::State &state)
+{
+    const QSqlDatabase d = fixture()->db();
+    for (auto _ : state) {
+        QSqlQuery q(d);
+        q.setForwardOnly(true);
+        q.prepare(QString::fromLatin1(kDataServidorSqlite));
+        q.exec();
+        q.next();
+        benchmark::DoNotOptimize(q.value(0));
+    }
+}
+BENCHMARK(BM_QSqlQuery_PreparadaACadaVez)->Unit(benchmark::kMicrosecond);
+
+static void BM_QSqlQuery_PreparadaUmaVez(benchmark::State &state)
+{
+    QSqlQuery q(fixture()->db());
+    q.setForwardOnly(true);
+    q.prepare(QString::fromLatin1(kDataServidorSqlite));
+    for (auto _ : state) {
+        q.exec();
+        q.next();
+        benchmark::DoNotOptimize(q.value(0));
+        q.finish();
+    }
+}
+BENCHMARK(BM_QSqlQuery_PreparadaUmaVez)->Unit(benchmark::kMicrosecond);
 
 static void BM_ProximoSequencial(benchmark::State &state)
 {

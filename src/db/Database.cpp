@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "OpenDatasets.h"
+#include "SqlTrace.h"
 #include "StatementRunner.h"
 #include "base/PesagemError.h"
 
@@ -29,6 +30,8 @@ struct Registry {
     QHash<QString, QString> aliases;              // lower-case alias -> Qt connection name
     QHash<QString, TxState> transactions;         // Qt connection name -> state of its transaction
     QHash<QString, Database::Preparer> preparers; // driver -> preparer
+    // Qt connection name -> the statement runner's savepoint in its transaction
+    QHash<QString, Database::Savepoint> savepoints;
     struct ConnectorEntry {
         Database::Connector connector;
         QThread *thread = nullptr;
@@ -57,8 +60,10 @@ void Database::unregisterAlias(const QString &alias)
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
     const QString qt = r.aliases.take(alias.toLower());
-    if (!qt.isEmpty() && !r.aliases.values().contains(qt))
+    if (!qt.isEmpty() && !r.aliases.values().contains(qt)) {
         r.transactions.remove(qt);
+        r.savepoints.remove(qt);
+    }
 }
 
 bool Database::hasAlias(const QString &alias)
@@ -180,6 +185,8 @@ void setTxState(const QString &qtName, TxState s)
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
     r.transactions.insert(qtName, s);
+    // A transaction begun or ended has no savepoint of the runner's.
+    r.savepoints.remove(qtName);
 }
 
 } // namespace
@@ -230,8 +237,25 @@ void Database::beforeWrite(const QString &alias)
     setTxState(name, TxState::Active);
 }
 
+Database::Savepoint Database::statementSavepoint(const QString &alias)
+{
+    const QString name = qtConnectionName(alias);
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.savepoints.value(name, Savepoint::None);
+}
+
+void Database::setStatementSavepoint(const QString &alias, Savepoint s)
+{
+    const QString name = qtConnectionName(alias);
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.savepoints.insert(name, s);
+}
+
 void Database::commit(const QString &alias)
 {
+    SqlTrace::flush(); // the transaction's statements are on disk before it is
     const QString name = qtConnectionName(alias);
     const TxState state = txState(name);
     if (state == TxState::None)
@@ -248,6 +272,7 @@ void Database::commit(const QString &alias)
 
 void Database::rollback(const QString &alias)
 {
+    SqlTrace::flush();
     const QString name = qtConnectionName(alias);
     const TxState state = txState(name);
     if (state == TxState::None)

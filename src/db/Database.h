@@ -52,6 +52,13 @@ public:
     static bool transactionBegun(const QString &alias);
     // Called by the statement runner before any statement that may write.
     static void beforeWrite(const QString &alias);
+    // Where a failed statement would end the whole transaction (PostgreSQL), the
+    // statement runner keeps a savepoint at the open transaction's last good
+    // state: none yet, current, or stale (a write came after it). It belongs to
+    // the transaction and goes with it.
+    enum class Savepoint { None, Current, Stale };
+    static Savepoint statementSavepoint(const QString &alias);
+    static void setStatementSavepoint(const QString &alias, Savepoint s);
 
     // Opens a new Qt connection with the same settings as the alias's one, in the
     // calling thread, prepared as the original was. Returns its Qt connection name.

@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace db {
 
@@ -53,6 +55,23 @@ QDateTime variantToDateTime(const QVariant &v)
     if (v.typeId() == QMetaType::QDate)
         return QDateTime(v.toDate(), QTime(0, 0));
     const QString s = v.toString().trimmed();
+    // The SQLite host's own form, read with every date it returns: taken apart
+    // here, as the general parser below is slow for a value read so often.
+    static constexpr int kDigits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+    if (s.size() == 19 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') && s[10] == QLatin1Char(' ') &&
+        s[13] == QLatin1Char(':') && s[16] == QLatin1Char(':') &&
+        std::all_of(std::begin(kDigits), std::end(kDigits),
+                    [&s](int i) { return s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'); })) {
+        auto number = [&s](int from, int size) { return QStringView(s).mid(from, size).toInt(); };
+        const QDate date(number(0, 4), number(5, 2), number(8, 2));
+        const QTime time(number(11, 2), number(14, 2), number(17, 2));
+        if (date.isValid() && time.isValid()) {
+            const QDateTime dt(date, time);
+            // A local time the clock skipped is left to the general parser.
+            if (dt.isValid() && dt.date() == date && dt.time() == time)
+                return dt;
+        }
+    }
     for (const char *f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
         QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
         if (dt.isValid())

@@ -63,6 +63,13 @@ QSet<QString> HostDialect::routines(QSqlDatabase &d, const HostDialect &dialect)
     // Connections removed by whoever opened them leave nothing behind.
     for (auto it = lists.byConnection.begin(); it != lists.byConnection.end();)
         it = QSqlDatabase::contains(it.key()) ? std::next(it) : lists.byConnection.erase(it);
+    // Connections to one database share one list: the statements adapted for
+    // one of them (StatementCache) are then known to fit the others at a glance.
+    for (const auto &held : std::as_const(lists.byConnection))
+        if (held.second == names) {
+            names = held.second;
+            break;
+        }
     lists.byConnection.insert(name, {handle, names});
     return names;
 }

@@ -28,6 +28,10 @@ public:
     virtual bool capitalColumnNames() const = 0;
     // A savepoint is only possible inside a transaction (PostgreSQL).
     virtual bool savepointNeedsTransaction() const = 0;
+    // Every statement's prepared query is kept on its connection and run again
+    // (PreparedQueries) rather than prepared for every run; when false, only
+    // those whose columns are fixed by their text.
+    virtual bool keepsEveryPreparedQuery() const = 0;
 
     // The dialect of a Qt driver ("QSQLITE", "QPSQL"), or nullptr.
     static const HostDialect *forDriver(const QString &driverName);

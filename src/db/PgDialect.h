@@ -17,9 +17,9 @@ namespace db {
 //  - USER: hostdb.session_user();
 //  - DECODE, ROUND, MOD: hostdb.decode, hostdb.round, hostdb.mod
 //    (hostdb/pgsql/oracle_builtins.sql);
-// and every statement inside a transaction runs under a savepoint, so a failed
-// statement undoes only itself, as on Oracle (on PostgreSQL it would end the
-// whole transaction).
+// and inside a transaction a savepoint is kept at the last good state (set anew
+// after a write, kept over reads), so a failed statement undoes only itself, as
+// on Oracle (on PostgreSQL it would end the whole transaction).
 class PgDialect : public HostDialect
 {
 public:
@@ -35,6 +35,9 @@ public:
     bool datesAsText() const override { return false; }
     bool capitalColumnNames() const override { return true; }
     bool savepointNeedsTransaction() const override { return true; }
+    // A prepare and its release are two round trips to the server each; a kept
+    // statement whose table changed fails without running and is prepared anew.
+    bool keepsEveryPreparedQuery() const override { return true; }
 };
 
 } // namespace db

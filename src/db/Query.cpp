@@ -3,7 +3,7 @@
 #include "DisplayFormat.h"
 #include "OpenDatasets.h"
 #include "base/PesagemError.h"
-#include "SqlLexer.h"
+#include "StatementCache.h"
 #include "StatementRunner.h"
 
 namespace db {
@@ -83,7 +83,7 @@ void Query::setSql(const QStringList &lines)
 Params &Query::params()
 {
     if (m_paramsDirty) {
-        m_params.rebuildFrom(parameterNames(sqlText()));
+        m_params.rebuildFrom(StatementCache::parameterNames(sqlText()));
         m_paramsDirty = false;
     }
     return m_params;
@@ -473,7 +473,7 @@ void Query::applyRow(const QString &statement, const Row &row)
     if (statement.trimmed().isEmpty())
         throw DbError(QStringLiteral("No SQL statement to apply this change"));
     Params p;
-    p.rebuildFrom(parameterNames(statement));
+    p.rebuildFrom(StatementCache::parameterNames(statement));
     for (Param &param : p) {
         QString name = param.name();
         bool old = false;

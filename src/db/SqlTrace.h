@@ -16,13 +16,20 @@ class Params;
 //     | select SYSDATE Data from DUAL
 //     : empresa = 1 (Float)
 //     ! <error text, when it failed>
+//
+// Entries gather in memory and reach the file together: when a transaction
+// ends, when a statement fails (with everything before it), when enough has
+// gathered, at flush() (LibExit calls it) and when the module is unloaded.
 class SqlTrace
 {
 public:
     static void record(const QString &alias, const QString &sql, const Params &params, double ms, int rows,
                        const QString &error, const QString &secret);
+    // Writes the entries gathered so far.
+    static void flush();
     static QString logFile();
-    // Statements read back from a trace file (for the dialect check).
+    // Statements read back from a trace file (for the dialect check), with this
+    // process's entries written first.
     static QStringList readStatements(const QString &file);
 };
 

@@ -27,6 +27,10 @@ public:
     bool datesAsText() const override { return true; }
     bool capitalColumnNames() const override { return false; }
     bool savepointNeedsTransaction() const override { return false; }
+    // Only those whose columns are fixed by their text: Qt's SQLite driver sizes
+    // a query's row by the columns of its first run, and a "select *" that SQLite
+    // prepares anew after its table gained a column would overrun it.
+    bool keepsEveryPreparedQuery() const override { return false; }
 };
 
 } // namespace db

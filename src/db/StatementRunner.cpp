@@ -3,16 +3,15 @@
 #include "ColumnTypes.h"
 #include "Database.h"
 #include "base/PesagemError.h"
-#include "SqlLexer.h"
-#include "SqlTrace.h"
 #include "HostDialect.h"
+#include "PreparedQueries.h"
+#include "SqlTrace.h"
+#include "StatementCache.h"
 
 #include <QElapsedTimer>
 #include <cmath>
-#include <QHash>
-#include <QMutex>
+#include <optional>
 #include <QSet>
-#include <iterator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -70,35 +69,188 @@ QVariant bindValue(const Param &p, bool sqlite, bool emptyIsNull)
     }
 }
 
-// True for a statement that only reads: a SELECT (or WITH) without FOR UPDATE.
-// Anything else (DML, blocks, procedure calls, locks) may write.
-bool onlyReads(const QString &sql)
-{
-    const QList<SqlToken> tokens = lexSql(sql);
-    bool first = true;
-    QString previous;
-    for (const SqlToken &t : tokens) {
-        if (t.kind != SqlToken::Word)
-            continue;
-        const QString w = t.text.toUpper();
-        if (first) {
-            if (w != QLatin1String("SELECT") && w != QLatin1String("WITH"))
-                return false;
-            first = false;
-        } else if (previous == QLatin1String("FOR") && w == QLatin1String("UPDATE")) {
-            return false;
-        }
-        previous = w;
-    }
-    return !first;
-}
-
 QString errorText(const QSqlError &e)
 {
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.text().trimmed();
     return t;
+}
+
+// A held prepared statement that the server no longer runs, through no fault of
+// the statement: "prepared statement ... does not exist" (its connection was
+// opened again) or "cached plan must not change result type" (its table
+// changed). The statement is undone and run again, prepared anew.
+struct StalePrepared {
+    QString error;
+};
+
+bool stale(const QSqlError &e)
+{
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("26000") || code == QLatin1String("0A000");
+}
+
+void readRows(QSqlQuery &q, const HostDialect *dialect, bool sqlite, StatementResult &result)
+{
+    result.isSelect = true;
+    result.columns.clear();
+    result.rows.clear();
+    const QSqlRecord rec = q.record();
+    for (int c = 0; c < rec.count(); ++c)
+        result.columns << (dialect && dialect->capitalColumnNames() ? rec.fieldName(c).toUpper() : rec.fieldName(c));
+    result.types = columnTypes(q, sqlite);
+    while (q.next()) {
+        QList<QVariant> row;
+        row.reserve(rec.count());
+        for (int c = 0; c < rec.count(); ++c) {
+            QVariant v = q.value(c);
+            // A null is a null whatever the driver types it as.
+            if (v.isNull()) {
+                row << QVariant();
+                continue;
+            }
+            // The ERP's driver delivers every number as a double.
+            if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+                v = v.toDouble();
+            // The SQLite host keeps dates as text: a date column reads
+            // as a date-time, as it does from the ERP's database.
+            else if (sqlite && v.typeId() == QMetaType::QString &&
+                     (result.types[c] == FieldType::DateTime || result.types[c] == FieldType::Date)) {
+                if (const QDateTime dt = variantToDateTime(v); dt.isValid())
+                    v = dt; // a text that is no date stays as it was stored
+            }
+            row << v;
+        }
+        result.rows << row;
+    }
+}
+
+// One run of a statement. retry: a stale prepared statement throws StalePrepared
+// (after undoing what the statement did) instead of failing.
+void run(const QString &alias, QSqlDatabase &d, const HostDialect *dialect, const RunnableStatement &statement,
+         const QString &sql, const Params &params, bool retry, StatementResult &result)
+{
+    const bool sqlite = dialect && dialect->datesAsText();
+    bool block = statement.parts.size() > 1;
+    // The module's transaction begins in the database at its first write.
+    if (!statement.onlyReads)
+        Database::beforeWrite(alias);
+    // Savepoints and transaction ends, made only when needed.
+    std::optional<QSqlQuery> control;
+    auto exec = [&](const QString &s) {
+        if (!control)
+            control.emplace(d);
+        return control->exec(s);
+    };
+    auto plain = [&](const QString &s) {
+        if (!exec(s))
+            throw DbError(errorText(control->lastError()), sql);
+    };
+    // A block runs whole or not at all: under a savepoint, or, where a savepoint
+    // needs a transaction and none is open, in a transaction of its own.
+    bool ownTransaction = false;
+    auto openBlock = [&] {
+        if (dialect && dialect->savepointNeedsTransaction() && !Database::transactionBegun(alias)) {
+            plain(QStringLiteral("BEGIN"));
+            ownTransaction = true;
+        } else {
+            plain(QStringLiteral("SAVEPOINT pesagem_block"));
+            ownTransaction = false;
+        }
+    };
+    auto closeBlock = [&] {
+        plain(ownTransaction ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE pesagem_block"));
+    };
+    if (block)
+        openBlock();
+    // A failed statement undoes only itself, as on the ERP's database. Where an
+    // error ends the whole transaction (PostgreSQL), the transaction keeps a
+    // savepoint at its last good state: set before a statement when a write
+    // has moved the state on since, kept over reads, which change nothing.
+    // A run of reads costs no round trip more, and each write one, not two.
+    const bool guarded = !block && dialect && dialect->savepointNeedsTransaction() && Database::transactionBegun(alias);
+    if (guarded) {
+        switch (Database::statementSavepoint(alias)) {
+        case Database::Savepoint::None: plain(QStringLiteral("SAVEPOINT pesagem_statement")); break;
+        case Database::Savepoint::Stale:
+            plain(QStringLiteral("RELEASE pesagem_statement; SAVEPOINT pesagem_statement"));
+            break;
+        case Database::Savepoint::Current: break;
+        }
+        Database::setStatementSavepoint(alias, Database::Savepoint::Current);
+    }
+    bool committed = false;
+    std::optional<QSqlQuery> fresh; // a query prepared for this run only
+    QSqlQuery *q = nullptr;
+    try {
+        for (int k = 0; k < statement.parts.size(); ++k) {
+            const RunnableStatement::Part &part = statement.parts[k];
+            // A COMMIT written in a block ends the connection's transaction, as in
+            // the ERP's database; the rest of the block runs in a new unit.
+            if (part.commit) {
+                if (block)
+                    closeBlock();
+                if (Database::inTransaction(alias))
+                    Database::commit(alias);
+                committed = true;
+                if (block && k + 1 < statement.parts.size())
+                    openBlock();
+                else if (block)
+                    block = false; // nothing left to release
+                continue;
+            }
+            bool reused = false;
+            if (dialect && (dialect->keepsEveryPreparedQuery() || part.columnsFixed)) {
+                QSqlError prepareError;
+                q = PreparedQueries::get(d, part.text, &reused, &prepareError);
+                if (!q)
+                    throw DbError(errorText(prepareError), sql);
+            } else {
+                fresh.emplace(d);
+                q = &*fresh;
+                q->setForwardOnly(true);
+                q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+                if (!q->prepare(part.text))
+                    throw DbError(errorText(q->lastError()), sql);
+            }
+            for (int i = 0; i < part.names.size(); ++i) {
+                const Param *p = params.find(part.names[i]);
+                if (!p)
+                    throw DbError(QStringLiteral("Parameter '%1' not found").arg(part.names[i]), sql);
+                q->bindValue(i, bindValue(*p, sqlite, dialect != nullptr));
+            }
+            if (!q->exec()) {
+                if (retry && reused && !committed && stale(q->lastError()))
+                    throw StalePrepared{errorText(q->lastError())};
+                throw DbError(errorText(q->lastError()), sql);
+            }
+            if (q->isSelect())
+                readRows(*q, dialect, sqlite, result);
+            else
+                result.rowsAffected += qMax(0, q->numRowsAffected());
+            q->finish();
+            q = nullptr;
+        }
+    } catch (...) {
+        if (q)
+            q->finish();
+        if (guarded && Database::transactionBegun(alias))
+            exec(QStringLiteral("ROLLBACK TO pesagem_statement")); // the savepoint stays, current again
+        if (block && ownTransaction) {
+            exec(QStringLiteral("ROLLBACK"));
+        } else if (block) {
+            exec(QStringLiteral("ROLLBACK TO pesagem_block"));
+            exec(QStringLiteral("RELEASE pesagem_block"));
+        }
+        throw;
+    }
+    if (block)
+        closeBlock();
+    // What the statement wrote is past the savepoint now.
+    if (!statement.onlyReads && Database::transactionBegun(alias) &&
+        Database::statementSavepoint(alias) == Database::Savepoint::Current)
+        Database::setStatementSavepoint(alias, Database::Savepoint::Stale);
 }
 
 } // namespace
@@ -108,133 +260,20 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
     QElapsedTimer timer;
     timer.start();
     StatementResult result;
-    QString failure;
     try {
         QSqlDatabase d = Database::connection(alias);
         const HostDialect *dialect = HostDialect::forDriver(d.driverName());
-        const bool sqlite = dialect && dialect->datesAsText();
-        const QStringList statements =
-            dialect ? dialect->adapt(sql, HostDialect::routines(d, *dialect)) : QStringList{sql};
-        bool block = statements.size() > 1;
-        // The module's transaction begins in the database at its first write.
-        if (!onlyReads(sql))
-            Database::beforeWrite(alias);
-        QSqlQuery q(d);
-        q.setForwardOnly(true);
-        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        auto plain = [&](const QString &s) {
-            if (!q.exec(s))
-                throw DbError(errorText(q.lastError()), sql);
-        };
-        // A block runs whole or not at all: under a savepoint, or, where a savepoint
-        // needs a transaction and none is open, in a transaction of its own.
-        bool ownTransaction = false;
-        auto openBlock = [&] {
-            if (dialect && dialect->savepointNeedsTransaction() && !Database::transactionBegun(alias)) {
-                plain(QStringLiteral("BEGIN"));
-                ownTransaction = true;
-            } else {
-                plain(QStringLiteral("SAVEPOINT pesagem_block"));
-                ownTransaction = false;
-            }
-        };
-        auto closeBlock = [&] {
-            plain(ownTransaction ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE pesagem_block"));
-        };
-        if (block)
-            openBlock();
-        // A failed statement undoes only itself, as on the ERP's database: where an
-        // error would end the whole transaction, each statement runs under a savepoint.
-        const bool statementSavepoint =
-            !block && dialect && dialect->savepointNeedsTransaction() && Database::transactionBegun(alias);
-        if (statementSavepoint)
-            plain(QStringLiteral("SAVEPOINT pesagem_statement"));
+        const auto statement =
+            StatementCache::runnable(sql, dialect, dialect ? HostDialect::routines(d, *dialect) : QSet<QString>());
         try {
-            for (int k = 0; k < statements.size(); ++k) {
-                const QString &statement = statements[k];
-                // A COMMIT written in a block ends the connection's transaction, as in
-                // the ERP's database; the rest of the block runs in a new unit.
-                if (statement.trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0) {
-                    if (block)
-                        closeBlock();
-                    if (Database::inTransaction(alias))
-                        Database::commit(alias);
-                    if (block && k + 1 < statements.size())
-                        openBlock();
-                    else if (block)
-                        block = false; // nothing left to release
-                    continue;
-                }
-                QStringList names;
-                const QString positional = toPositional(statement, &names);
-                if (!q.prepare(positional))
-                    throw DbError(errorText(q.lastError()), sql);
-                for (int i = 0; i < names.size(); ++i) {
-                    const Param *p = params.find(names[i]);
-                    if (!p)
-                        throw DbError(QStringLiteral("Parameter '%1' not found").arg(names[i]), sql);
-                    q.bindValue(i, bindValue(*p, sqlite, dialect != nullptr));
-                }
-                if (!q.exec())
-                    throw DbError(errorText(q.lastError()), sql);
-                if (q.isSelect()) {
-                    result.isSelect = true;
-                    result.columns.clear();
-                    result.rows.clear();
-                    const QSqlRecord rec = q.record();
-                    for (int c = 0; c < rec.count(); ++c)
-                        result.columns << (dialect && dialect->capitalColumnNames() ? rec.fieldName(c).toUpper()
-                                                                                    : rec.fieldName(c));
-                    result.types = columnTypes(q, sqlite);
-                    while (q.next()) {
-                        QList<QVariant> row;
-                        row.reserve(rec.count());
-                        for (int c = 0; c < rec.count(); ++c) {
-                            QVariant v = q.value(c);
-                            // A null is a null whatever the driver types it as.
-                            if (v.isNull()) {
-                                row << QVariant();
-                                continue;
-                            }
-                            // The ERP's driver delivers every number as a double.
-                            if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-                                v = v.toDouble();
-                            // The SQLite host keeps dates as text: a date column reads
-                            // as a date-time, as it does from the ERP's database.
-                            else if (sqlite && !v.isNull() && v.typeId() == QMetaType::QString &&
-                                     (result.types[c] == FieldType::DateTime || result.types[c] == FieldType::Date)) {
-                                if (const QDateTime dt = variantToDateTime(v); dt.isValid())
-                                    v = dt; // a text that is no date stays as it was stored
-                            }
-                            row << v;
-                        }
-                        result.rows << row;
-                    }
-                } else {
-                    result.rowsAffected += qMax(0, q.numRowsAffected());
-                }
-                q.finish();
-            }
-        } catch (...) {
-            if (statementSavepoint) {
-                q.exec(QStringLiteral("ROLLBACK TO pesagem_statement"));
-                q.exec(QStringLiteral("RELEASE pesagem_statement"));
-            }
-            if (block && ownTransaction) {
-                q.exec(QStringLiteral("ROLLBACK"));
-            } else if (block) {
-                q.exec(QStringLiteral("ROLLBACK TO pesagem_block"));
-                q.exec(QStringLiteral("RELEASE pesagem_block"));
-            }
-            throw;
+            run(alias, d, dialect, *statement, sql, params, true, result);
+        } catch (const StalePrepared &) {
+            PreparedQueries::forget(d.connectionName());
+            result = StatementResult();
+            run(alias, d, dialect, *statement, sql, params, false, result);
         }
-        if (block)
-            closeBlock();
-        if (statementSavepoint && Database::transactionBegun(alias))
-            plain(QStringLiteral("RELEASE pesagem_statement"));
     } catch (const PesagemError &e) {
-        failure = e.message();
-        SqlTrace::record(alias, sql, params, timer.nsecsElapsed() / 1e6, -1, failure, traceSecret);
+        SqlTrace::record(alias, sql, params, timer.nsecsElapsed() / 1e6, -1, e.message(), traceSecret);
         throw;
     }
     SqlTrace::record(alias, sql, params, timer.nsecsElapsed() / 1e6,
@@ -245,6 +284,7 @@ StatementResult runStatement(const QString &alias, const QString &sql, const Par
 void forgetConnection(const QString &qtConnectionName)
 {
     HostDialect::forget(qtConnectionName);
+    PreparedQueries::forget(qtConnectionName);
 }
 
 QStringList connectionsWithFunctionList()

@@ -4,6 +4,7 @@
 #include "labels/caixa/TEtapasCaixaProducao.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "db/Database.h"
+#include "db/SqlTrace.h"
 #include "base/PesagemError.h"
 #include "framework/MessageService.h"
 #include "framework/PesquisasGlobais.h"
@@ -140,4 +141,7 @@ void ModuloPesagemDIF::LibExit()
         delete t.data();
     F_PesagemDIF = nullptr;
     g_inicializado = false;
+    // The host leaves through here, also when it is told to stop: the
+    // statements traced last reach the log now.
+    db::SqlTrace::flush();
 }

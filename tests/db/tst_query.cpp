@@ -282,6 +282,7 @@ void TstQuery::traceKeepsSecretsOut()
     q.setTraceSecret("SEGREDO123");
     q.paramByName("p").setAsFloat(1);
     q.open();
+    db::SqlTrace::flush();
     QFile f(db::SqlTrace::logFile());
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray log = f.readAll();

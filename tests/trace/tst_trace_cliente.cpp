@@ -406,6 +406,7 @@ void TstTraceCliente::senhaETokenNuncaVaoParaLogs()
 
     const QStringList tokens = amb->sim->issuedTokens();
     QVERIFY(tokens.size() >= 3);
+    db::SqlTrace::flush();
     QFile trace(db::SqlTrace::logFile());
     QVERIFY2(trace.open(QIODevice::ReadOnly), qPrintable(trace.fileName()));
     const QString textoTrace = QString::fromUtf8(trace.readAll());

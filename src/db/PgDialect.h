@@ -35,6 +35,11 @@ public:
     bool datesAsText() const override { return false; }
     bool capitalColumnNames() const override { return true; }
     bool savepointNeedsTransaction() const override { return true; }
+    QString transactionIdQuery() const override
+    {
+        return QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text");
+    }
+    QString transactionStatusQuery() const override { return QStringLiteral("SELECT pg_xact_status('%1'::xid8)"); }
 };
 
 } // namespace db

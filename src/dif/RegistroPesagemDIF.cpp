@@ -110,12 +110,14 @@ void RegistroPesagemDIF::RegistraPesagemDIF(double w)
                 st.desfazTransacao();
             } catch (...) {
             }
+            const bool comCarcaca = st.Q_RegistroAbate.isOpen();
             descartaDatasets();
-            if (incerto) {
+            if (incerto || (comCarcaca && !st.Q_RegistroAbate.isOpen())) {
                 // The connection fell during the commit and nobody could say
-                // whether the weighing is in the database: the half is not
-                // registered again until its badge is read again, and the
-                // lookup then reads what the database kept.
+                // whether the weighing is in the database, or the carcass could
+                // not be read again: the half is not registered again until its
+                // badge is read again, and the lookup then reads what the
+                // database kept.
                 v.defineTextoEtiqueta(QString());
                 m_s.CodBarra.clear();
                 m_s.pausa_leitura = true;

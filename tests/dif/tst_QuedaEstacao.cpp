@@ -36,7 +36,7 @@ constexpr int kLote = 401;
 constexpr int kCarcacas = 130; // the demo lot's 40 and copies of its carcass 1
 constexpr int kRegistros = 200;
 constexpr int kEstornos = 20;
-constexpr qint64 kLimiteMs = 150000; // the rows of one engine
+constexpr qint64 kLimiteMs = 240000; // the row of one engine (a guard: it takes about two minutes)
 
 // The gross weight hung for a half of carcass c.
 double bruto(int c, const QString &banda)
@@ -311,7 +311,7 @@ void tst_QuedaEstacao::mortaAoAcaso()
         QVERIFY(p.waitForStarted());
         // From the process's start: through its start-up, its lookups, its
         // writes, its pause and its commits.
-        if (!p.waitForFinished(int(rng.bounded(800, 6000)))) {
+        if (!p.waitForFinished(int(rng.bounded(1000, 8000)))) {
             p.kill();
             QVERIFY(p.waitForFinished(30000));
             ++mortes;

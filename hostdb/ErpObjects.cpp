@@ -1,5 +1,7 @@
 #include "ErpObjects.h"
 
+#include "HostDb.h"
+
 #include "SqliteDialectName.h"
 
 #include <QHash>
@@ -90,15 +92,28 @@ void fnSetPkgVar(sqlite3_context *c, int, sqlite3_value **a)
     sqlite3_result_null(c);
 }
 
+// A sequence is kept in the file of its schema ("OKTRA_PEC.SQ_X" in
+// OKTRA_PEC.HOSTDB_SEQUENCE): the keys a transaction takes and the rows it
+// writes with them are committed together.
 void fnNextval(sqlite3_context *c, int, sqlite3_value **a)
 {
     sqlite3 *db = sqlite3_context_db_handle(c);
-    const QByteArray name = text(a[0]).toUpper().toUtf8();
+    const QString dotted = text(a[0]).toUpper();
+    const QByteArray name = dotted.toUtf8();
+    const QString schema = dotted.section(QLatin1Char('.'), 0, 0);
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "UPDATE main.HOSTDB_SEQUENCE SET LAST_VALUE = LAST_VALUE + INCREMENT_BY WHERE NAME = ?1 "
-                       "RETURNING LAST_VALUE",
-                       -1, &st, nullptr);
+    if (dotted.contains(QLatin1Char('.')) && HostDb::schemas().contains(schema))
+        sqlite3_prepare_v2(db,
+                           QStringLiteral("UPDATE %1.HOSTDB_SEQUENCE SET LAST_VALUE = LAST_VALUE + INCREMENT_BY "
+                                          "WHERE NAME = ?1 RETURNING LAST_VALUE")
+                               .arg(schema)
+                               .toUtf8()
+                               .constData(),
+                           -1, &st, nullptr);
+    if (!st) {
+        sqlite3_result_error(c, "ORA-02289: sequence does not exist", -1);
+        return;
+    }
     sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {

@@ -51,6 +51,61 @@ QString quoted(const QString &s)
     return QLatin1Char('\'') + q + QLatin1Char('\'');
 }
 
+QString sequenceTable(const QString &schema)
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1.HOSTDB_SEQUENCE (\n"
+                          "  NAME          TEXT PRIMARY KEY,            -- upper case, with schema\n"
+                          "  LAST_VALUE    INTEGER NOT NULL DEFAULT 0,  -- last value handed out\n"
+                          "  INCREMENT_BY  INTEGER NOT NULL DEFAULT 1\n"
+                          ")")
+        .arg(schema);
+}
+
+bool hasTable(sqlite3 *h, const QString &schema, const char *table)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray sql =
+        QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?1").arg(schema).toUtf8();
+    bool found = false;
+    if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
+        found = sqlite3_step(st) == SQLITE_ROW;
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
+// A database made by an older stand-in keeps every sequence in main. They move
+// to the files of their schemas: first copied (a value already there is kept
+// when higher), then dropped from main, each step a transaction of its own, so
+// that a crash in between leaves the values in one place or the other (never
+// lower), and the next opening finishes the move.
+void moveSequencesToSchemaFiles(sqlite3 *h)
+{
+    if (!hasTable(h, QStringLiteral("main"), "HOSTDB_SEQUENCE"))
+        return;
+    execOrThrow(h, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("sequences"));
+    try {
+        if (hasTable(h, QStringLiteral("main"), "HOSTDB_SEQUENCE")) {
+            for (const QString &schema : HostDb::schemas()) {
+                execOrThrow(h, sequenceTable(schema), QStringLiteral("sequences"));
+                execOrThrow(h,
+                            QStringLiteral("INSERT INTO %1.HOSTDB_SEQUENCE (NAME, LAST_VALUE, INCREMENT_BY) "
+                                           "SELECT NAME, LAST_VALUE, INCREMENT_BY FROM main.HOSTDB_SEQUENCE "
+                                           "WHERE NAME LIKE '%1.%' AND true ON CONFLICT (NAME) DO UPDATE SET "
+                                           "LAST_VALUE = MAX(LAST_VALUE, excluded.LAST_VALUE)")
+                                .arg(schema),
+                            QStringLiteral("sequences"));
+            }
+        }
+        execOrThrow(h, QStringLiteral("COMMIT"), QStringLiteral("sequences"));
+        execOrThrow(h, QStringLiteral("DROP TABLE IF EXISTS main.HOSTDB_SEQUENCE"), QStringLiteral("sequences"));
+    } catch (...) {
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 } // namespace
 
 const QStringList &HostDb::schemas()
@@ -110,8 +165,10 @@ void HostDb::prepare(QSqlDatabase &db)
     sqlite3 *h = handleOf(db);
     const QString mainPath = db.databaseName();
     sqlite3_busy_timeout(h, 10000);
+    // A commit is on disk when COMMIT returns (FULL syncs the write-ahead log at
+    // every commit): a label is printed only for a weighing a power cut keeps.
     execOrThrow(h, QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("WAL"));
-    execOrThrow(h, QStringLiteral("PRAGMA synchronous=NORMAL"), QStringLiteral("sync"));
+    execOrThrow(h, QStringLiteral("PRAGMA synchronous=FULL"), QStringLiteral("sync"));
     // Oracle's LIKE tells capitals from small letters.
     execOrThrow(h, QStringLiteral("PRAGMA case_sensitive_like = ON"), QStringLiteral("LIKE"));
     for (const QString &schema : schemas()) {
@@ -129,9 +186,9 @@ void HostDb::prepare(QSqlDatabase &db)
             execOrThrow(h, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoted(schemaFile(mainPath, schema)), schema),
                         QStringLiteral("attach schema ") + schema);
         execOrThrow(h, QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(schema), QStringLiteral("WAL ") + schema);
-        // WAL with NORMAL sync never corrupts; a power cut loses at most the last commits.
-        execOrThrow(h, QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(schema), QStringLiteral("sync ") + schema);
+        execOrThrow(h, QStringLiteral("PRAGMA %1.synchronous=FULL").arg(schema), QStringLiteral("sync ") + schema);
     }
+    moveSequencesToSchemaFiles(h);
     QString user = db.userName().trimmed();
     if (user.isEmpty())
         user = QStringLiteral("OKTRA");
@@ -200,11 +257,13 @@ void HostDb::create(const QString &path, bool demoPlant, bool demoWeighings)
                 execOrThrow(h, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoted(schemaFile(path, schema)), schema),
                             QStringLiteral("attach schema ") + schema);
             registerFunctions(h, QStringLiteral("OKTRA"));
+            execOrThrow(h, QStringLiteral("BEGIN"), QStringLiteral("begin"));
+            for (const QString &schema : schemas())
+                execOrThrow(h, sequenceTable(schema), QStringLiteral("sequences of ") + schema);
             QStringList scripts = {QStringLiteral("main.sql")};
             for (const QString &schema : schemas())
                 scripts << QStringLiteral("schema_%1.sql").arg(schema);
             scripts << QStringLiteral("sequences.sql") << QStringLiteral("routines.sql");
-            execOrThrow(h, QStringLiteral("BEGIN"), QStringLiteral("begin"));
             for (const QString &s : scripts) {
                 const QString sql = readResource(s);
                 if (sql.isEmpty())

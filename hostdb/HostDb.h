@@ -7,11 +7,18 @@
 struct sqlite3;
 
 // The stand-in for the ERP's database: a SQLite main file with the stand-in's own
-// bookkeeping (sequences, routines, user rights) and one attached file per schema
-// of the host ("<main>.OKTRA_PEC" and so on). Every connection to it is prepared
-// the same way: schemas attached, WAL with a busy timeout, the Oracle built-ins
-// and the ERP's procedures, functions and package variables registered as
-// functions, and DUAL as a per-connection view (it also answers USER).
+// bookkeeping (routines, user rights) and one attached file per schema of the
+// host ("<main>.OKTRA_PEC" and so on), each with the sequences of its schema
+// (HOSTDB_SEQUENCE). Every connection to it is prepared the same way: schemas
+// attached, WAL with a busy timeout and every commit synced (synchronous=FULL),
+// the Oracle built-ins and the ERP's procedures, functions and package
+// variables registered as functions, and DUAL as a per-connection view (it also
+// answers USER).
+//
+// SQLite commits a transaction over several attached WAL files file by file: it
+// is atomic within each file, not across them. A registration or a reversal
+// writes rows and keys of OKTRA_PEC only, so its commit is one commit of one
+// file: all or nothing, and on disk when COMMIT returns.
 class HostDb
 {
 public:

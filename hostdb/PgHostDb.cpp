@@ -132,8 +132,8 @@ QString qualified(const Table &t)
 // are the server's own objects).
 bool rendered(const Table &t)
 {
-    if (pgSchema(t.schema) != QLatin1String("hostdb"))
-        return true;
+    if (pgSchema(t.schema) != QLatin1String("hostdb")) // its sequences are the server's own
+        return t.name.compare(QLatin1String("HOSTDB_SEQUENCE"), Qt::CaseInsensitive) != 0;
     const QString n = t.name.toUpper();
     return n == QLatin1String("HOSTDB_USER_RIGHTS") || n == QLatin1String("HOSTDB_ROLE") ||
            n == QLatin1String("HOSTDB_CLOCK");
@@ -285,7 +285,11 @@ QStringList PgHostDb::render(const QString &sqlitePath)
             flush();
         }
         // Sequences, at the values the SQLite host's reached.
-        Rows seq(h, QStringLiteral("SELECT NAME, LAST_VALUE, INCREMENT_BY FROM main.HOSTDB_SEQUENCE ORDER BY NAME"));
+        QStringList sequenceTables;
+        for (const QString &schema : HostDb::schemas())
+            sequenceTables
+                << QStringLiteral("SELECT NAME, LAST_VALUE, INCREMENT_BY FROM %1.HOSTDB_SEQUENCE").arg(schema);
+        Rows seq(h, sequenceTables.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY NAME"));
         while (seq.next()) {
             const qint64 last = seq.integer(1), step = seq.integer(2);
             out << QStringLiteral("CREATE SEQUENCE %1 INCREMENT BY %2 MINVALUE 1 START WITH %3")

@@ -1,13 +1,8 @@
 -- Bookkeeping of the host database stand-in (schema main).
 -- The six ERP schemas are attached next to it; these tables hold what an
--- Oracle server keeps in its dictionary: sequences, stored routines and the
--- per-user rights the ERP's security package answers from.
-
-CREATE TABLE main.HOSTDB_SEQUENCE (
-  NAME          TEXT PRIMARY KEY,            -- upper case, with schema: 'OKTRA_PEC.SQ_CARCACA_PESAGEM'
-  LAST_VALUE    INTEGER NOT NULL DEFAULT 0,  -- last value handed out; NEXTVAL gives LAST_VALUE + INCREMENT_BY
-  INCREMENT_BY  INTEGER NOT NULL DEFAULT 1
-);
+-- Oracle server keeps in its dictionary: stored routines and the per-user
+-- rights the ERP's security package answers from. Sequences live in the file
+-- of their own schema (sequences.sql).
 
 CREATE TABLE main.HOSTDB_ROUTINE (
   NAME  TEXT PRIMARY KEY,   -- upper case, dotted: 'OKTRA_VEN.PKG_LAYOUT_EXP.SETAR_DATA_UTILIZACAO'

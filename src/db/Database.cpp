@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "HostDialect.h"
 #include "OpenDatasets.h"
 #include "SqlTrace.h"
 #include "StatementRunner.h"
@@ -253,6 +254,54 @@ void Database::setStatementSavepoint(const QString &alias, Savepoint s)
     r.savepoints.insert(name, s);
 }
 
+namespace {
+
+enum class CommitOutcome { Committed, NotCommitted, Unknown };
+
+// Whether the connection still answers (a COMMIT that failed on a live
+// connection was refused: the transaction did not commit).
+bool answers(QSqlDatabase &d)
+{
+    QSqlQuery q(d);
+    return q.exec(QStringLiteral("SELECT 1 FROM DUAL")) || q.exec(QStringLiteral("SELECT 1"));
+}
+
+// Asks the server, on a new connection made from the alias's settings, what
+// became of the transaction xid. A transaction still "in progress" is one
+// whose session the server has not yet seen die: asked again for a while.
+CommitOutcome outcomeOf(const QString &alias, const HostDialect &dialect, const QString &xid)
+{
+    const QString probe = QStringLiteral("commit-outcome-%1").arg(quintptr(QThread::currentThreadId()), 0, 16);
+    CommitOutcome outcome = CommitOutcome::Unknown;
+    try {
+        Database::cloneConnection(alias, probe);
+    } catch (const std::exception &) {
+        return CommitOutcome::Unknown;
+    }
+    {
+        QSqlDatabase d = QSqlDatabase::database(probe, false);
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            QSqlQuery q(d);
+            if (!q.exec(dialect.transactionStatusQuery().arg(xid)) || !q.next())
+                break;
+            const QString status = q.value(0).toString();
+            if (status == QLatin1String("committed"))
+                outcome = CommitOutcome::Committed;
+            else if (status == QLatin1String("aborted"))
+                outcome = CommitOutcome::NotCommitted;
+            if (status != QLatin1String("in progress"))
+                break;
+            QThread::msleep(100);
+        }
+        d.close();
+    }
+    forgetConnection(probe);
+    QSqlDatabase::removeDatabase(probe);
+    return outcome;
+}
+
+} // namespace
+
 void Database::commit(const QString &alias)
 {
     SqlTrace::flush(); // the transaction's statements are on disk before it is
@@ -265,9 +314,35 @@ void Database::commit(const QString &alias)
         return;
     }
     QSqlDatabase d = connection(alias);
-    if (!d.commit())
-        throw DbError(d.lastError().text());
+    const HostDialect *dialect = HostDialect::forDriver(d.driverName());
+    const bool canAsk = dialect && !dialect->transactionStatusQuery().isEmpty();
+    QString xid;
+    if (canAsk) {
+        QSqlQuery q(d);
+        if (q.exec(dialect->transactionIdQuery()) && q.next())
+            xid = q.value(0).toString();
+    }
+    if (d.commit()) {
+        setTxState(name, TxState::None);
+        return;
+    }
+    const QString error = d.lastError().text();
+    if (!canAsk || answers(d))
+        throw DbError(error); // still open where the engine keeps it open: the caller rolls back
+    // The connection is gone, and the transaction with it on the server's side
+    // unless its COMMIT got there first.
     setTxState(name, TxState::None);
+    if (xid.isEmpty()) // it wrote nothing
+        throw DbError(error);
+    switch (outcomeOf(alias, *dialect, xid)) {
+    case CommitOutcome::Committed: return;
+    case CommitOutcome::NotCommitted: throw DbError(error);
+    case CommitOutcome::Unknown: break;
+    }
+    throw CommitOutcomeUnknown(
+        QStringLiteral("A conexão com o banco caiu durante o COMMIT e não foi possível saber se a transação foi "
+                       "gravada: %1")
+            .arg(error));
 }
 
 void Database::rollback(const QString &alias)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/PesagemError.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -45,6 +47,11 @@ public:
     // that wrote nothing just ends it.
     static void startTransaction(const QString &alias);
     static bool inTransaction(const QString &alias);
+    // A COMMIT that fails with the connection lost may have been done by the
+    // server before the answer was lost. Its fate is then asked on a new
+    // connection (see HostDialect::transactionStatusQuery): committed, commit()
+    // returns as after a COMMIT answered; not committed, it throws DbError as
+    // for any failed COMMIT; not known, it throws CommitOutcomeUnknown.
     static void commit(const QString &alias);
     static void rollback(const QString &alias); // quiet when none is open
     // True once the open transaction has begun in the database (at once on
@@ -63,6 +70,16 @@ public:
     // Opens a new Qt connection with the same settings as the alias's one, in the
     // calling thread, prepared as the original was. Returns its Qt connection name.
     static QString cloneConnection(const QString &alias, const QString &newQtName);
+};
+
+// A COMMIT whose outcome could not be found out: the connection was lost and
+// the server could not be asked (or cannot tell). The transaction is over; its
+// writes may or may not be in the database, so whatever it wrote must be read
+// again before it is done again.
+class CommitOutcomeUnknown : public ::DbError
+{
+public:
+    using ::DbError::DbError;
 };
 
 // RAII: a connection of its own for a background thread, registered under a new

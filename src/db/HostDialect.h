@@ -32,6 +32,13 @@ public:
     // (PreparedQueries) rather than prepared for every run; when false, only
     // those whose columns are fixed by their text.
     virtual bool keepsEveryPreparedQuery() const = 0;
+    // For a COMMIT whose answer was lost with the connection: a query run in the
+    // transaction just before its COMMIT that gives the server's id of the
+    // transaction (null when it wrote nothing), and a query (with "%1" for that
+    // id) that another session runs to learn its fate: "committed", "aborted"
+    // or "in progress". Empty where the engine reports every COMMIT in process.
+    virtual QString transactionIdQuery() const { return {}; }
+    virtual QString transactionStatusQuery() const { return {}; }
 
     // The dialect of a Qt driver ("QSQLITE", "QPSQL"), or nullptr.
     static const HostDialect *forDriver(const QString &driverName);

@@ -38,6 +38,11 @@ public:
     // A prepare and its release are two round trips to the server each; a kept
     // statement whose table changed fails without running and is prepared anew.
     bool keepsEveryPreparedQuery() const override { return true; }
+    QString transactionIdQuery() const override
+    {
+        return QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text");
+    }
+    QString transactionStatusQuery() const override { return QStringLiteral("SELECT pg_xact_status('%1'::xid8)"); }
 };
 
 } // namespace db

@@ -3,6 +3,7 @@
 #include "DifStatements.h"
 #include "PesagemDifSession.h"
 #include "base/PesagemError.h"
+#include "db/Database.h"
 #include "db/Query.h"
 #include "framework/ErrorGuard.h"
 #include "framework/MessageService.h"
@@ -97,17 +98,36 @@ void RegistroPesagemDIF::RegistraPesagemDIF(double w)
         registra(w, entrada, confirmado);
     } catch (...) {
         const QString mensagem = ErrorGuard::messageOf(std::current_exception());
+        bool incerto = false;
+        try {
+            std::rethrow_exception(std::current_exception());
+        } catch (const db::CommitOutcomeUnknown &) {
+            incerto = true;
+        } catch (...) {
+        }
         if (!confirmado) {
             try {
                 st.desfazTransacao();
             } catch (...) {
             }
+            const bool comCarcaca = st.Q_RegistroAbate.isOpen();
             descartaDatasets();
-            // The half stays accepted and the weighing disarmed.
-            v.defineTextoEtiqueta(entrada.etiqueta);
-            m_s.CodBarra = entrada.codBarra;
-            m_s.pausa_leitura = entrada.pausaLeitura;
-            m_s.idCarcacaPesagem = entrada.idCarcacaPesagem;
+            if (incerto || (comCarcaca && !st.Q_RegistroAbate.isOpen())) {
+                // The connection fell during the commit and nobody could say
+                // whether the weighing is in the database, or the carcass could
+                // not be read again: the half is not registered again until its
+                // badge is read again, and the lookup then reads what the
+                // database kept.
+                v.defineTextoEtiqueta(QString());
+                m_s.CodBarra.clear();
+                m_s.pausa_leitura = true;
+            } else {
+                // The half stays accepted and the weighing disarmed.
+                v.defineTextoEtiqueta(entrada.etiqueta);
+                m_s.CodBarra = entrada.codBarra;
+                m_s.pausa_leitura = entrada.pausaLeitura;
+                m_s.idCarcacaPesagem = entrada.idCarcacaPesagem;
+            }
         }
         MessageService::error(mensagem);
         v.mostrarMensagem(true, kErroRegistrar);

@@ -84,25 +84,60 @@ inline QString cracha(int n, const QString &banda)
 }
 
 // Makes the host database refuse the Nth row written (insert, update or delete
-// on any table, sequences included) from the moment it is armed: temporary
-// triggers on the connection ask a counting function before every row.
+// on any table, the SQLite host's sequences included) from the moment it is
+// armed. On SQLite, temporary triggers on the connection ask a counting
+// function before every row; on PostgreSQL, triggers on every table of the
+// test's own database count in a sequence, which no rollback takes back, and
+// read the target from another (the server's own sequences are no rows: a
+// NEXTVAL is not counted there).
 class FalhaInjetada
 {
 public:
     explicit FalhaInjetada(const HostDbFixture &fx) : m_fx(fx)
     {
-        const QVariant h = fx.db().driver()->handle();
+        if (fx.engine() == HostEngine::Postgres)
+            preparaPostgres();
+        else
+            preparaSqlite();
+    }
+
+    // 0 counts without failing.
+    void arma(int alvo)
+    {
+        m_alvo = alvo;
+        m_contador = 0;
+        if (m_fx.engine() == HostEngine::Postgres) {
+            m_fx.scalar(QStringLiteral("SELECT setval('hostdb.falha_alvo', %1, true)").arg(alvo));
+            m_fx.scalar(QStringLiteral("SELECT setval('hostdb.falha_contador', 1, false)"));
+        }
+    }
+    int escritas() const
+    {
+        if (m_fx.engine() == HostEngine::Postgres)
+            return m_fx
+                .scalar(QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM "
+                                       "hostdb.falha_contador"))
+                .toInt();
+        return m_contador;
+    }
+    int gatilhos() const { return m_gatilhos; }
+    bool falhou() const { return m_alvo > 0 && escritas() >= m_alvo; }
+
+private:
+    void preparaSqlite()
+    {
+        const QVariant h = m_fx.db().driver()->handle();
         m_handle = *static_cast<sqlite3 *const *>(h.data());
         sqlite3_create_function_v2(m_handle, "falha_injetada", 0, SQLITE_UTF8, this, &FalhaInjetada::conta, nullptr,
                                    nullptr, nullptr);
         QStringList esquemas;
-        QSqlQuery q(fx.db());
+        QSqlQuery q(m_fx.db());
         q.exec(QStringLiteral("SELECT name FROM pragma_database_list WHERE name <> 'temp'"));
         while (q.next())
             esquemas << q.value(0).toString();
         int n = 0;
         for (const QString &e : esquemas) {
-            QSqlQuery t(fx.db());
+            QSqlQuery t(m_fx.db());
             t.exec(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")
                        .arg(e));
             QStringList tabelas;
@@ -110,7 +145,7 @@ public:
                 tabelas << t.value(0).toString();
             for (const QString &tabela : tabelas)
                 for (const char *op : {"INSERT", "UPDATE", "DELETE"}) {
-                    QSqlQuery c(fx.db());
+                    QSqlQuery c(m_fx.db());
                     if (c.exec(QStringLiteral("CREATE TEMP TRIGGER falha_%1 BEFORE %2 ON %3.%4 WHEN falha_injetada() "
                                               "BEGIN SELECT RAISE(ABORT, 'ORA-20999: falha injetada na escrita'); "
                                               "END")
@@ -121,17 +156,35 @@ public:
         }
     }
 
-    // 0 counts without failing.
-    void arma(int alvo)
+    void preparaPostgres()
     {
-        m_alvo = alvo;
-        m_contador = 0;
+        m_fx.exec(QStringLiteral("CREATE SEQUENCE hostdb.falha_contador MINVALUE 1"));
+        m_fx.exec(QStringLiteral("CREATE SEQUENCE hostdb.falha_alvo MINVALUE 0"));
+        m_fx.exec(QStringLiteral("SELECT setval('hostdb.falha_alvo', 0, true)"));
+        m_fx.exec(QStringLiteral("CREATE FUNCTION hostdb.falha_injetada() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                                 "DECLARE alvo bigint := (SELECT last_value FROM hostdb.falha_alvo);\n"
+                                 "BEGIN\n"
+                                 "  IF nextval('hostdb.falha_contador') = alvo AND alvo > 0 THEN\n"
+                                 "    RAISE EXCEPTION 'ORA-20999: falha injetada na escrita';\n"
+                                 "  END IF;\n"
+                                 "  RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;\n"
+                                 "END $$"));
+        QSqlQuery t(m_fx.db());
+        t.exec(QStringLiteral(
+            "SELECT schemaname || '.' || tablename FROM pg_tables WHERE schemaname NOT IN "
+            "('pg_catalog', 'information_schema', 'oracle', 'public') AND schemaname NOT LIKE 'pg_temp%'"));
+        QStringList tabelas;
+        while (t.next())
+            tabelas << t.value(0).toString();
+        for (const QString &tabela : tabelas) {
+            QSqlQuery c(m_fx.db());
+            if (c.exec(QStringLiteral("CREATE TRIGGER falha_injetada BEFORE INSERT OR UPDATE OR DELETE ON %1 FOR "
+                                      "EACH ROW EXECUTE FUNCTION hostdb.falha_injetada()")
+                           .arg(tabela)))
+                m_gatilhos += 3;
+        }
     }
-    int escritas() const { return m_contador; }
-    int gatilhos() const { return m_gatilhos; }
-    bool falhou() const { return m_alvo > 0 && m_contador >= m_alvo; }
 
-private:
     static void conta(sqlite3_context *ctx, int, sqlite3_value **)
     {
         auto *self = static_cast<FalhaInjetada *>(sqlite3_user_data(ctx));

@@ -257,8 +257,11 @@ void tst_EstornoPesagemDIF::carcacaPesadaDeNovoGanhaNovaPesagem()
 void tst_EstornoPesagemDIF::nadaPelaMetade_data()
 {
     QTest::addColumn<bool>("duasBandas");
-    QTest::newRow("segunda banda da carcaça") << true;
-    QTest::newRow("única banda da carcaça") << false;
+    for (HostEngine engine : HostDbFixture::engines()) {
+        const QByteArray motor = HostDbFixture::engineName(engine).toUtf8();
+        QTest::addRow("%s: segunda banda da carcaça", motor.constData()) << true;
+        QTest::addRow("%s: única banda da carcaça", motor.constData()) << false;
+    }
 }
 
 // The database refuses the 1st, 2nd, ... row write of a reversal. After each
@@ -285,15 +288,15 @@ void tst_EstornoPesagemDIF::nadaPelaMetade()
                                 .arg(duasBandas ? QStringLiteral("B") : QStringLiteral("A"))),
                  0);
         if (duasBandas) {
-            QCOMPARE(
-                e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || CP.PESO2 || '/' || R.CLASSIFICADO_BANDA_B || "
-                                       "'/' || COALESCE(D.PESO_BANDA2_SAIDA, 'null') FROM OKTRA_PEC.REGISTRO_ABATE "
-                                       "R JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON CP.ID_CARCACA_PESAGEM = "
-                                       "R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF D ON "
-                                       "D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = %1")
-                            .arg(id))
-                    .toString(),
-                QStringLiteral("117.5/0/0/null"));
+            QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || CP.PESO2 || '/' || R.CLASSIFICADO_BANDA_B || "
+                                            "'/' || COALESCE(CAST(D.PESO_BANDA2_SAIDA AS VARCHAR(20)), 'null') FROM "
+                                            "OKTRA_PEC.REGISTRO_ABATE "
+                                            "R JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON CP.ID_CARCACA_PESAGEM = "
+                                            "R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF D ON "
+                                            "D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = %1")
+                                 .arg(id))
+                         .toString(),
+                     QStringLiteral("117.5/0/0/null"));
         } else {
             QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = %1").arg(id)),
                      0);

@@ -358,8 +358,11 @@ void tst_RegistroPesagemDIF::etiquetaChegaAoArquivoDaImpressora()
 void tst_RegistroPesagemDIF::nadaPelaMetade_data()
 {
     QTest::addColumn<bool>("segundaBanda");
-    QTest::newRow("primeira banda, com ocorrência") << false;
-    QTest::newRow("segunda banda, com ocorrência") << true;
+    for (HostEngine engine : HostDbFixture::engines()) {
+        const QByteArray motor = HostDbFixture::engineName(engine).toUtf8();
+        QTest::addRow("%s: primeira banda, com ocorrência", motor.constData()) << false;
+        QTest::addRow("%s: segunda banda, com ocorrência", motor.constData()) << true;
+    }
 }
 
 // The database refuses the 1st, 2nd, ... row write of a registration. After
@@ -423,7 +426,10 @@ void tst_RegistroPesagemDIF::nadaPelaMetade()
     const int escritas = falha.escritas();
     QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
     completo(1);
-    QVERIFY(escritas >= (segundaBanda ? 3 : 5));
+    // The DIF row, the weighing record, the slaughter record, the occurrence
+    // (and on SQLite the keys taken for them).
+    const bool sqlite = e.fx.engine() == HostEngine::Sqlite;
+    QVERIFY(escritas >= (segundaBanda ? 3 : (sqlite ? 5 : 4)));
 
     int tentadas = 0;
     for (int pos = 1; pos <= escritas; ++pos) {

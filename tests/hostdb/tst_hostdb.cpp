@@ -10,6 +10,7 @@
 #include "session/RotinasSessao.h"
 
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <array>
 
@@ -50,6 +51,7 @@ private slots:
     void demoPlantIsReadyToWeigh_data() { HostDbFixture::addEngineRows(); }
     void demoPlantIsReadyToWeigh();
     void sameTablesOnBothHosts();
+    void sequencesOfAnOlderDatabaseMoveToTheirSchemas();
 
 private:
     HostDbFixture *fx = nullptr;
@@ -227,8 +229,10 @@ void TstHostDb::sameTablesOnBothHosts()
     int tables = 0;
     for (const QString &schema : HostDb::schemas()) {
         QSqlQuery t(sqlite.db());
-        QVERIFY(
-            t.exec(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name").arg(schema)));
+        // The sequences a schema keeps in its file are the server's own sequences there.
+        QVERIFY(t.exec(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name <> "
+                                      "'HOSTDB_SEQUENCE' ORDER BY name")
+                           .arg(schema)));
         while (t.next()) {
             const QString table = schema + QLatin1Char('.') + t.value(0).toString();
             QStringList sqliteColumns, pgColumns;
@@ -250,6 +254,43 @@ void TstHostDb::sameTablesOnBothHosts()
         }
     }
     QVERIFY(tables > 30);
+}
+
+// A plant database made when every sequence lived in the main file: opening it
+// moves them into the files of their schemas, at the values they had reached.
+void TstHostDb::sequencesOfAnOlderDatabaseMoveToTheirSchemas()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("antigo.db"));
+    HostDb::create(path, false);
+    {
+        QSqlDatabase d = HostDb::open(path, QStringLiteral("antigo"));
+        QString old = QStringLiteral("CREATE TABLE main.HOSTDB_SEQUENCE (NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT "
+                                     "NULL DEFAULT 0, INCREMENT_BY INTEGER NOT NULL DEFAULT 1);\n");
+        for (const QString &schema : HostDb::schemas())
+            old += QStringLiteral("INSERT INTO main.HOSTDB_SEQUENCE SELECT NAME, LAST_VALUE + 40, INCREMENT_BY FROM "
+                                  "%1.HOSTDB_SEQUENCE;\nDROP TABLE %1.HOSTDB_SEQUENCE;\n")
+                       .arg(schema);
+        HostDb::runScript(d, old, QStringLiteral("older layout"));
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("antigo"));
+    {
+        QSqlDatabase d = HostDb::open(path, QStringLiteral("antigo"));
+        QSqlQuery q(d);
+        QVERIFY(q.exec(QStringLiteral("SELECT HOSTDB_NEXTVAL('OKTRA_PEC.SQ_CARCACA_PESAGEM')")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 41);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM main.sqlite_master WHERE name = 'HOSTDB_SEQUENCE'")) &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QVERIFY(q.exec(QStringLiteral("SELECT LAST_VALUE FROM OKTRA_PCP.HOSTDB_SEQUENCE WHERE NAME = "
+                                      "'OKTRA_PCP.SQ_NUMERO_CAIXA'")) &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), 40);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("antigo"));
 }
 
 QTEST_MAIN(TstHostDb)

@@ -353,8 +353,8 @@ private slots:
                        .arg(formato));
         m_fx->exec(
             QStringLiteral("UPDATE OKTRA_PCP.LINHA_PRODUCAO SET CODIGO_FABRICA = '7' WHERE ID_LINHA_PRODUCAO = 1"));
-        m_fx->exec(
-            QStringLiteral("UPDATE main.HOSTDB_SEQUENCE SET LAST_VALUE = 41 WHERE NAME = 'OKTRA_PCP.SQ_NUMERO_CAIXA'"));
+        m_fx->exec(QStringLiteral(
+            "UPDATE OKTRA_PCP.HOSTDB_SEQUENCE SET LAST_VALUE = 41 WHERE NAME = 'OKTRA_PCP.SQ_NUMERO_CAIXA'"));
         layoutModelo(902, QStringLiteral("SELECT :NUMERO_CAIXA CAIXA, :CODIGO_FABRICA F FROM DUAL"),
                      QStringLiteral("<<CAIXA>>/<<F>>"));
         TEtiqueta e = pedidoDif(902, porta(QStringLiteral("LPT1")));

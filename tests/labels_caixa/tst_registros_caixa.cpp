@@ -293,7 +293,8 @@ private slots:
             4);
         // An id is drawn for every item, used only by the rows inserted.
         QCOMPARE(
-            valor("SELECT LAST_VALUE FROM main.HOSTDB_SEQUENCE WHERE NAME = 'OKTRA_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE'")
+            valor(
+                "SELECT LAST_VALUE FROM OKTRA_PCP.HOSTDB_SEQUENCE WHERE NAME = 'OKTRA_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE'")
                 .toInt(),
             3);
         QCOMPARE(

@@ -1,5 +1,6 @@
 #include "SqlTrace.h"
 
+#include "base/ArquivoLog.h"
 #include "base/InstallSettings.h"
 #include "Param.h"
 
@@ -68,28 +69,13 @@ void SqlTrace::record(const QString &alias, const QString &sql, const Params &pa
         out << "  ! " << masked(error, secret).replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
     out.flush();
 
-    // The file stays open between entries; append mode keeps each entry whole
-    // even when several processes write to the same log.
-    static QFile file;
+    // The log stays open between entries. A station runs for months: past its size
+    // limit the log moves to "sql-trace.log.1" (replacing the older one) and a new
+    // file starts (ArquivoLog: private folder, 0600, several processes).
+    static ArquivoLog log(QStringLiteral("sql-trace.log"),
+                          InstallSettings::logMaxBytes(QStringLiteral("sql_trace_max_mb")));
     QMutexLocker lock(&mutex);
-    const QString path = logFile();
-    if (file.fileName() != path || !file.isOpen()) {
-        file.close();
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        file.setFileName(path);
-        if (!file.open(QIODevice::Append | QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return;
-    }
-    file.write(entry.toUtf8());
-    // A station runs for months: past its size limit the log moves to
-    // "sql-trace.log.1" (replacing the older one) and a new file starts.
-    static const qint64 limite =
-        InstallSettings::value(QStringLiteral("log/sql_trace_max_mb"), 20).toLongLong() * 1024 * 1024;
-    if (limite > 0 && file.size() > limite) {
-        file.close();
-        QFile::remove(path + QStringLiteral(".1"));
-        QFile::rename(path, path + QStringLiteral(".1"));
-    }
+    log.escreve(entry.toUtf8());
 }
 
 QStringList SqlTrace::readStatements(const QString &file)

@@ -35,6 +35,19 @@ public:
     // operator's keys and clicks wait too.
     static bool aguardaTermino(int timeoutMs, QEventLoop::ProcessEventsFlags eventos = QEventLoop::AllEvents);
 
+    // The jobs of a carcass half (its weighing key and half, 1 "A" or 2 "B"),
+    // for a reversal that is about to take the half's weight away: a label job
+    // reads the weight when it prints, not when it was asked for.
+    //   etiquetasDaBanda: how many of them still run;
+    //   cancelaEtiquetasDaBanda: those that have not begun to print end without
+    //     printing (at once, also while waiting for the printer); returns how many
+    //     are printing now and are left to end by themselves.
+    // A job begins to print, or finds itself cancelled, under the same lock as
+    // the cancellation: a reversal that waits for the printing ones to end never
+    // runs while one of the half's labels reads its weight.
+    static int etiquetasDaBanda(const QVariant &idCarcacaPesagem, int banda);
+    static int cancelaEtiquetasDaBanda(const QVariant &idCarcacaPesagem, int banda);
+
     // How the job waits while the confirmation panel is shown (800 ms). A station
     // simulator or a benchmark may replace it; an empty function restores sleeping.
     using Espera = std::function<void(std::chrono::milliseconds)>;
@@ -65,6 +78,10 @@ private:
     // The context the box steps and the export layouts work on.
     TContextoCaixa contextoCaixa();
 
+    // The gate between waiting and printing: false when the job was cancelled.
+    bool comecaImpressao();
+    bool cancelado() const;
+
     // Prints the primary or the secondary layout for the current label.
     bool ImprimeEtiqueta(bool secundaria);
     // A new box number; empty on any failure.
@@ -72,6 +89,9 @@ private:
 
     TEstadoJobEtiqueta m_estado;
     std::atomic<bool> FprocessoTerminado{false};
+    // Guarded by the process-wide list of jobs.
+    bool m_cancelado = false;
+    bool m_imprimindo = false;
     QVariant m_empresaSessao;
     std::shared_ptr<TEtapasCaixa> m_etapas;
 };

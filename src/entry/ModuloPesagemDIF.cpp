@@ -125,7 +125,7 @@ void ModuloPesagemDIF::aguardaEtiquetas()
     if (TGeraEtiquetaTesteira::aguardaTermino(200))
         return;
     std::unique_ptr<QProgressDialog> aviso;
-    if (QApplication::instance() && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         aviso = std::make_unique<QProgressDialog>();
         aviso->setObjectName(QStringLiteral("dlgAguardaEtiquetas"));
         aviso->setWindowTitle(QStringLiteral("Pesagem DIF"));
@@ -133,11 +133,17 @@ void ModuloPesagemDIF::aguardaEtiquetas()
         aviso->setRange(0, 0);
         aviso->setMinimumDuration(0);
     }
+    QString mostrado;
     for (int ativos = TGeraEtiquetaTesteira::jobsAtivos(); ativos > 0; ativos = TGeraEtiquetaTesteira::jobsAtivos()) {
         const QString texto = kAguardaEtiquetas.arg(ativos);
-        if (aviso && aviso->labelText() != texto) {
-            aviso->setLabelText(texto);
-            aviso->show();
+        if (texto != mostrado) {
+            mostrado = texto;
+            if (aviso) {
+                aviso->setLabelText(texto);
+                aviso->show();
+            } else {
+                qInfo("%s", qUtf8Printable(texto)); // a host without windows: its log
+            }
         }
         if (TGeraEtiquetaTesteira::aguardaTermino(500))
             break;

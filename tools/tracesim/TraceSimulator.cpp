@@ -460,11 +460,15 @@ void TraceSimulator::handle(QTcpSocket *socket, const JournalEntry &req)
         break;
     }
     case Fault::Trickle: {
-        // Never silent for long, never done: a byte of the answer at a time.
+        // The status line and headers at once, then the body a byte at a time:
+        // never silent for long, never done.
         const auto [status, body] = normalAnswer(req);
         const QByteArray out = response(status, body, "application/json; charset=utf-8");
+        const qsizetype corpo = out.indexOf("\r\n\r\n") + 4;
+        socket->write(out.left(corpo));
+        socket->flush();
         auto *timer = new QTimer(socket);
-        auto pos = std::make_shared<qsizetype>(0);
+        auto pos = std::make_shared<qsizetype>(corpo);
         QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, out, pos] {
             if (*pos >= out.size() || socket->state() != QAbstractSocket::ConnectedState) {
                 timer->deleteLater();

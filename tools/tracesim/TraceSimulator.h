@@ -46,8 +46,8 @@ public:
         QByteArray body;    // Status: the body as given; PlainText: the text
         QString jsonMember; // JsonError: "error", "message" or "code"
         QString jsonText;   // JsonError: the member's text
-        int delayMs = 0;    // Delay: the normal answer comes after this; Trickle: one
-                            // byte of the normal answer every delayMs
+        int delayMs = 0;    // Delay: the normal answer comes after this; Trickle: the
+                            // headers at once, then a byte of the body every delayMs
         int times = -1;
 
         static Fault status_(int status, QByteArray body, int times = -1);

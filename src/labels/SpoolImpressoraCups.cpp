@@ -79,7 +79,7 @@ public:
 
         QByteArray dados;
         bool transferiu = false;
-        if ((f.isOpen() || f.open(QIODevice::ReadOnly)) && f.seek(0)) {
+        if ((f.isOpen() || (!f.fileName().isEmpty() && f.open(QIODevice::ReadOnly))) && f.seek(0)) {
             dados = f.readAll();
             transferiu = f.error() == QFileDevice::NoError;
         }

@@ -123,7 +123,8 @@ private slots:
             QVERIFY(QFile::link(alvo, caminho));
             porta = QStringLiteral("FILE:") + caminho;
         }
-        const QByteArray antes = leArquivo(caminho);
+        const auto conteudo = [&caminho] { return QFileInfo(caminho).isFile() ? leArquivo(caminho) : QByteArray(); };
+        const QByteArray antes = conteudo();
 
         QString erro;
         try {
@@ -142,7 +143,7 @@ private slots:
                  QStringLiteral("Problemas ao abrir a porta ") + porta + QStringLiteral(" da impressora !"));
 
         QCOMPARE(QFileInfo::exists(caminho), caso != QLatin1String("ausente"));
-        QCOMPARE(leArquivo(caminho), antes);
+        QCOMPARE(conteudo(), antes);
         QCOMPARE(leArquivo(alvo), QByteArray("ALVO"));
     }
 

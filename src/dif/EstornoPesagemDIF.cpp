@@ -2,14 +2,13 @@
 
 #include "DifStatements.h"
 #include "PesagemDifSession.h"
+#include "base/InstallSettings.h"
 #include "base/PesagemError.h"
 #include "db/Query.h"
 #include "framework/ErrorGuard.h"
 #include "framework/MessageService.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "session/RotinasSessao.h"
-
-#include "base/InstallSettings.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -29,10 +31,9 @@ std::atomic<quint64> g_proximoJob{1};
 QMutex g_jobsMutex;
 QList<TGeraEtiquetaTesteira *> g_jobs;
 
-bool daBanda(const TEtiqueta &e, const QVariant &idCarcacaPesagem, int banda)
+bool daBanda(const std::optional<std::pair<double, int>> &meia, const QVariant &idCarcacaPesagem, int banda)
 {
-    return e.banda == banda && !e.idCarcacaPesagem.isNull() &&
-           db::variantToDouble(e.idCarcacaPesagem) == db::variantToDouble(idCarcacaPesagem);
+    return meia && meia->second == banda && meia->first == db::variantToDouble(idCarcacaPesagem);
 }
 
 QMutex g_esperaMutex;
@@ -93,7 +94,7 @@ int TGeraEtiquetaTesteira::etiquetasDaBanda(const QVariant &idCarcacaPesagem, in
     QMutexLocker lock(&g_jobsMutex);
     int n = 0;
     for (const TGeraEtiquetaTesteira *job : std::as_const(g_jobs))
-        if (daBanda(job->m_estado.etiqueta, idCarcacaPesagem, banda))
+        if (daBanda(job->m_meiaCarcaca, idCarcacaPesagem, banda))
             ++n;
     return n;
 }
@@ -103,7 +104,7 @@ int TGeraEtiquetaTesteira::cancelaEtiquetasDaBanda(const QVariant &idCarcacaPesa
     QMutexLocker lock(&g_jobsMutex);
     int imprimindo = 0;
     for (TGeraEtiquetaTesteira *job : std::as_const(g_jobs)) {
-        if (!daBanda(job->m_estado.etiqueta, idCarcacaPesagem, banda))
+        if (!daBanda(job->m_meiaCarcaca, idCarcacaPesagem, banda))
             continue;
         if (job->m_imprimindo)
             ++imprimindo;
@@ -161,6 +162,10 @@ TGeraEtiquetaTesteira *TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etq, boo
     // The job frees itself; deletion happens on the thread that owns the object
     // once the thread has finished.
     connect(job, &QThread::finished, job, &QObject::deleteLater);
+    // The half the label is of, fixed now: the job's own copy of the request
+    // changes as it runs.
+    if (!etq.idCarcacaPesagem.isNull())
+        job->m_meiaCarcaca = std::make_pair(db::variantToDouble(etq.idCarcacaPesagem), int(etq.banda));
     ++g_jobsAtivos;
     {
         QMutexLocker lock(&g_jobsMutex);

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 // The label print job: a thread of its own per request. It works on its copy of
 // the request, on a database connection of its own, and frees itself when it
@@ -89,6 +91,8 @@ private:
 
     TEstadoJobEtiqueta m_estado;
     std::atomic<bool> FprocessoTerminado{false};
+    // The half (weighing key, half) the label is of, when it is of one.
+    std::optional<std::pair<double, int>> m_meiaCarcaca;
     // Guarded by the process-wide list of jobs.
     bool m_cancelado = false;
     bool m_imprimindo = false;

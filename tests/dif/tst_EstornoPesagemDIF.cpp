@@ -467,11 +467,12 @@ void tst_EstornoPesagemDIF::etiquetaNaFilaSaiComOPesoRegistrado()
     QVERIFY2(esperou, "the reversal went on while the half's label was still waiting for the printer");
 }
 
-// The printer answers only after 20 s. The first half's label is at the printer
-// (its weight read), the second half's waits for it, and the operator reverses
-// the second half: after the wait the reversal gives the queued labels, the label
-// of the reversed half is cancelled instead of coming out later without its
-// weight. The test lets the printer answer once the reversal is done.
+// The printer answers only after 20 s. A first label is at the printer (its
+// weight read); the labels of both halves of another carcass wait for it, and
+// the operator reverses the second half. The reversal gives the queued labels a
+// while, then cancels the reversed half's label instead of letting it come out
+// later with the weight gone ("0.0 KG"); the other half's label still comes out.
+// The test lets the printer answer once the reversal is done.
 void tst_EstornoPesagemDIF::impressoraLentaNaoImprimeBandaEstornada()
 {
     Estacao &e = *m_e;
@@ -483,24 +484,28 @@ void tst_EstornoPesagemDIF::impressoraLentaNaoImprimeBandaEstornada()
     ImpressoraLenta impressora(fifo, 20000);
     e.imprimeEm(fifo);
 
-    pesa(7, QStringLiteral("A"), 130); // 127.5 net: its label waits at the printer
+    pesa(6, QStringLiteral("A"), 130); // 127.5 net: its label waits at the printer
+    pesa(7, QStringLiteral("A"), 120); // 117.5
+    pesa(7, QStringLiteral("B"), 100); // 97.5: the last weighing
+    envelhece(6);
     envelhece(7);
-    pesa(8, QStringLiteral("A"), 110); // 107.5 net: its label waits for the first
-    QCOMPARE(TGeraEtiquetaTesteira::jobsAtivos(), 2);
+    QCOMPARE(TGeraEtiquetaTesteira::jobsAtivos(), 3);
     estorna();
     QCOMPARE(e.view->mensagens.last(), QStringLiteral("Pesagem Estornada .."));
-    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1008 AND "
-                                       "DATA_PESAGEM_BANDA_A IS NULL")),
-             1);
+    QCOMPARE(e.valor(QStringLiteral("SELECT PESO2 FROM OKTRA_PEC.CARCACA_PESAGEM C JOIN OKTRA_PEC.REGISTRO_ABATE R "
+                                    "ON R.ID_CARCACA_PESAGEM = C.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 1007"))
+                 .toDouble(),
+             0.0);
     QVERIFY(impressora.recebido().isEmpty()); // still before the printer answered
 
     impressora.responde();
     QVERIFY(TGeraEtiquetaTesteira::aguardaTermino(30000));
-    QTRY_VERIFY(impressora.recebido().contains("^XZ"));
+    QTRY_COMPARE(impressora.recebido().count("^XZ"), 2);
     QTest::qWait(200); // a late label would be in the pipe by now
     const QByteArray zpl = impressora.recebido();
-    QCOMPARE(zpl.count("^XA"), 1);
-    QVERIFY2(zpl.contains("PESO: 127.5 KG"), zpl.constData());
+    QCOMPARE(zpl.count("^XA"), 2);
+    QVERIFY2(zpl.contains("PESO: 127.5 KG") && zpl.contains("PESO: 117.5 KG"), zpl.constData());
+    QVERIFY2(!zpl.contains("PESO: 0.0 KG") && !zpl.contains("PESO: 97.5 KG"), zpl.constData());
     QVERIFY2(GravadorMensagens::registrosPadrao().isEmpty(),
              qPrintable(GravadorMensagens::registrosPadrao().value(0).text));
 }

@@ -585,19 +585,27 @@ private slots:
     void duasEstacoesImprimemAoMesmoTempo()
     {
         const QString comum = arquivo(QStringLiteral("temp-comum"));
+        const QString sinais = arquivo(QStringLiteral("sinais"));
         QVERIFY(QDir().mkpath(comum));
+        QVERIFY(QDir().mkpath(sinais));
         std::vector<std::unique_ptr<QProcess>> estacoes;
         for (int i = 1; i <= 2; ++i) {
             auto p = std::make_unique<QProcess>();
             QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
             e.insert(QStringLiteral("PESAGEM_ESTACAO"), QString::number(i));
             e.insert(QStringLiteral("PESAGEM_TEMP_COMUM"), comum);
+            e.insert(QStringLiteral("PESAGEM_SINAIS"), sinais);
             p->setProcessEnvironment(e);
             p->setProcessChannelMode(QProcess::ForwardedChannels);
             estacoes.push_back(std::move(p));
         }
         for (auto &p : estacoes)
             p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("umaEstacaoImprime")});
+        // Both ready (database made, layout written): they start printing together.
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(sinais).entryList(QDir::Files).size() == 2, 120000);
+        QFile largada(QDir(sinais).filePath(QStringLiteral("ja")));
+        QVERIFY(largada.open(QIODevice::WriteOnly));
+        largada.close();
         for (auto &p : estacoes) {
             QVERIFY(p->waitForFinished(180000));
             QCOMPARE(p->exitStatus(), QProcess::NormalExit);
@@ -618,12 +626,17 @@ private slots:
         campo(61, 960, 1, 0, 62, 2, QStringLiteral("C"), 0, QStringLiteral("-"));
         campo(61, 960, 1, 0, 63, 3, QStringLiteral("V"), 0, QStringLiteral("CAIXA"));
         const QByteArray esperada = estacao.toLatin1() + "-ISENTO\r\n";
-        for (int i = 0; i < 25; ++i) {
+        const QDir sinais(qEnvironmentVariable("PESAGEM_SINAIS"));
+        QFile pronta(sinais.filePath(QStringLiteral("pronta-") + estacao));
+        QVERIFY(pronta.open(QIODevice::WriteOnly));
+        pronta.close();
+        QTRY_VERIFY_WITH_TIMEOUT(sinais.exists(QStringLiteral("ja")), 120000);
+        for (int i = 0; i < 40; ++i) {
             QVERIFY(roda(pedidoDif(960, porta(QStringLiteral("LPT1")))));
             QVERIFY2(m_mensagens.isEmpty(), qPrintable(m_mensagens.value(0).text));
             QCOMPARE(le(arquivo(QStringLiteral("LPT1"))), esperada);
         }
-        QCOMPARE(m_esperas.load(), 25);
+        QCOMPARE(m_esperas.load(), 40);
     }
 
     void exportacaoPelaFila_data()

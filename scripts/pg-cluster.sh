@@ -4,9 +4,14 @@
 #
 #   bash scripts/pg-cluster.sh start|stop|status|env
 #
-# Folder: $PESAGEM_PG_DIR (default /tmp/pesagem-pg-<user>). The superuser is
-# "pesagem"; its password is $PESAGEM_PG_PASSWORD when set at the first start,
-# otherwise a random one, kept in <folder>/password (readable by the caller only).
+# Folder: $PESAGEM_PG_DIR (default /tmp/pesagem-pg-<user>). The script makes the
+# folder itself, readable by the caller only (as root: by root and the server's
+# user "postgres"), and uses a folder found in place only when it is no link, its
+# owner is the caller (or "postgres" as root) and nobody else may write in it; a
+# password file or a data folder inside that is a link, or another user's, is
+# refused too. The superuser is "pesagem"; its password is $PESAGEM_PG_PASSWORD
+# when set at the first start, otherwise a random one, kept in <folder>/password
+# (readable by the caller only).
 # "start" also creates the plant database "planta" with the demo plant, using
 # pesagem-sql ($PESAGEM_SQL, default build/tools/sqlconsole/pesagem-sql).
 # "env" prints the connection settings as shell assignments.
@@ -32,6 +37,48 @@ running() {
     [ -f "$data/postmaster.pid" ] && as_server "$bin/pg_ctl" -D "$data" status >/dev/null 2>&1
 }
 
+die() {
+    echo "pg-cluster: $*" >&2
+    exit 1
+}
+
+# The folder, made here or checked: a planted folder, password file or link must
+# not be adopted (their password would become the superuser's; chown and chmod
+# would follow their links).
+secure_dir() {
+    local me owner mode
+    me=$(id -u)
+    [ -L "$dir" ] && die "refuses $dir: it is a link"
+    if [ ! -e "$dir" ]; then
+        mkdir -p "$(dirname "$dir")"
+        # mkdir without -p fails when someone made the name meanwhile.
+        (umask 077 && mkdir "$dir") || die "cannot create $dir"
+        if [ "$me" -eq 0 ]; then
+            chgrp postgres "$dir"
+            chmod 1770 "$dir"
+        fi
+    fi
+    [ -d "$dir" ] && [ ! -L "$dir" ] || die "refuses $dir: not a folder"
+    owner=$(stat -c %u "$dir")
+    if [ "$owner" != "$me" ] && ! { [ "$me" -eq 0 ] && [ "$owner" = "$(id -u postgres)" ]; }; then
+        die "refuses $dir: it belongs to another user ($(stat -c %U "$dir")); remove it or choose another PESAGEM_PG_DIR"
+    fi
+    mode=$(stat -c %a "$dir")
+    # Nobody else may write in it ("postgres", the server, may as root).
+    if [ $((8#$mode & 8#002)) -ne 0 ] ||
+        { [ $((8#$mode & 8#020)) -ne 0 ] && [ "$(stat -c %G "$dir")" != postgres ] && [ "$(stat -c %g "$dir")" != 0 ]; }; then
+        die "refuses $dir: other users may write in it (mode $mode)"
+    fi
+    local f
+    for f in "$dir/password" "$data" "$dir/server.log" "$dir/initdb.log"; do
+        [ -L "$f" ] && die "refuses $f: it is a link"
+    done
+    if [ -e "$dir/password" ] && [ "$(stat -c %u "$dir/password")" != "$me" ]; then
+        die "refuses $dir/password: it belongs to another user"
+    fi
+    return 0
+}
+
 export_env() {
     export PGHOST=$dir PGPORT=$port PGUSER=pesagem PGDATABASE=planta
     PGPASSWORD=$(cat "$dir/password")
@@ -42,9 +89,7 @@ cmd=${1:-status}
 case "$cmd" in
 start)
     [ -x "$bin/initdb" ] || { echo "pg-cluster: PostgreSQL 15 is not installed (scripts/install-deps.sh)" >&2; exit 1; }
-    mkdir -p "$dir"
-    chmod 755 "$dir"
-    [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
+    secure_dir
     if [ ! -f "$dir/password" ]; then
         umask 077
         if [ -n "${PESAGEM_PG_PASSWORD:-}" ]; then
@@ -59,7 +104,7 @@ start)
         pwfile=$(mktemp)
         cp "$dir/password" "$pwfile"
         if [ "$(id -u)" -eq 0 ]; then
-            chown postgres "$data" "$pwfile"
+            chown -h postgres "$data" "$pwfile"
         fi
         chmod 700 "$data"
         as_server "$bin/initdb" -D "$data" -U pesagem --pwfile="$pwfile" --auth=scram-sha-256 \
@@ -80,7 +125,7 @@ EOF
     fi
     if ! running; then
         touch "$dir/server.log"
-        [ "$(id -u)" -eq 0 ] && chown postgres "$dir/server.log"
+        [ "$(id -u)" -eq 0 ] && chown -h postgres "$dir/server.log"
         as_server "$bin/pg_ctl" -D "$data" -l "$dir/server.log" -w -t 60 start >/dev/null
     fi
     export_env

@@ -237,7 +237,7 @@ INSERT INTO OKTRA_PEC.PARAMETROS (
 VALUES (
   1, 2.5, 0, 20,
   1, 1, 0, 0,
-  1, 0, '/tmp/pesagem-dif-etiquetas.zpl', 1,
+  1, 0, 'FILE:/tmp/pesagem-dif-etiquetas.zpl', 1,
   1, 0, 0,
   2, 1, 1,
   0, 0, 0,

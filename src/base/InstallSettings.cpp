@@ -46,7 +46,15 @@ QString InstallSettings::logFolder()
     const QString configured = text(QStringLiteral("log/folder"));
     if (!configured.isEmpty())
         return configured;
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("TERVANOX/log"));
+    // A folder of the user's own: the shared temporary folder would let another
+    // user make it first and read or redirect the logs.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("pesagemdif/log"));
+}
+
+qint64 InstallSettings::logMaxBytes(const QString &key)
+{
+    return value(QStringLiteral("log/") + key, 20).toLongLong() * 1024 * 1024;
 }
 
 bool InstallSettings::sqlTraceEnabled()
@@ -63,6 +71,27 @@ QString InstallSettings::caFile()
 {
     return text(QStringLiteral("trace/ca_file"));
 }
+int InstallSettings::traceRequestDeadlineMs()
+{
+    bool ok = false;
+    const int ms = value(QStringLiteral("trace/request_deadline_ms"), 10000).toInt(&ok);
+    return ok && ms > 0 ? ms : 10000;
+}
+
+qint64 InstallSettings::traceMaxAnswerBytes()
+{
+    bool ok = false;
+    const qint64 kb = value(QStringLiteral("trace/max_answer_kb"), 1024).toLongLong(&ok);
+    return (ok && kb > 0 ? kb : 1024) * 1024;
+}
+
+int InstallSettings::reversalLabelWaitMs()
+{
+    bool ok = false;
+    const int ms = value(QStringLiteral("labels/reversal_wait_ms"), 15000).toInt(&ok);
+    return ok && ms >= 0 ? ms : 15000;
+}
+
 QString InstallSettings::soundsFolder()
 {
     return text(QStringLiteral("sounds/folder"));

@@ -15,9 +15,15 @@
 // Keys:
 //   [database] driver, name, host, port, user, password, options,
 //              role_password, default_company
-//   [log]      folder (also PESAGEMDIF_LOG_DIR), sql_trace (true/false),
-//              sql_trace_max_mb (size at which the trace moves to sql-trace.log.1; 20)
-//   [trace]    ca_file (extra CA certificates for the traceability service)
+//   [log]      folder (also PESAGEMDIF_LOG_DIR; default "pesagemdif/log" in the user's
+//              data folder), sql_trace (true/false), sql_trace_max_mb (size at which
+//              the trace moves to sql-trace.log.1; 20), station_log_max_mb (the same
+//              for station.log; 20)
+//   [trace]    ca_file (extra CA certificates for the traceability service),
+//              request_deadline_ms (longest a request may take in all, answer included;
+//              10000), max_answer_kb (largest answer body accepted; 1024)
+//   [labels]   reversal_wait_ms (how long a reversal lets the half's labels still
+//              waiting for the printer come out before it cancels them; 15000)
 //   [sounds]   folder (where "Erro.wav", "ok.wav" are looked for besides c:\work)
 class InstallSettings
 {
@@ -27,8 +33,13 @@ public:
     static QString text(const QString &groupAndKey, const QString &defaultValue = {});
 
     static QString logFolder();
+    // A log's size limit in bytes from its "[log] <key>" in megabytes (20 when unset).
+    static qint64 logMaxBytes(const QString &key);
     static bool sqlTraceEnabled();
     static QString rolePassword();
     static QString caFile();
+    static int traceRequestDeadlineMs();
+    static qint64 traceMaxAnswerBytes();
     static QString soundsFolder();
+    static int reversalLabelWaitMs();
 };

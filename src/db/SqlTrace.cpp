@@ -1,5 +1,6 @@
 #include "SqlTrace.h"
 
+#include "base/ArquivoLog.h"
 #include "base/InstallSettings.h"
 #include "Param.h"
 
@@ -48,10 +49,10 @@ namespace {
 struct Pending {
     QMutex mutex;
     QByteArray entries;
-    QString path; // the log file when the first of the entries was made
-    // The file stays open between writes; append mode keeps each write whole
-    // even when several processes write to the same log.
-    QFile file;
+    // The log stays open between writes. A station runs for months: past its
+    // size limit the log moves to "sql-trace.log.1" (replacing the older one) and
+    // a new file starts (ArquivoLog: private folder, 0600, several processes).
+    ArquivoLog log{QStringLiteral("sql-trace.log"), InstallSettings::logMaxBytes(QStringLiteral("sql_trace_max_mb"))};
 
     void write();
     ~Pending()
@@ -100,26 +101,8 @@ void Pending::write()
 {
     if (entries.isEmpty())
         return;
-    if (file.fileName() != path || !file.isOpen()) {
-        file.close();
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        file.setFileName(path);
-        if (!file.open(QIODevice::Append | QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            entries.clear();
-            return;
-        }
-    }
-    file.write(entries);
+    log.escreve(entries);
     entries.clear();
-    // A station runs for months: past its size limit the log moves to
-    // "sql-trace.log.1" (replacing the older one) and a new file starts.
-    static const qint64 limite =
-        InstallSettings::value(QStringLiteral("log/sql_trace_max_mb"), 20).toLongLong() * 1024 * 1024;
-    if (limite > 0 && file.size() > limite) {
-        file.close();
-        QFile::remove(path + QStringLiteral(".1"));
-        QFile::rename(path, path + QStringLiteral(".1"));
-    }
 }
 
 } // namespace
@@ -157,8 +140,6 @@ void SqlTrace::record(const QString &alias, const QString &sql, const Params &pa
 
     Pending &p = pending();
     QMutexLocker lock(&p.mutex);
-    if (p.entries.isEmpty())
-        p.path = logFile();
     p.entries += entry.toUtf8();
     // A failed statement is written at once, with everything before it.
     if (!error.isEmpty() || p.entries.size() >= kWriteAt)

@@ -1,11 +1,12 @@
 #include "LogEstacao.h"
 
+#include "base/ArquivoLog.h"
 #include "base/InstallSettings.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 
 QString LogEstacao::arquivo()
 {
@@ -14,11 +15,11 @@ QString LogEstacao::arquivo()
 
 void LogEstacao::registra(const QString &linha)
 {
-    const QString caminho = arquivo();
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
+    static QMutex mutex;
+    // Like the trace: private folder, 0600, moved to "station.log.1" past its limit.
+    static ArquivoLog log(QStringLiteral("station.log"),
+                          InstallSettings::logMaxBytes(QStringLiteral("station_log_max_mb")));
     const QString carimbo = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    f.write((carimbo + QLatin1Char(' ') + linha + QLatin1Char('\n')).toUtf8());
+    QMutexLocker lock(&mutex);
+    log.escreve((carimbo + QLatin1Char(' ') + linha + QLatin1Char('\n')).toUtf8());
 }

@@ -8,8 +8,10 @@
 //
 //   2026-12-15 08:01:02.345 scale /dev/ttyUSB0: went away (...); port closed
 //
-// Lines are appended and flushed at once; a log that cannot be written is
-// skipped without a word, since the station must go on weighing regardless.
+// Lines are appended and flushed at once (ArquivoLog: a private folder, the file
+// 0600, moved to "station.log.1" at "[log] station_log_max_mb", several processes
+// writing at once); a log that cannot be written is skipped, since the station
+// must go on weighing regardless.
 class LogEstacao
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "DifStatements.h"
 #include "PesagemDifSession.h"
+#include "base/InstallSettings.h"
 #include "base/PesagemError.h"
 #include "db/Query.h"
 #include "framework/ErrorGuard.h"
@@ -9,7 +10,10 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "session/RotinasSessao.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QThread>
 
 namespace {
 
@@ -20,11 +24,7 @@ const QString kSemPesagem = QStringLiteral(
 const QString kSemDif =
     QStringLiteral("ATENÇÃO! Não foi encontrado nenhum Registro Abate D.I.F. para estorno. Por favor verifique.");
 const QString kEstornada = QStringLiteral("Pesagem Estornada ..");
-// A label job reads the half's weight when it prints, not when the half was
-// registered: a label still waiting for the printer must come out before the
-// weight goes. Past this the reversal goes on (a printer that never answers must
-// not hold the station).
-constexpr int kEsperaEtiquetasMs = 15000;
+const QString kAguardaEtiqueta = QStringLiteral("Aguardando a impressão da etiqueta da banda %1 ..");
 
 QString col(const char *nome)
 {
@@ -81,8 +81,6 @@ void EstornoPesagemDIF::btnEstornarClick()
     m_s.pausa_leitura = true; // 2
     if (m_s.iniciada())
         m_s.btnIniciarPesagemClick();
-    // The jobs hand their steps to this thread, so its events keep flowing.
-    TGeraEtiquetaTesteira::aguardaTermino(kEsperaEtiquetasMs, QEventLoop::ExcludeUserInputEvents);
 
     try {
         estorna();
@@ -122,6 +120,7 @@ void EstornoPesagemDIF::estorna()
     const double idEspecie = up.fieldByName(col("ID_ESPECIE_GADO")).asFloat();
     const double idRegistro = up.fieldByName(col("ID_REGISTRO_ABATE")).asFloat();
     const double duasBandas = up.fieldByName(col("POSSUI_DUAS_BANDAS")).asFloat();
+    esperaEtiquetas(idCarcacaPesagem, banda);
 
     // 4
     db::Query &dif = st.Q_RegistroAbateDIF;
@@ -185,6 +184,31 @@ void EstornoPesagemDIF::estorna()
     }
     st.abreRegistroAbateDIF(m_s.FDataAbate.date());
     st.abreOcorrenciaGrid(0, m_s.vBanda);
+}
+
+void EstornoPesagemDIF::esperaEtiquetas(double idCarcacaPesagem, const QString &banda)
+{
+    // A label job reads the half's weight when it prints, not when the half was
+    // registered. A label of this half still waiting for the printer comes out
+    // first when the printer frees within the wait; past it the label is
+    // cancelled (a printer that does not answer must not hold the station, and a
+    // label after the reversal would carry no weight). One that has begun to
+    // print read the weight as registered: it is always waited for.
+    const int n = banda == QLatin1String("A") ? 1 : 2;
+    const QVariant id(idCarcacaPesagem);
+    // The jobs hand their steps to this thread, so its events keep flowing.
+    const auto espera = [&](QDeadlineTimer prazo) {
+        while (TGeraEtiquetaTesteira::etiquetasDaBanda(id, n) > 0 && !prazo.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+            QThread::msleep(1);
+        }
+    };
+    espera(QDeadlineTimer(InstallSettings::reversalLabelWaitMs()));
+    if (TGeraEtiquetaTesteira::etiquetasDaBanda(id, n) == 0)
+        return;
+    if (TGeraEtiquetaTesteira::cancelaEtiquetasDaBanda(id, n) > 0)
+        m_s.view().mostrarMensagem(false, kAguardaEtiqueta.arg(banda));
+    espera(QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 void EstornoPesagemDIF::reverteBloco(const QString &banda, double possuiDuasBandas, double idCarcacaPesagem,

@@ -11,6 +11,10 @@ class PesagemDifSession;
 // record (deleted when it was the carcass's only weighed half, otherwise
 // reclassified by the remaining half's weight).
 //
+// Labels of the half still waiting for the printer are given a while to come
+// out and are cancelled after it: a label printed after the reversal would carry
+// no weight.
+//
 // All of it is one transaction that ends with its own commit. A failure on the
 // way rolls it back, so nothing of a half-done reversal survives for a later
 // commit to make permanent.
@@ -23,6 +27,8 @@ public:
 
 private:
     void estorna();
+    // The half's labels not yet printed: waited for a while, then cancelled.
+    void esperaEtiquetas(double idCarcacaPesagem, const QString &banda);
     void reverteBloco(const QString &banda, double possuiDuasBandas, double idCarcacaPesagem, double peso,
                       double pesoTotal, double idEspecie);
 

@@ -19,9 +19,13 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QProgressDialog>
+#include <memory>
 #include <QSqlDatabase>
 
 namespace {
+const QString kAguardaEtiquetas =
+    QStringLiteral("Aguardando o término da impressão de %1 etiqueta(s) antes de encerrar o módulo...");
 std::function<QDateTime()> g_relogio = [] { return QDateTime::currentDateTime(); };
 bool g_inicializado = false;
 
@@ -117,10 +121,42 @@ void ModuloPesagemDIF::Ex_F_PesagemDIF(bool modal)
     delete tela;
 }
 
+void ModuloPesagemDIF::aguardaEtiquetas()
+{
+    if (TGeraEtiquetaTesteira::aguardaTermino(200))
+        return;
+    std::unique_ptr<QProgressDialog> aviso;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        aviso = std::make_unique<QProgressDialog>();
+        aviso->setObjectName(QStringLiteral("dlgAguardaEtiquetas"));
+        aviso->setWindowTitle(QStringLiteral("Pesagem DIF"));
+        aviso->setCancelButton(nullptr);
+        aviso->setRange(0, 0);
+        aviso->setMinimumDuration(0);
+    }
+    QString mostrado;
+    for (int ativos = TGeraEtiquetaTesteira::jobsAtivos(); ativos > 0; ativos = TGeraEtiquetaTesteira::jobsAtivos()) {
+        const QString texto = kAguardaEtiquetas.arg(ativos);
+        if (texto != mostrado) {
+            mostrado = texto;
+            if (aviso) {
+                aviso->setLabelText(texto);
+                aviso->show();
+            } else {
+                qInfo("%s", qUtf8Printable(texto)); // a host without windows: its log
+            }
+        }
+        if (TGeraEtiquetaTesteira::aguardaTermino(500))
+            break;
+    }
+}
+
 void ModuloPesagemDIF::LibExit()
 {
-    // Label jobs run code of this library on their own threads: let them end first.
-    TGeraEtiquetaTesteira::aguardaTermino(30000);
+    // Label jobs run code of this library on their own threads: the library is
+    // never unloaded under one. They are waited for however long the printer
+    // takes, and the operator is told what the station waits for.
+    aguardaEtiquetas();
     libera(PesquisasGlobais::F_PesquisaGlobal);
     libera(PesquisasGlobais::F_PesquisaGlobal2);
     libera(PesquisasGlobais::F_PesquisaGlobal5);

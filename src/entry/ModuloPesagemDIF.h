@@ -34,4 +34,9 @@ public:
     // The language from the session parameter "LANGUAGE": 1 when missing or not a number.
     static int idiomaDoParametro(const QString &valor);
     static bool inicializado();
+
+private:
+    // Waits, without a time limit, for the label jobs still running; the operator
+    // sees a window saying so ("dlgAguardaEtiquetas") while it lasts.
+    static void aguardaEtiquetas();
 };

@@ -1,6 +1,7 @@
 #include "CanaisImpressora.h"
 
 #include "CodePage.h"
+#include "PortaImpressora.h"
 #include "SpoolImpressora.h"
 
 #include "base/AvisoOperador.h"
@@ -18,13 +19,13 @@ QString g_impressoraSelecionada; // empty: the default printer
 
 const QByteArray kFimLinha = QByteArrayLiteral("\r\n");
 
-// A port given as a file or device name. Unbuffered, so a refused write shows up
-// at the write and not later at the close.
+// A port given as a device name or, on purpose, a file (PortaImpressora).
+// Unbuffered, so a refused write shows up at the write and not later at the close.
 class SaidaPorta
 {
 public:
-    explicit SaidaPorta(const QString &porta) : m_arquivo(porta) {}
-    bool abre() { return m_arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    explicit SaidaPorta(const QString &porta) : m_porta(porta) {}
+    bool abre() { return PortaImpressora::abre(m_porta, m_arquivo); }
     bool escreve(const QByteArray &dados)
     {
         qint64 feito = 0;
@@ -46,6 +47,7 @@ public:
     }
 
 private:
+    QString m_porta;
     QFile m_arquivo;
 };
 
@@ -126,21 +128,25 @@ void EnviaTextoImpressora(const QString &texto, const QString &porta)
 
 bool ImprimeArquivoPorta(const QString &arquivo, const QString &porta)
 {
-    if (!QFile::exists(arquivo))
+    if (arquivo.isEmpty() || !QFile::exists(arquivo))
         return true;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        mensagem(QStringLiteral("Problemas ao acessar o arquivo de impressão ") + aspas(arquivo) + QStringLiteral("!"),
+                 20);
+        return true;
+    }
+    return ImprimeArquivoPorta(f, porta);
+}
 
+bool ImprimeArquivoPorta(QFile &f, const QString &porta)
+{
+    const QString arquivo = f.fileName();
     bool falhou = false;
     QString juntado;
     {
-        QFile f(arquivo);
-        if (!f.open(QIODevice::ReadOnly)) {
-            mensagem(QStringLiteral("Problemas ao acessar o arquivo de impressão ") + aspas(arquivo) +
-                         QStringLiteral("!"),
-                     20);
-            return true;
-        }
-        const QByteArray bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
+        const QByteArray bytes = f.seek(0) ? f.readAll() : QByteArray();
+        if (f.error() != QFileDevice::NoError || !f.isReadable()) {
             mensagem(QStringLiteral("Problemas ao ler o arquivo de impressão ") + aspas(arquivo) + QStringLiteral("!"),
                      20);
             falhou = true;
@@ -188,6 +194,12 @@ bool ImprimeArquivoPorta(const QString &arquivo, const QString &porta)
 }
 
 int ImprimeArquivoSpool(const QString &arquivo, const QString &impressora)
+{
+    QFile f(arquivo);
+    return ImprimeArquivoSpool(f, impressora);
+}
+
+int ImprimeArquivoSpool(QFile &arquivo, const QString &impressora)
 {
     const QString nome = impressora.isEmpty() ? ImpressoraAtual() : impressora;
     const SpoolImpressora::ResultadoArquivo r = SpoolImpressora::sistema().imprimeArquivo(nome, arquivo);

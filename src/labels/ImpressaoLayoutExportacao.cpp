@@ -11,11 +11,13 @@
 #include "db/Query.h"
 #include "session/RotinasSessao.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -119,14 +121,27 @@ QString ImpressaoLayoutExportacao::MontaCampoLayout(const CampoLayout &c, TipoCo
 
 QString ImpressaoLayoutExportacao::pastaTrabalho()
 {
+    // A folder of this process's own under the user's temporary folder, made
+    // with a name nobody can foresee and readable by its user only: two stations
+    // on one computer, or another user, never see or replace a label file. It is
+    // made again when the temporary folder changes or the folder went away.
+    static QMutex mutex;
+    static std::unique_ptr<QTemporaryDir> pasta;
+    static QString base;
+    QMutexLocker lock(&mutex);
     QString temp = QDir::tempPath();
-    QString pasta;
     if (temp.isEmpty())
-        pasta = QStringLiteral("C:/WINDOWS/TEMP/OKTRA/");
-    else
-        pasta = QDir(temp).filePath(QStringLiteral("OKTRA")) + QLatin1Char('/');
-    QDir().mkpath(pasta);
-    return QDir::toNativeSeparators(pasta);
+        temp = QStringLiteral("C:/WINDOWS/TEMP");
+    if (!pasta || base != temp || !QFileInfo(pasta->path()).isDir()) {
+        QDir().mkpath(temp);
+        auto nova = std::make_unique<QTemporaryDir>(QDir(temp).filePath(QStringLiteral("OKTRA-XXXXXX")));
+        if (!nova->isValid())
+            throw PesagemError(QStringLiteral("Não foi possível criar a pasta de trabalho das etiquetas em ") +
+                               QDir::toNativeSeparators(temp) + QStringLiteral(": ") + nova->errorString());
+        pasta = std::move(nova);
+        base = temp;
+    }
+    return QDir::toNativeSeparators(pasta->path() + QLatin1Char('/'));
 }
 
 QString ImpressaoLayoutExportacao::nomeArquivo(const QString &pasta, const QString &numeroCaixa, const QString &sufixo)
@@ -193,17 +208,9 @@ bool ImpressaoLayoutExportacao::imprime(const LayoutLido &layout, double idLayou
 
 QString ImpressaoLayoutExportacao::reservaArquivo() const
 {
-    const QString pasta = pastaTrabalho();
-    QString arquivo = nomeArquivo(pasta, m_ctx.etiqueta.numeroCaixa);
-    int renomeacoes = 0;
-    while (QFileInfo::exists(arquivo)) {
-        if (++renomeacoes > 11)
-            throw Abandono{QStringLiteral("Não foi possível criar o arquivo de impressão ") + arquivo +
-                           QStringLiteral(": já existe.")};
-        arquivo = nomeArquivo(pasta, m_ctx.etiqueta.numeroCaixa,
-                              QDateTime::currentDateTime().toString(QStringLiteral("ddMMyy_hh_mm_ss")));
-    }
-    return arquivo;
+    // The file itself is made when the label is written, with a name of its own
+    // (QTemporaryFile): a leftover of the same box never stands in the way.
+    return nomeArquivo(pastaTrabalho(), m_ctx.etiqueta.numeroCaixa) + QStringLiteral("_XXXXXX");
 }
 
 QList<CampoLayout> ImpressaoLayoutExportacao::leLayout(const LayoutLido &layout, double idLayout, db::Query &qLayout)
@@ -307,10 +314,13 @@ bool ImpressaoLayoutExportacao::entregaTexto(const QString &texto)
 
 bool ImpressaoLayoutExportacao::escreveArquivo(db::Query &qEtiqueta)
 {
-    QFile f(m_arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // Created readable by its user only, and kept open until it is printed: the
+    // bytes printed are the bytes written here, whatever happens to the name.
+    m_temporario = std::make_unique<QTemporaryFile>(m_arquivo);
+    if (!m_temporario->open())
         throw Abandono{QStringLiteral("Não foi possível criar o arquivo de impressão ") + m_arquivo +
-                       QStringLiteral(": ") + f.errorString()};
+                       QStringLiteral(": ") + m_temporario->errorString()};
+    QFile &f = *m_temporario;
     m_arquivoEscrito = true;
     QByteArray conteudo;
     const auto escreveLinha = [&conteudo](const QString &linha) {
@@ -334,8 +344,7 @@ bool ImpressaoLayoutExportacao::escreveArquivo(db::Query &qEtiqueta)
         escreveLinha(linha);
     }
     const bool escreveu = f.write(conteudo) == conteudo.size();
-    f.close();
-    return escreveu && f.error() == QFileDevice::NoError;
+    return f.flush() && escreveu && f.error() == QFileDevice::NoError;
 }
 
 bool ImpressaoLayoutExportacao::encerra(double idLayout, bool resultado)
@@ -350,16 +359,20 @@ bool ImpressaoLayoutExportacao::encerra(double idLayout, bool resultado)
         // The delivery is tried whatever happened before: with no file written the
         // channel fails and says so (the queue as well as the port).
         bool entregue = false;
-        if (e.usaSpoolImpressora)
-            entregue = ImprimeArquivoSpool(m_arquivo, QString()) == 0;
-        else
-            entregue = !ImprimeArquivoPorta(m_arquivo, e.portaImpressora);
+        if (m_temporario && m_arquivoEscrito) {
+            entregue = e.usaSpoolImpressora ? ImprimeArquivoSpool(*m_temporario, QString()) == 0
+                                            : !ImprimeArquivoPorta(*m_temporario, e.portaImpressora);
+        } else {
+            // No file: the channels are asked for one that does not exist.
+            entregue = e.usaSpoolImpressora ? ImprimeArquivoSpool(QString(), QString()) == 0
+                                            : !ImprimeArquivoPorta(QString(), e.portaImpressora);
+        }
         resultado = entregue && resultado;
         if (!entregue)
             m_etapas.CancelaLoteEntrada(m_ctx, QStringLiteral("04-Falha na impressão"));
-        if (m_arquivoEscrito || (!m_arquivo.isEmpty() && QFileInfo::exists(m_arquivo)))
-            QFile::remove(m_arquivo);
     }
+    // The label file exists only while the label is printed.
+    m_temporario.reset();
     m_modoHex = false;
     return resultado;
 }

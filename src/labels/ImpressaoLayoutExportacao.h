@@ -4,7 +4,10 @@
 
 #include <QList>
 #include <QString>
+#include <QTemporaryFile>
 #include <QVariant>
+
+#include <memory>
 
 class TEtapasCaixa;
 namespace db {
@@ -52,14 +55,16 @@ public:
     // *modoHex when the field is of type "U".
     static QString MontaCampoLayout(const CampoLayout &campo, TipoColunaLayout tipoColuna, bool *modoHex);
 
-    // The working folder for label files (ends with a separator) and the name of a
-    // label file inside it. Whatever the box number holds, the name stays inside
-    // the folder: characters that could leave it are replaced.
+    // The working folder for label files (ends with a separator): a private folder
+    // of this process under the user's temporary folder ("OKTRA-" and six random
+    // characters). The name of a label file inside it: whatever the box number
+    // holds, the name stays inside the folder (characters that could leave it are
+    // replaced); the file itself gets a unique ending when it is made.
     static QString pastaTrabalho();
     static QString nomeArquivo(const QString &pasta, const QString &numeroCaixa, const QString &sufixo = {});
 
 private:
-    // A free name for the label file in the working folder.
+    // The name pattern of the label file in the working folder.
     QString reservaArquivo() const;
     // Reading the layout: refuses an inactive one, opens the layout query with the
     // request's values and reads the layout's fields.
@@ -80,6 +85,7 @@ private:
     TEtapasCaixa &m_etapas;
     QString m_sqlLayout;
     QString m_arquivo;
+    std::unique_ptr<QTemporaryFile> m_temporario;
     bool m_arquivoEscrito = false;
     bool m_modoHex = false;
 };

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
+
 // The operating system's print services the label channels rely on: the list of
 // installed printers, the default printer, raw jobs, jobs from label files and the
 // plain-text printer device. One implementation per platform, each in its own
@@ -29,8 +31,10 @@ public:
     // One raw document ("RAW" data type) with the bytes as they are. Every step
     // begun is ended when a later one fails; the result only says whether it went.
     virtual bool imprimeRaw(const QString &impressora, const QString &documento, const QByteArray &dados) = 0;
-    // Queues the bytes of a label file as they are, for the driver to print.
-    virtual ResultadoArquivo imprimeArquivo(const QString &impressora, const QString &arquivo) = 0;
+    // Queues the bytes of a label file as they are, for the driver to print. An
+    // open file is read from its handle (from its start); a closed one is opened
+    // by its name.
+    virtual ResultadoArquivo imprimeArquivo(const QString &impressora, QFile &arquivo) = 0;
     // Prints text lines on the printer's plain-text device, line by line, a new
     // page when one is full. Throws PesagemError on failure.
     void imprimeTexto(const QString &impressora, const QStringList &linhas);

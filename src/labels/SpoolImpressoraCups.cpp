@@ -56,7 +56,7 @@ public:
         return true;
     }
 
-    ResultadoArquivo imprimeArquivo(const QString &impressora, const QString &arquivo) override
+    ResultadoArquivo imprimeArquivo(const QString &impressora, QFile &f) override
     {
         ResultadoArquivo r;
         const QByteArray nome = impressora.toUtf8();
@@ -69,7 +69,7 @@ public:
         }
         cupsFreeDests(1, dest);
 
-        const QByteArray titulo = QFile::encodeName(arquivo);
+        const QByteArray titulo = QFile::encodeName(f.fileName());
         const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, nome.constData(), titulo.constData(), 0, nullptr);
         if (job == 0) {
             r.falha = Etapa::AdicionarJob;
@@ -77,10 +77,9 @@ public:
             return r;
         }
 
-        QFile f(arquivo);
         QByteArray dados;
         bool transferiu = false;
-        if (f.open(QIODevice::ReadOnly)) {
+        if ((f.isOpen() || (!f.fileName().isEmpty() && f.open(QIODevice::ReadOnly))) && f.seek(0)) {
             dados = f.readAll();
             transferiu = f.error() == QFileDevice::NoError;
         }

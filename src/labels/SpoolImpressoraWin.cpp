@@ -67,7 +67,7 @@ public:
         return ok;
     }
 
-    ResultadoArquivo imprimeArquivo(const QString &impressora, const QString &arquivo) override
+    ResultadoArquivo imprimeArquivo(const QString &impressora, QFile &arquivo) override
     {
         ResultadoArquivo r;
         HANDLE h = nullptr;
@@ -87,10 +87,27 @@ public:
             return r;
         }
         const auto *job = reinterpret_cast<const ADDJOB_INFO_1W *>(buf);
-        const std::wstring origem = QString(arquivo).replace('/', '\\').toStdWString();
-        if (!CopyFileW(origem.c_str(), job->Path, TRUE)) {
+        // The label's bytes, read from the open file, into a spool file that must
+        // not exist yet.
+        QByteArray dados;
+        bool leu = (arquivo.isOpen() || arquivo.open(QIODevice::ReadOnly)) && arquivo.seek(0);
+        if (leu) {
+            dados = arquivo.readAll();
+            leu = arquivo.error() == QFileDevice::NoError;
+        }
+        HANDLE destino =
+            leu ? CreateFileW(job->Path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)
+                : INVALID_HANDLE_VALUE;
+        DWORD escritos = 0;
+        const bool copiou = destino != INVALID_HANDLE_VALUE &&
+                            WriteFile(destino, dados.constData(), DWORD(dados.size()), &escritos, nullptr) &&
+                            escritos == DWORD(dados.size());
+        const DWORD erroCopia = copiou ? 0 : (leu ? GetLastError() : DWORD(ERROR_READ_FAULT));
+        if (destino != INVALID_HANDLE_VALUE)
+            CloseHandle(destino);
+        if (!copiou) {
             r.falha = Etapa::TransferirDados;
-            r.codigoErro = int(GetLastError());
+            r.codigoErro = int(erroCopia);
         } else if (!ScheduleJob(h, job->JobId)) {
             r.falha = Etapa::Escalonar;
             r.codigoErro = int(GetLastError());

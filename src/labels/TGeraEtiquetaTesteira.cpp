@@ -19,11 +19,22 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
 std::atomic<int> g_jobsAtivos{0};
 std::atomic<quint64> g_proximoJob{1};
+
+// The jobs that run, for the cancellation of a half's labels.
+QMutex g_jobsMutex;
+QList<TGeraEtiquetaTesteira *> g_jobs;
+
+bool daBanda(const std::optional<std::pair<double, int>> &meia, const QVariant &idCarcacaPesagem, int banda)
+{
+    return meia && meia->second == banda && meia->first == db::variantToDouble(idCarcacaPesagem);
+}
 
 QMutex g_esperaMutex;
 TGeraEtiquetaTesteira::Espera g_espera;
@@ -78,6 +89,46 @@ bool TGeraEtiquetaTesteira::aguardaTermino(int timeoutMs, QEventLoop::ProcessEve
     return true;
 }
 
+int TGeraEtiquetaTesteira::etiquetasDaBanda(const QVariant &idCarcacaPesagem, int banda)
+{
+    QMutexLocker lock(&g_jobsMutex);
+    int n = 0;
+    for (const TGeraEtiquetaTesteira *job : std::as_const(g_jobs))
+        if (daBanda(job->m_meiaCarcaca, idCarcacaPesagem, banda))
+            ++n;
+    return n;
+}
+
+int TGeraEtiquetaTesteira::cancelaEtiquetasDaBanda(const QVariant &idCarcacaPesagem, int banda)
+{
+    QMutexLocker lock(&g_jobsMutex);
+    int imprimindo = 0;
+    for (TGeraEtiquetaTesteira *job : std::as_const(g_jobs)) {
+        if (!daBanda(job->m_meiaCarcaca, idCarcacaPesagem, banda))
+            continue;
+        if (job->m_imprimindo)
+            ++imprimindo;
+        else
+            job->m_cancelado = true;
+    }
+    return imprimindo;
+}
+
+bool TGeraEtiquetaTesteira::comecaImpressao()
+{
+    QMutexLocker lock(&g_jobsMutex);
+    if (m_cancelado)
+        return false;
+    m_imprimindo = true;
+    return true;
+}
+
+bool TGeraEtiquetaTesteira::cancelado() const
+{
+    QMutexLocker lock(&g_jobsMutex);
+    return m_cancelado;
+}
+
 void TGeraEtiquetaTesteira::defineEspera(Espera f)
 {
     QMutexLocker lock(&g_esperaMutex);
@@ -111,7 +162,15 @@ TGeraEtiquetaTesteira *TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etq, boo
     // The job frees itself; deletion happens on the thread that owns the object
     // once the thread has finished.
     connect(job, &QThread::finished, job, &QObject::deleteLater);
+    // The half the label is of, fixed now: the job's own copy of the request
+    // changes as it runs.
+    if (!etq.idCarcacaPesagem.isNull())
+        job->m_meiaCarcaca = std::make_pair(db::variantToDouble(etq.idCarcacaPesagem), int(etq.banda));
     ++g_jobsAtivos;
+    {
+        QMutexLocker lock(&g_jobsMutex);
+        g_jobs.append(job);
+    }
     job->start();
     return job;
 }
@@ -143,14 +202,22 @@ TContextoCaixa TGeraEtiquetaTesteira::contextoCaixa()
 void TGeraEtiquetaTesteira::run()
 {
     std::unique_lock<TFixCriticalSection> trava(TFixCriticalSection::travaImpressora(), std::defer_lock);
-    if (!m_estado.etiqueta.usaSpoolImpressora)
-        trava.lock();
+    if (!m_estado.etiqueta.usaSpoolImpressora) {
+        while (!trava.try_lock_for(std::chrono::milliseconds(50)))
+            if (cancelado())
+                break;
+    }
     try {
+        // Cancelled while it waited for the printer, or before: nothing printed.
+        if (!m_estado.etiqueta.usaSpoolImpressora && !trava.owns_lock())
+            throw FimJobEtiqueta();
         // A connection of its own: statements of this thread never share one with
         // the screen's.
         const QString alias = QStringLiteral("EtiquetaJob_%1").arg(g_proximoJob.fetch_add(1));
         db::ThreadConnection conexaoPropria(m_estado.dataBaseNameThread, alias);
         m_estado.conexao = conexaoPropria.alias();
+        if (!comecaImpressao())
+            throw FimJobEtiqueta();
         if (!m_empresaSessao.isNull()) {
             db::Query q(m_estado.conexao);
             q.setSql(QStringLiteral("BEGIN OKTRA.PKG_OKTRA.SET_EMPRESA(:empresa); END;"));
@@ -178,6 +245,11 @@ void TGeraEtiquetaTesteira::run()
     FprocessoTerminado = true;
     if (trava.owns_lock())
         trava.unlock();
+    {
+        QMutexLocker lock(&g_jobsMutex);
+        g_jobs.removeAll(this);
+        m_imprimindo = false;
+    }
     --g_jobsAtivos;
 }
 

@@ -8,9 +8,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
+#include <QTimer>
 
 CanalHttp::CanalHttp(QNetworkAccessManager *nam, const QSslConfiguration &tls, int limiteMs)
-    : m_nam(nam), m_tls(tls), m_limiteMs(limiteMs)
+    : m_nam(nam), m_tls(tls), m_limiteMs(limiteMs),
+      m_prazoMs(qMax(InstallSettings::traceRequestDeadlineMs(), limiteMs)),
+      m_limiteBytes(InstallSettings::traceMaxAnswerBytes())
 {
 }
 
@@ -83,9 +86,15 @@ RespostaHttp CanalHttp::executa(const QByteArray &metodo, const QString &alvo, c
         base.setPort(m_ultimaUrl.port());
         url = QUrl(base.toString(QUrl::FullyEncoded) + caminho, QUrl::TolerantMode);
     }
-    if (!url.isValid() || url.host().isEmpty() ||
-        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    if (!url.isValid() || url.host().isEmpty()) {
         r.falha = QStringLiteral("Endereço do serviço inválido: %1").arg(alvo);
+        return r;
+    }
+    // The login, the password and the tokens travel in these requests: never in
+    // the clear.
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        r.falha =
+            QStringLiteral("Endereço do serviço recusado: %1 não usa HTTPS").arg(url.toString(QUrl::RemoveUserInfo));
         return r;
     }
     m_ultimaUrl = url;
@@ -98,10 +107,39 @@ RespostaHttp CanalHttp::executa(const QByteArray &metodo, const QString &alvo, c
         req.setRawHeader(h.first, h.second.isNull() ? QByteArray("") : h.second);
 
     QNetworkReply *reply = m_nam->sendCustomRequest(req, metodo, corpo);
+    // The transfer limit only measures silence: a server that trickles a byte now
+    // and then would hold the screen for ever, and one that sends without end
+    // would fill the memory. The whole request has a deadline and the answer a
+    // size limit.
+    enum class Corte { Nenhum, Prazo, Tamanho } corte = Corte::Nenhum;
+    QTimer prazo;
+    prazo.setSingleShot(true);
+    QObject::connect(&prazo, &QTimer::timeout, reply, [&corte, reply] {
+        corte = Corte::Prazo;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [&corte, reply, limite = m_limiteBytes](qint64 recebidos, qint64 total) {
+                         if (corte == Corte::Nenhum && (recebidos > limite || total > limite)) {
+                             corte = Corte::Tamanho;
+                             reply->abort();
+                         }
+                     });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        prazo.start(m_prazoMs);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    prazo.stop();
+    if (corte != Corte::Nenhum) {
+        r.tipo = RespostaHttp::Tipo::Falha;
+        r.falha = corte == Corte::Prazo
+                      ? QStringLiteral("Resposta do servidor não concluída em %1 ms").arg(m_prazoMs)
+                      : QStringLiteral("Resposta do servidor maior que o limite de %1 bytes").arg(m_limiteBytes);
+        delete reply;
+        return r;
+    }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reply->isOpen())

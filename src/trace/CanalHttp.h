@@ -26,9 +26,13 @@ struct RespostaHttp {
 // scheme, host and port of the last full URL it requested and resolves a bare
 // path against them (resource paths are stored as paths in the ERP).
 //
-// TLS peers are always verified; an installation may add its private CA through
-// the CA file setting. Every request of a channel uses the same configuration,
-// since the network manager keeps the first one it sees per host and port.
+// Only HTTPS is spoken: any other scheme is refused before a byte is sent (the
+// requests carry the service's login, password and tokens). TLS peers are always
+// verified; an installation may add its private CA through the CA file setting.
+// Besides the silence limit of the channel, a request has an overall deadline
+// and its answer a size limit ("[trace] request_deadline_ms", "max_answer_kb");
+// the deadline is never shorter than the channel's silence limit. Every request of a channel uses the
+// same configuration, since the network manager keeps the first one it sees per host and port.
 class CanalHttp
 {
 public:
@@ -52,6 +56,8 @@ private:
     QNetworkAccessManager *m_nam;
     QSslConfiguration m_tls;
     int m_limiteMs;
+    int m_prazoMs;
+    qint64 m_limiteBytes;
     QList<QPair<QByteArray, QByteArray>> m_cabecalhos;
     QUrl m_ultimaUrl;
     QString m_erroConfiguracao;

@@ -16,6 +16,7 @@
 #include "labels/TEtiqueta.h"
 #include "BalancaGenerica.h"
 
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -276,12 +277,17 @@ public:
     void le(const QString &texto) { sessao->leituraLeitor(texto); }
 
     // Labels printed for real: the station prints them, layout 1, through the
-    // real label job into the file named, and the screen is opened again.
+    // real label job into the file named (a FIFO is a device; anything else is
+    // a file on purpose), and the screen is opened again.
+    static QString porta(const QString &arquivo)
+    {
+        return QFileInfo(arquivo).isFile() || !QFileInfo::exists(arquivo) ? QStringLiteral("FILE:") + arquivo : arquivo;
+    }
     void imprimeEm(const QString &arquivo)
     {
         fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 1, "
                                "PORTA_IMPRESSAO_ETQ_ABATE = '%1', ID_LAYOUT_ETQ_ABATE = 1")
-                    .arg(arquivo));
+                    .arg(porta(arquivo)));
         abre();
         registro->setIniciaEtiqueta({});
     }

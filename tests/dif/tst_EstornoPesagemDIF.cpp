@@ -2,7 +2,8 @@
 // second half, only half, two in a row, another workstation's weighing, the
 // operator's No, a missing DIF row, a carcass weighed again after its reversal,
 // and the host database refusing each row write of a reversal in turn; a label
-// still waiting for the printer comes out with the weight that was registered.
+// still waiting for the printer comes out with the weight that was registered,
+// and one stuck behind a printer that does not answer is never printed without it.
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
 #include "RegistroDifFixture.h"
@@ -13,6 +14,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace regdif;
 
 namespace {
@@ -22,6 +30,76 @@ const QString kSemPesagem = QStringLiteral(
     "nenhuma pesagem.");
 const QString kSemDif =
     QStringLiteral("ATENÇÃO! Não foi encontrado nenhum Registro Abate D.I.F. para estorno. Por favor verifique.");
+
+// A label printer on a named pipe that answers only after a while: until then
+// nobody reads, and a job that opens the port waits there. It answers at once
+// when told; what it received is kept.
+class ImpressoraLenta
+{
+public:
+    ImpressoraLenta(const QString &fifo, int respondeAposMs)
+        : m_fifo(QFile::encodeName(fifo)), m_thread([this, respondeAposMs] { roda(respondeAposMs); })
+    {
+    }
+    ~ImpressoraLenta()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_fim = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    void responde()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_responde = true;
+        }
+        m_cv.notify_all();
+    }
+    QByteArray recebido()
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        return m_recebido;
+    }
+
+private:
+    void roda(int respondeAposMs)
+    {
+        std::unique_lock<std::mutex> l(m_mutex);
+        m_cv.wait_for(l, std::chrono::milliseconds(respondeAposMs), [this] { return m_responde || m_fim; });
+        l.unlock();
+        // Read and write ends at once: the writers' open returns, and reading
+        // never sees an end between two labels.
+        const int fd = ::open(m_fifo.constData(), O_RDWR | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        for (;;) {
+            char buf[4096];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            l.lock();
+            if (n > 0)
+                m_recebido.append(buf, n);
+            const bool fim = m_fim;
+            l.unlock();
+            if (n <= 0) {
+                if (fim)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        ::close(fd);
+    }
+
+    QByteArray m_fifo;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_responde = false;
+    bool m_fim = false;
+    QByteArray m_recebido;
+    std::thread m_thread;
+};
 
 QString filtro(int idRegistro)
 {
@@ -52,6 +130,7 @@ private slots:
     void nadaPelaMetade_data();
     void nadaPelaMetade();
     void etiquetaNaFilaSaiComOPesoRegistrado();
+    void impressoraLentaNaoImprimeBandaEstornada();
 
 private:
     // Weighs a half without an occurrence and checks it registered.
@@ -389,6 +468,49 @@ void tst_EstornoPesagemDIF::etiquetaNaFilaSaiComOPesoRegistrado()
     const QByteArray zpl = f.readAll();
     QVERIFY2(zpl.contains("127.5"), zpl.constData());
     QVERIFY2(esperou, "the reversal went on while the half's label was still waiting for the printer");
+}
+
+// The printer answers only after 20 s. A first label is at the printer (its
+// weight read); the labels of both halves of another carcass wait for it, and
+// the operator reverses the second half. The reversal gives the queued labels a
+// while, then cancels the reversed half's label instead of letting it come out
+// later with the weight gone ("0.0 KG"); the other half's label still comes out.
+// The test lets the printer answer once the reversal is done.
+void tst_EstornoPesagemDIF::impressoraLentaNaoImprimeBandaEstornada()
+{
+    Estacao &e = *m_e;
+    qputenv("PESAGEMDIF_LABELS_REVERSAL_WAIT_MS", "300");
+    auto restaura = qScopeGuard([] { qunsetenv("PESAGEMDIF_LABELS_REVERSAL_WAIT_MS"); });
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("zebra.fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ImpressoraLenta impressora(fifo, 20000);
+    e.imprimeEm(fifo);
+
+    pesa(6, QStringLiteral("A"), 130); // 127.5 net: its label waits at the printer
+    pesa(7, QStringLiteral("A"), 120); // 117.5
+    pesa(7, QStringLiteral("B"), 100); // 97.5: the last weighing
+    envelhece(6);
+    envelhece(7);
+    QCOMPARE(TGeraEtiquetaTesteira::jobsAtivos(), 3);
+    estorna();
+    QCOMPARE(e.view->mensagens.last(), QStringLiteral("Pesagem Estornada .."));
+    QCOMPARE(e.valor(QStringLiteral("SELECT PESO2 FROM OKTRA_PEC.CARCACA_PESAGEM C JOIN OKTRA_PEC.REGISTRO_ABATE R "
+                                    "ON R.ID_CARCACA_PESAGEM = C.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 1007"))
+                 .toDouble(),
+             0.0);
+    QVERIFY(impressora.recebido().isEmpty()); // still before the printer answered
+
+    impressora.responde();
+    QVERIFY(TGeraEtiquetaTesteira::aguardaTermino(30000));
+    QTRY_COMPARE(impressora.recebido().count("^XZ"), 2);
+    QTest::qWait(200); // a late label would be in the pipe by now
+    const QByteArray zpl = impressora.recebido();
+    QCOMPARE(zpl.count("^XA"), 2);
+    QVERIFY2(zpl.contains("PESO: 127.5 KG") && zpl.contains("PESO: 117.5 KG"), zpl.constData());
+    QVERIFY2(!zpl.contains("PESO: 0.0 KG") && !zpl.contains("PESO: 97.5 KG"), zpl.constData());
+    QVERIFY2(GravadorMensagens::registrosPadrao().isEmpty(),
+             qPrintable(GravadorMensagens::registrosPadrao().value(0).text));
 }
 
 #include "tst_EstornoPesagemDIF.moc"

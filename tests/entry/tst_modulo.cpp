@@ -3,6 +3,8 @@
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
 #include "entry/ModuloPesagemDIF.h"
+#include "labels/TFixCriticalSection.h"
+#include "labels/TGeraEtiquetaTesteira.h"
 #include "labels/caixa/TEtapasCaixaProducao.h"
 #include "dif/TF_PesagemDIF.h"
 #include "db/Database.h"
@@ -19,6 +21,7 @@
 #include "session/TDataModule_Library.h"
 
 #include <QApplication>
+#include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -39,6 +42,7 @@ private slots:
     void modalScreenAndClock();
     void nonModalSkipsClockAndKeepsNewest();
     void libExitClearsGlobals();
+    void libExitWaitsForARunningLabelJob();
     void ownConnectionBeforeHandOver_data();
     void ownConnectionBeforeHandOver();
     void dbSyncClosesOpenDatasets();
@@ -203,6 +207,51 @@ void TstModulo::libExitClearsGlobals()
     QVERIFY(PesquisasGlobais::F_PesquisaGlobal5.isNull());
     QVERIFY(dm.isNull()); // freed, not only forgotten
     QVERIFY(!db::Database::hasAlias("Data_Base"));
+    ModuloPesagemDIF::inicializa(); // cleanup() releases again
+}
+
+// A label job runs code of the library on its own thread: LibExit waits for it
+// however long the printer takes (here its lock is held by a printer that does
+// not answer), telling the operator what it waits for. The printer answers once
+// the notice shows.
+void TstModulo::libExitWaitsForARunningLabelJob()
+{
+    sync();
+    TFixCriticalSection &trava = TFixCriticalSection::travaImpressora();
+    trava.lock();
+    bool travada = true;
+    TGeraEtiquetaTesteira::defineEspera([](std::chrono::milliseconds) {});
+    auto restaura = qScopeGuard([&] {
+        if (travada)
+            trava.unlock();
+        TGeraEtiquetaTesteira::aguardaTermino(30000);
+        TGeraEtiquetaTesteira::defineEspera({});
+    });
+    TEtiqueta e;
+    e.qtdEtiquetas = 1;
+    e.numeroCaixa = QStringLiteral("ISENTO");
+    TGeraEtiquetaTesteira::CriarEtq(e, false);
+    QCOMPARE(TGeraEtiquetaTesteira::jobsAtivos(), 1);
+
+    QString aviso;
+    QTimer vigia;
+    vigia.setInterval(20);
+    connect(&vigia, &QTimer::timeout, &vigia, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *d = qobject_cast<QProgressDialog *>(w);
+            if (travada && d && d->objectName() == QLatin1String("dlgAguardaEtiquetas") && d->isVisible()) {
+                aviso = d->labelText();
+                trava.unlock();
+                travada = false;
+            }
+        }
+    });
+    vigia.start();
+    ModuloPesagemDIF::LibExit();
+    vigia.stop();
+    QCOMPARE(aviso, QStringLiteral("Aguardando o término da impressão de 1 etiqueta(s) antes de encerrar o módulo..."));
+    QCOMPARE(TGeraEtiquetaTesteira::jobsAtivos(), 0);
+    QVERIFY(ModuloPesagemDIF::DataModule_Library.isNull());
     ModuloPesagemDIF::inicializa(); // cleanup() releases again
 }
 

@@ -27,6 +27,27 @@ execute_process(COMMAND ${CONSOLE} --db ${WORK}/nao-existe.db -c "select 1 from 
 if(rc EQUAL 0 OR NOT err MATCHES "no host database")
   message(FATAL_ERROR "missing database not reported (${rc}): ${out} ${err}")
 endif()
+# The statements typed here reach the module's trace only when asked (--trace),
+# and then masked like the module's own: the installation's role password.
+set(trace "$ENV{PESAGEMDIF_LOG_DIR}/sql-trace.log")
+execute_process(COMMAND ${CONSOLE} --db ${db} -c "select 'sem-trace-7781' X from dual"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(texto "")
+if(EXISTS "${trace}")
+  file(READ "${trace}" texto)
+endif()
+if(NOT rc EQUAL 0 OR texto MATCHES "sem-trace-7781")
+  message(FATAL_ERROR "statement traced without --trace (${rc}): ${out} ${err}")
+endif()
+set(ENV{PESAGEMDIF_DATABASE_ROLE_PASSWORD} "Segredo-7781")
+execute_process(COMMAND ${CONSOLE} --db ${db} --trace -c "select 'com-trace-7781', 'Segredo-7781' X from dual"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+unset(ENV{PESAGEMDIF_DATABASE_ROLE_PASSWORD})
+file(READ "${trace}" texto)
+if(NOT rc EQUAL 0 OR NOT texto MATCHES "com-trace-7781" OR texto MATCHES "Segredo-7781")
+  message(FATAL_ERROR "--trace did not trace the statement, or showed the role password (${rc}): ${out} ${err}")
+endif()
+
 # The PostgreSQL host's plant database, when the cluster of scripts/pg-cluster.sh
 # runs (folder PESAGEM_PG_DIR, port PESAGEM_PG_PORT, default 5432): password from
 # its folder. When the test command declared the engine (PESAGEM_TEST_ENGINES) a
@@ -62,7 +83,7 @@ if(pg AND EXISTS "${pg}/password" AND EXISTS "${pg}/.s.PGSQL.${port}")
   if(rc EQUAL 0 OR NOT err MATCHES "cannot open host database planta")
     message(FATAL_ERROR "wrong password not reported (${rc}): ${out} ${err}")
   endif()
-  message(STATUS "pesagem-sql: 6 cases passed")
+  message(STATUS "pesagem-sql: 8 cases passed")
 else()
-  message(STATUS "pesagem-sql: 4 cases passed (PostgreSQL not declared in PESAGEM_TEST_ENGINES and no cluster)")
+  message(STATUS "pesagem-sql: 6 cases passed (PostgreSQL not declared in PESAGEM_TEST_ENGINES and no cluster)")
 endif()

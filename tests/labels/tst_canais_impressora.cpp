@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -67,24 +68,83 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(QByteArray, esperado);
         QTemporaryDir dir;
-        const QString porta = dir.filePath(QStringLiteral("LPT1"));
-        EnviaTextoImpressora(texto, porta);
+        const QString arquivo = dir.filePath(QStringLiteral("LPT1"));
+        EnviaTextoImpressora(texto, QStringLiteral("FILE:") + arquivo);
         QVERIFY(m_mensagens.isEmpty());
-        QCOMPARE(QFile::exists(porta), !esperado.isEmpty());
+        QCOMPARE(QFile::exists(arquivo), !esperado.isEmpty());
         if (esperado.isEmpty())
             return;
-        QCOMPARE(leArquivo(porta), esperado);
+        QCOMPARE(leArquivo(arquivo), esperado);
+        // Made on purpose, it is the station user's only.
+        QCOMPARE(QFile::permissions(arquivo) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         QVERIFY(m_mensagens.isEmpty());
     }
 
-    void tsprnMinusculoEhArquivoNaPastaAtual()
+    void tsprnMinusculoNaoViraArquivo()
     {
         QTemporaryDir dir;
         const QString anterior = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        EnviaTextoImpressora(QStringLiteral("^XA^XZ"), QStringLiteral("tsprn"));
+        QString erro;
+        try {
+            EnviaTextoImpressora(QStringLiteral("^XA^XZ"), QStringLiteral("tsprn"));
+        } catch (const PesagemError &e) {
+            erro = e.message();
+        }
         QDir::setCurrent(anterior);
-        QCOMPARE(leArquivo(dir.filePath(QStringLiteral("tsprn"))), QByteArray("^XA^XZ\r\n"));
+        QCOMPARE(erro, QStringLiteral("Problemas ao abrir conexão com a porta tsprn da impressora !"));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // A port from the database that names no device never makes a file, and a
+    // file it names without "FILE:" is never overwritten: the printer-missing
+    // message instead, from both channels.
+    void portaNuncaCriaNemSobrescreveArquivo_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("dispositivo ausente") << QStringLiteral("ausente");
+        QTest::newRow("arquivo comum sem FILE:") << QStringLiteral("comum");
+        QTest::newRow("pasta") << QStringLiteral("pasta");
+        QTest::newRow("FILE: sobre um link") << QStringLiteral("link");
+    }
+    void portaNuncaCriaNemSobrescreveArquivo()
+    {
+        QFETCH(QString, caso);
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("LPT1"));
+        const QString alvo = dir.filePath(QStringLiteral("alvo.txt"));
+        escreveArquivo(alvo, "ALVO");
+        QString porta = caminho;
+        if (caso == QLatin1String("comum"))
+            escreveArquivo(caminho, "ANTIGO");
+        else if (caso == QLatin1String("pasta"))
+            QVERIFY(QDir().mkpath(caminho));
+        else if (caso == QLatin1String("link")) {
+            QVERIFY(QFile::link(alvo, caminho));
+            porta = QStringLiteral("FILE:") + caminho;
+        }
+        const auto conteudo = [&caminho] { return QFileInfo(caminho).isFile() ? leArquivo(caminho) : QByteArray(); };
+        const QByteArray antes = conteudo();
+
+        QString erro;
+        try {
+            EnviaTextoImpressora(QStringLiteral("^XA^FDNOVO^FS^XZ"), porta);
+        } catch (const PesagemError &e) {
+            erro = e.message();
+        }
+        QCOMPARE(erro, QStringLiteral("Problemas ao abrir conexão com a porta ") + porta +
+                           QStringLiteral(" da impressora !"));
+
+        const QString etiqueta = dir.filePath(QStringLiteral("etiqueta_ISENTO"));
+        escreveArquivo(etiqueta, "NOVO\r\n");
+        QVERIFY(ImprimeArquivoPorta(etiqueta, porta));
+        QCOMPARE(m_mensagens.size(), 1);
+        QCOMPARE(m_mensagens[0].text,
+                 QStringLiteral("Problemas ao abrir a porta ") + porta + QStringLiteral(" da impressora !"));
+
+        QCOMPARE(QFileInfo::exists(caminho), caso != QLatin1String("ausente"));
+        QCOMPARE(conteudo(), antes);
+        QCOMPARE(leArquivo(alvo), QByteArray("ALVO"));
     }
 
     void portaQueNaoAbreDaErroDoCanal_data()
@@ -192,10 +252,10 @@ private slots:
         QTemporaryDir dir;
         const QString arquivo = dir.filePath(QStringLiteral("etiqueta_ISENTO"));
         escreveArquivo(arquivo, "AB  C\r\nDA\xc7\xc3O\r\nFIM\r\n");
-        const QString destino = porta == QLatin1String("LPT1") ? dir.filePath(porta) : porta;
+        const QString destino = porta == QLatin1String("LPT1") ? QStringLiteral("FILE:") + dir.filePath(porta) : porta;
         QCOMPARE(ImprimeArquivoPorta(arquivo, destino), falhou);
         if (!naPorta.isEmpty()) {
-            QCOMPARE(leArquivo(destino), naPorta);
+            QCOMPARE(leArquivo(dir.filePath(porta)), naPorta);
         }
         if (mensagem.isEmpty()) {
             QVERIFY(m_mensagens.isEmpty());

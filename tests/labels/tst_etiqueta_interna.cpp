@@ -82,7 +82,9 @@ class TstEtiquetaInterna : public QObject
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     }
 
-    QString porta() const { return m_tmp->filePath(QStringLiteral("LPT1")); }
+    // The printer: a file on purpose, and that file.
+    QString porta() const { return QStringLiteral("FILE:") + arquivoPorta(); }
+    QString arquivoPorta() const { return m_tmp->filePath(QStringLiteral("LPT1")); }
 
     // The request a packing screen fills for the labels packed inside a box.
     TEtiqueta pedidoInterno() const
@@ -127,7 +129,7 @@ private slots:
         TGeraEtiquetaTesteira::defineEspera([this](std::chrono::milliseconds ms) {
             QMutexLocker l(&m_mutexJob);
             m_duracoes << qint64(ms.count());
-            m_impressas << QString::fromUtf8(le(porta()));
+            m_impressas << QString::fromUtf8(le(arquivoPorta()));
         });
     }
 
@@ -279,7 +281,7 @@ private slots:
         // What was printed: one label at most, whatever the requested count.
         if (impressa.isEmpty()) {
             QCOMPARE(m_impressas, QStringList());
-            QVERIFY(!QFile::exists(porta()));
+            QVERIFY(!QFile::exists(arquivoPorta()));
         } else {
             QCOMPARE(m_impressas, QStringList{impressa + QStringLiteral("\r\n")});
         }

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -161,7 +162,9 @@ class TstEtiquetaJob : public QObject
         return TGeraEtiquetaTesteira::aguardaTermino(30000);
     }
 
-    QString porta(const QString &nome) const { return m_tmp->filePath(nome); }
+    // A port that is a file on purpose, and that file.
+    QString porta(const QString &nome) const { return QStringLiteral("FILE:") + arquivo(nome); }
+    QString arquivo(const QString &nome) const { return m_tmp->filePath(nome); }
 
     static bool travaLivre()
     {
@@ -312,6 +315,7 @@ private slots:
         QFETCH(QStringList, impressos);
         layoutModelo(901, QStringLiteral("SELECT :NUMERO_CAIXA CAIXA FROM DUAL"), QStringLiteral("<<CAIXA>>"));
         const QString saida = porta(QStringLiteral("fifo-nao"));
+        const QString arquivoSaida = arquivo(QStringLiteral("fifo-nao"));
         TEtiqueta e = pedidoDif(901, saida);
         e.numeroCaixa = numeroCaixa;
         e.qtdEtiquetas = qtd;
@@ -324,7 +328,7 @@ private slots:
         QStringList vistos;
         TGeraEtiquetaTesteira::defineEspera([&](std::chrono::milliseconds) {
             ++m_esperas;
-            vistos << QString::fromUtf8(le(saida)).trimmed();
+            vistos << QString::fromUtf8(le(arquivoSaida)).trimmed();
         });
         QVERIFY(roda(e));
         QCOMPARE(vistos, impressos);
@@ -361,7 +365,7 @@ private slots:
         e.numeroCaixa.clear();
         e.idLinhaProducao = 1;
         QVERIFY(roda(e));
-        QCOMPARE(le(porta(QStringLiteral("LPT1"))), impresso);
+        QCOMPARE(le(arquivo(QStringLiteral("LPT1"))), impresso);
     }
 
     void widgetsSoNaThreadDaUi()
@@ -445,6 +449,12 @@ private slots:
                                             << QStringLiteral("Problemas ao abrir conexão com a porta /nao/existe/LPT1 "
                                                               "da impressora !")
                                             << 20;
+        // A device path that names nothing (the printer unplugged, a typo in the
+        // parameters) never becomes a file that takes the labels: "@" names the
+        // path in the test's folder as a device, without "FILE:".
+        QTest::newRow("dispositivo ausente nao vira arquivo")
+            << 904 << QStringLiteral("SELECT 1 X FROM DUAL") << QStringLiteral("<<X>>") << QStringLiteral("@LPT1")
+            << QStringLiteral("Problemas ao abrir conexão com a porta @LPT1 da impressora !") << 20;
     }
     void falhasDoModelo()
     {
@@ -456,14 +466,17 @@ private slots:
         QFETCH(int, fonte);
         if (!sql.isNull())
             layoutModelo(layout, sql, z203);
-        const QString destino = saida.startsWith('/') ? saida : porta(saida);
+        const QString destino = saida.startsWith('/')   ? saida
+                                : saida.startsWith('@') ? arquivo(saida.mid(1))
+                                                        : porta(saida);
+        mensagem.replace(QStringLiteral("@LPT1"), arquivo(QStringLiteral("LPT1")));
         QVERIFY(roda(pedidoDif(layout, destino)));
         QCOMPARE(m_mensagens.size(), 1);
         QCOMPARE(m_mensagens[0].text, mensagem);
         QCOMPARE(m_mensagens[0].fontSize, fonte);
         QVERIFY(m_mensagens[0].somErro);
         QCOMPARE(m_esperas.load(), 0); // no confirmation for a label that did not come out
-        QVERIFY(!QFile::exists(porta(QStringLiteral("LPT1"))));
+        QVERIFY(!QFile::exists(arquivo(QStringLiteral("LPT1"))));
     }
 
     void exportacao_data()
@@ -475,7 +488,7 @@ private slots:
         QTest::newRow("registro fixo") << QStringLiteral("fixo") << QByteArray("AB  X\r\n") << QStringList() << 1;
         QTest::newRow("duas linhas juntadas em cp1252")
             << QStringLiteral("livre") << QByteArray("N\xc3O|12,50X\r\n") << QStringList() << 1;
-        QTest::newRow("sobra de arquivo renomeia")
+        QTest::newRow("sobra de arquivo nao atrapalha")
             << QStringLiteral("sobra") << QByteArray("AB  X\r\n") << QStringList() << 1;
         QTest::newRow("sem linha") << QStringLiteral("semlinha") << QByteArray()
                                    << QStringList{QStringLiteral(
@@ -548,9 +561,9 @@ private slots:
         QCOMPARE(m_mensagens.size(), mensagens.size());
         for (int i = 0; i < mensagens.size(); ++i)
             QVERIFY2(m_mensagens[i].text.startsWith(mensagens[i]), qPrintable(m_mensagens[i].text));
-        QCOMPARE(QFile::exists(porta(QStringLiteral("LPT1"))), !naPorta.isNull());
+        QCOMPARE(QFile::exists(arquivo(QStringLiteral("LPT1"))), !naPorta.isNull());
         if (!naPorta.isNull())
-            QCOMPARE(le(porta(QStringLiteral("LPT1"))), naPorta);
+            QCOMPARE(le(arquivo(QStringLiteral("LPT1"))), naPorta);
         QCOMPARE(m_esperas.load(), esperas);
         // The layout is marked as used whatever happened.
         QVERIFY(
@@ -564,6 +577,66 @@ private slots:
             QCOMPARE(le(sobra), QByteArray("SOBRA"));
         QVERIFY(!QFile::exists(m_tmp->filePath(QStringLiteral("fora/x"))));
         QVERIFY(!QDir(m_tmp->filePath(QStringLiteral("fora"))).exists());
+    }
+
+    // Two stations on one computer print export labels at the same moment, with
+    // the same temporary folder and the same box number ("ISENTO"): each gets its
+    // own label file and its own label, and nothing stays behind.
+    void duasEstacoesImprimemAoMesmoTempo()
+    {
+        const QString comum = arquivo(QStringLiteral("temp-comum"));
+        const QString sinais = arquivo(QStringLiteral("sinais"));
+        QVERIFY(QDir().mkpath(comum));
+        QVERIFY(QDir().mkpath(sinais));
+        std::vector<std::unique_ptr<QProcess>> estacoes;
+        for (int i = 1; i <= 2; ++i) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert(QStringLiteral("PESAGEM_ESTACAO"), QString::number(i));
+            e.insert(QStringLiteral("PESAGEM_TEMP_COMUM"), comum);
+            e.insert(QStringLiteral("PESAGEM_SINAIS"), sinais);
+            p->setProcessEnvironment(e);
+            p->setProcessChannelMode(QProcess::ForwardedChannels);
+            estacoes.push_back(std::move(p));
+        }
+        for (auto &p : estacoes)
+            p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("umaEstacaoImprime")});
+        // Both ready (database made, layout written): they start printing together.
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(sinais).entryList(QDir::Files).size() == 2, 120000);
+        QFile largada(QDir(sinais).filePath(QStringLiteral("ja")));
+        QVERIFY(largada.open(QIODevice::WriteOnly));
+        largada.close();
+        for (auto &p : estacoes) {
+            QVERIFY(p->waitForFinished(180000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+        QCOMPARE(QDir(comum).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // One of those stations, a process of its own.
+    void umaEstacaoImprime()
+    {
+        const QString estacao = qEnvironmentVariable("PESAGEM_ESTACAO");
+        if (estacao.isEmpty())
+            QSKIP("a station of duasEstacoesImprimemAoMesmoTempo");
+        qputenv("TMPDIR", qgetenv("PESAGEM_TEMP_COMUM"));
+        layoutExportacao(960, QStringLiteral("SELECT '%1' ESTACAO, :NUMERO_CAIXA CAIXA FROM DUAL").arg(estacao));
+        campo(61, 960, 1, 0, 61, 1, QStringLiteral("V"), 0, QStringLiteral("ESTACAO"));
+        campo(61, 960, 1, 0, 62, 2, QStringLiteral("C"), 0, QStringLiteral("-"));
+        campo(61, 960, 1, 0, 63, 3, QStringLiteral("V"), 0, QStringLiteral("CAIXA"));
+        const QByteArray esperada = estacao.toLatin1() + "-ISENTO\r\n";
+        const QDir sinais(qEnvironmentVariable("PESAGEM_SINAIS"));
+        QFile pronta(sinais.filePath(QStringLiteral("pronta-") + estacao));
+        QVERIFY(pronta.open(QIODevice::WriteOnly));
+        pronta.close();
+        QTRY_VERIFY_WITH_TIMEOUT(sinais.exists(QStringLiteral("ja")), 120000);
+        for (int i = 0; i < 40; ++i) {
+            QVERIFY(roda(pedidoDif(960, porta(QStringLiteral("LPT1")))));
+            QVERIFY2(m_mensagens.isEmpty(), qPrintable(m_mensagens.value(0).text));
+            QCOMPARE(le(arquivo(QStringLiteral("LPT1"))), esperada);
+        }
+        QCOMPARE(m_esperas.load(), 40);
     }
 
     void exportacaoPelaFila_data()
@@ -610,7 +683,7 @@ private slots:
         const int n = 4;
         layoutModelo(905, QStringLiteral("SELECT :NUMERO_CAIXA CAIXA FROM DUAL"),
                      QStringLiteral("^XA<<CAIXA>>-<<CAIXA>>-<<CAIXA>>^XZ"));
-        const QString fifo = porta(QStringLiteral("zebra.fifo"));
+        const QString fifo = arquivo(QStringLiteral("zebra.fifo"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QList<QByteArray> sessoes;
         QMutex mutexSessoes;
@@ -666,7 +739,7 @@ private slots:
     void jobDeFilaNaoEsperaATrava()
     {
         layoutModelo(906, QStringLiteral("SELECT :NUMERO_CAIXA CAIXA FROM DUAL"), QStringLiteral("<<CAIXA>>"));
-        const QString fifo = porta(QStringLiteral("parada.fifo"));
+        const QString fifo = arquivo(QStringLiteral("parada.fifo"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         // A port job that blocks on a printer nobody reads yet holds the lock.
         TEtiqueta bloqueado = pedidoDif(906, fifo);
@@ -678,7 +751,7 @@ private slots:
         spool.numeroCaixa = QStringLiteral("FILA");
         spool.usaSpoolImpressora = true;
         TGeraEtiquetaTesteira::CriarEtq(spool, false);
-        QTRY_COMPARE(le(porta(QStringLiteral("LPT2"))), QByteArray("FILA\r\n"));
+        QTRY_COMPARE(le(arquivo(QStringLiteral("LPT2"))), QByteArray("FILA\r\n"));
         QTRY_COMPARE(TGeraEtiquetaTesteira::jobsAtivos(), 1);
 
         QCOMPARE(leSessaoFifo(fifo, 30000, true), QByteArray("PORTA\r\n"));
@@ -695,7 +768,7 @@ private slots:
             TEtiqueta e = pedidoDif(908, porta(QStringLiteral("LPT%1").arg(i)));
             e.numeroCaixa = QStringLiteral("JOB%1").arg(i);
             QVERIFY(roda(e));
-            impressas << QString::fromLatin1(le(porta(QStringLiteral("LPT%1").arg(i))));
+            impressas << QString::fromLatin1(le(arquivo(QStringLiteral("LPT%1").arg(i))));
             QVERIFY2(conexoesDoJobFechadas(), qPrintable(db::connectionsWithFunctionList().join(QLatin1Char(' '))));
         }
         QCOMPARE(impressas, QStringList({"JOB0\r\n", "JOB1\r\n", "JOB2\r\n", "JOB3\r\n", "JOB4\r\n", "JOB5\r\n"}));
@@ -721,8 +794,8 @@ private slots:
         delete e;
         trava.unlock();
         QVERIFY(TGeraEtiquetaTesteira::aguardaTermino(30000));
-        QCOMPARE(le(porta(QStringLiteral("LPT1"))), QByteArray("ORIGINAL\r\n"));
-        QVERIFY(!QFile::exists(porta(QStringLiteral("OUTRA"))));
+        QCOMPARE(le(arquivo(QStringLiteral("LPT1"))), QByteArray("ORIGINAL\r\n"));
+        QVERIFY(!QFile::exists(arquivo(QStringLiteral("OUTRA"))));
     }
 };
 

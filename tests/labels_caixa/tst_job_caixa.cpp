@@ -49,7 +49,9 @@ class TstJobCaixa : public QObject
         return e;
     }
 
-    QString porta() const { return m_tmp->filePath(QStringLiteral("LPT1")); }
+    // The printer: a file on purpose, and that file.
+    QString porta() const { return QStringLiteral("FILE:") + arquivoPorta(); }
+    QString arquivoPorta() const { return m_tmp->filePath(QStringLiteral("LPT1")); }
 
     bool roda(const TEtiqueta &e)
     {
@@ -120,7 +122,7 @@ private slots:
         QCOMPARE(m_fx->count("OKTRA_PCP.LOTE_ENTRADA_LOTE_ABATE WHERE ID_LOTE_ENTRADA = 1 AND ID_LOTE_ABATE = 401 "
                              "AND QUANTIDADE_PECA = 6"),
                  1);
-        QFile f(porta());
+        QFile f(arquivoPorta());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("00000003\r\n"));
     }
@@ -143,7 +145,7 @@ private slots:
         QCOMPARE(m_fx->count("OKTRA_PCP.LOTE_ENTRADA_NAO_IMPRESSO"), 1);
         QCOMPARE(m_fx->scalar("SELECT MOTIVO FROM OKTRA_PCP.LOTE_ENTRADA_NAO_IMPRESSO").toString(),
                  QStringLiteral("03-") + m_mensagens[1].text);
-        QVERIFY(!QFile::exists(porta()));
+        QVERIFY(!QFile::exists(arquivoPorta()));
     }
 
     void pedidoIncompletoRecusado_data()
@@ -189,7 +191,7 @@ private slots:
         QCOMPARE(m_fx->count("OKTRA_PCP.PRODUCAO_AUTOMATICA"), 0);
         QCOMPARE(m_fx->count("OKTRA_PCP.SEGUNDA_VIA"), 0);
         QCOMPARE(m_fx->count("OKTRA_PCP.ITEM_TABELA_PCP WHERE SITUACAO = 'A'"), 1);
-        QVERIFY(!QFile::exists(porta()));
+        QVERIFY(!QFile::exists(arquivoPorta()));
     }
 
     void segundaVia_data()
@@ -279,7 +281,7 @@ private slots:
 
         // The label came out and what it recorded stays.
         QVERIFY2(m_mensagens.isEmpty(), qPrintable(textos().join('|')));
-        QFile f(porta());
+        QFile f(arquivoPorta());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), segundaVia ? QByteArray("REC-1101-1\r\n") : QByteArray("00000001\r\n"));
         if (segundaVia) {

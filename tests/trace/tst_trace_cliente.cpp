@@ -34,8 +34,8 @@ private slots:
     void urlEmBrancoLevantaErro();
     void urlComBrancosNoFimMantidos();
 
-    void autenticacaoEnviaCorpoExato_data();
     void autenticacaoEnviaCorpoExato();
+    void somenteHttps();
     void autenticacaoComErro_data();
     void autenticacaoComErro();
     void servidorForaDoAr();
@@ -44,6 +44,8 @@ private slots:
     void certificadoInvalidoRecusadoERegistrado_data();
     void certificadoInvalidoRecusadoERegistrado();
     void servicoLentoFalhaATentativa();
+    void servicoQueGotejaFalhaNoPrazo();
+    void respostaGrandeDemaisRecusada();
 
     void autenticacaoClassificacao_data();
     void autenticacaoClassificacao();
@@ -142,17 +144,9 @@ void TstTraceCliente::urlComBrancosNoFimMantidos()
     QCOMPARE(a.PORTA(), QStringLiteral("9443  "));
 }
 
-void TstTraceCliente::autenticacaoEnviaCorpoExato_data()
-{
-    QTest::addColumn<bool>("https");
-    QTest::newRow("http") << false;
-    QTest::newRow("https") << true;
-}
-
 void TstTraceCliente::autenticacaoEnviaCorpoExato()
 {
-    QFETCH(bool, https);
-    amb->usaHttps(https);
+    const bool https = true;
     auto c = amb->cliente();
     const QString token = c->AutenticacaoExceptionEcoTraceMETODO();
     QCOMPARE(token, amb->sim->issuedTokens().constLast());
@@ -165,6 +159,31 @@ void TstTraceCliente::autenticacaoEnviaCorpoExato()
     QCOMPARE(pedidos[0].body,
              ("{\"cnpj\":\"45987321000160\",\"email\":\"integracao@riosclaro.demo\",\"password\":\"" + kSenha + "\"}")
                  .toUtf8());
+}
+
+// The requests carry the login, the password and the tokens: a URL of any other
+// scheme is refused before a byte leaves, with the reason in the integration log.
+void TstTraceCliente::somenteHttps()
+{
+    amb->usaHttps(false); // the simulator's real plain-HTTP listener
+    const QString url = amb->sim->httpUrl();
+    auto c = amb->cliente();
+    const QString recusa =
+        QStringLiteral("Endereço do serviço recusado: %1/Ecotrace/Autenticacao não usa HTTPS").arg(url);
+    QCOMPARE(erroDe([&] { c->AutenticacaoExceptionEcoTraceMETODO(); }),
+             QStringLiteral("Autenticação falhou: ") + recusa);
+    QVERIFY(!enviaPesoResgate(*c));
+    const auto logs = amb->logs();
+    QCOMPARE(logs.size(), 3);
+    for (const auto &l : logs) {
+        QCOMPARE(l.situacao, QStringLiteral("Falha na Execução"));
+        QCOMPARE(l.mensagem, QStringLiteral("Autenticação falhou: ") + recusa);
+    }
+    // The grading channel alike.
+    auto g = amb->cliente(2);
+    QCOMPARE(erroDe([&] { g->AutenticacaoExceptionEcoTraceMETODO_IA(); }),
+             QStringLiteral("Endereço do serviço recusado: %1/auth/get-token não usa HTTPS").arg(url));
+    QCOMPARE(amb->sim->journal().size(), 0); // nothing was sent in the clear
 }
 
 void TstTraceCliente::autenticacaoComErro_data()
@@ -200,7 +219,7 @@ void TstTraceCliente::servidorForaDoAr()
     QVERIFY(livre.listen(QHostAddress::LocalHost));
     const quint16 porta = livre.serverPort();
     livre.close();
-    amb->fx.exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET URL = 'http://127.0.0.1:%1'").arg(porta));
+    amb->fx.exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET URL = 'https://127.0.0.1:%1'").arg(porta));
     auto c = amb->cliente();
     QCOMPARE(erroDe([&] { c->AutenticacaoExceptionEcoTraceMETODO(); }),
              QStringLiteral("Autenticação falhou: Socket Error - Servidor não Localizado"));
@@ -340,6 +359,38 @@ void TstTraceCliente::servicoLentoFalhaATentativa()
     QCOMPARE(amb->sim->issuedTokens().size(), antes + 2);
 }
 
+// A byte every 900 ms never lets the channel's silence limit run out: the
+// request's overall deadline ends it.
+void TstTraceCliente::servicoQueGotejaFalhaNoPrazo()
+{
+    qputenv("PESAGEMDIF_TRACE_REQUEST_DEADLINE_MS", "3000");
+    auto restaura = qScopeGuard([] { qunsetenv("PESAGEMDIF_TRACE_REQUEST_DEADLINE_MS"); });
+    amb->sim->setFault("/Ecotrace/Autenticacao", Fault::trickle(900));
+    auto c = amb->cliente(0, 2000);
+    QElapsedTimer relogio;
+    relogio.start();
+    QCOMPARE(erroDe([&] { c->AutenticacaoExceptionEcoTraceMETODO(); }),
+             QStringLiteral("Autenticação falhou: Resposta do servidor não concluída em 3000 ms"));
+    QVERIFY2(relogio.elapsed() < 10000, qPrintable(QString::number(relogio.elapsed())));
+    QCOMPARE(amb->pedidos("/Ecotrace/Autenticacao").size(), 1);
+}
+
+void TstTraceCliente::respostaGrandeDemaisRecusada()
+{
+    qputenv("PESAGEMDIF_TRACE_MAX_ANSWER_KB", "64");
+    auto restaura = qScopeGuard([] { qunsetenv("PESAGEMDIF_TRACE_MAX_ANSWER_KB"); });
+    const QByteArray enorme = "{\"token\":\"" + QByteArray(200 * 1024, 'x') + "\"}";
+    amb->sim->setFault("/Ecotrace/Autenticacao", Fault::status_(200, enorme));
+    auto c = amb->cliente();
+    QCOMPARE(erroDe([&] { c->AutenticacaoExceptionEcoTraceMETODO(); }),
+             QStringLiteral("Autenticação falhou: Resposta do servidor maior que o limite de 65536 bytes"));
+    // Just below the limit the answer is read.
+    amb->sim->setFault("/Ecotrace/Autenticacao",
+                       Fault::status_(200, "{\"token\":\"" + QByteArray(60 * 1024, 'y') + "\"}"));
+    auto c2 = amb->cliente();
+    QCOMPARE(c2->AutenticacaoExceptionEcoTraceMETODO(), QString(60 * 1024, QLatin1Char('y')));
+}
+
 void TstTraceCliente::autenticacaoClassificacao_data()
 {
     QTest::addColumn<Fault>("falha");
@@ -368,14 +419,26 @@ void TstTraceCliente::autenticacaoClassificacao()
 
 void TstTraceCliente::classificacaoUsaLinhaDoIdMasRastreabilidadeUsaEcotrace()
 {
+    // Another service of its own certificate, which the plant's CA file lists too.
+    QString erro;
+    const SelfSignedCertificate cert = SelfSignedCertificate::generate(QStringLiteral("Outro"), &erro);
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
     TraceSimulatorThread outro;
+    outro->setCertificate(cert.certificatePem, cert.keyPem);
     QVERIFY(outro.start());
+    const QString ca = amb->dir.filePath(QStringLiteral("ca-dois.pem"));
+    {
+        QFile f(ca);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(amb->sim->certificatePem() + "\n" + cert.certificatePem);
+    }
+    qputenv("PESAGEMDIF_TRACE_CA_FILE", ca.toLocal8Bit());
     outro->setGradingCredentials(kEmail, kSenha);
     outro->setOperationPath(TraceSimulator::Operation::ConsultaSequencial, "/grading/consulta-sequencial");
     outro->setGrade("123", 2, 4, "Boa");
     amb->fx.exec(QStringLiteral("INSERT INTO OKTRA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, USUARIO, SENHA, URL) "
                                 "VALUES (7, 'CLASSIFICACAO 7', '%1', '%2', '%3')")
-                     .arg(kEmail, kSenha, outro->httpUrl()));
+                     .arg(kEmail, kSenha, outro->httpsUrl()));
     amb->fx.exec("INSERT INTO OKTRA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
                  "STORED_PROCEDURE) VALUES (70, 7, 'ConsultaSequencial', ' /grading/consulta-sequencial ')");
     auto c = amb->cliente(7);

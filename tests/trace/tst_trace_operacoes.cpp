@@ -32,7 +32,6 @@ private slots:
     void init();
     void cleanupTestCase();
 
-    void pesoDeResgateEnviadoERegistrado_data();
     void pesoDeResgateEnviadoERegistrado();
     void tresTentativasTresTokensTresRegistros();
     void respostasRuinsDoServico_data();
@@ -85,17 +84,9 @@ std::unique_ptr<db::Query> TstTraceOperacoes::resgate()
     return q;
 }
 
-void TstTraceOperacoes::pesoDeResgateEnviadoERegistrado_data()
-{
-    QTest::addColumn<bool>("https");
-    QTest::newRow("http") << false;
-    QTest::newRow("https") << true;
-}
-
 void TstTraceOperacoes::pesoDeResgateEnviadoERegistrado()
 {
-    QFETCH(bool, https);
-    amb->usaHttps(https);
+    const bool https = true;
     auto c = amb->cliente();
     auto q = resgate();
     QVERIFY(c->AtualizaPesoResgateEcotraceMETODO(q.get()));

@@ -1,13 +1,20 @@
 // A SQL console on a host database, for support staff and tests. Statements are
 // written in the ERP's dialect and run through the module's own database layer
-// (same adaptation, same trace). One statement per line, or several lines ended
+// (same adaptation; the same trace when asked). One statement per line, or several lines ended
 // by a line holding only "/", as in the ERP's own console.
 //
-//   pesagem-sql --db planta.db [-c "statement"] [--company N] [--create] [--demo]
+//   pesagem-sql --db planta.db [-c "statement"] [--company N] [--create] [--demo] [--trace]
 //   pesagem-sql --driver QPSQL --host H|SOCKET-FOLDER [--port P] --user U
 //               [--password-env VAR] --dbname NAME [...]   (the PostgreSQL host)
+//
+// What is typed here may hold secrets (a password in an UPDATE): the statements
+// reach the module's statement trace only with --trace, and then with the same
+// masking as the module's own (the installation's role password). A statement
+// given with -c is visible to other users in the process list; type secrets on
+// standard input instead.
 #include "HostDb.h"
 #include "PgHostDb.h"
+#include "base/InstallSettings.h"
 #include "db/Database.h"
 #include "base/PesagemError.h"
 #include "db/Query.h"
@@ -29,6 +36,7 @@ int runStatement(const QString &sql, bool quiet = false)
         return 0;
     try {
         db::Query q("Data_Base", s);
+        q.setTraceSecret(InstallSettings::rolePassword());
         const QString first = s.section(QLatin1Char(' '), 0, 0).toUpper();
         if (first == QLatin1String("SELECT") || first == QLatin1String("WITH")) {
             q.open();
@@ -63,10 +71,11 @@ int main(int argc, char **argv)
     QString path, command, driver, passwordEnv;
     PgHostDb::Options pg;
     int company = 1;
-    bool create = false, demo = false;
+    bool create = false, demo = false, trace = false;
     const QStringList a = app.arguments();
-    const char *usage = "usage: pesagem-sql (--db PATH | --driver QPSQL --host H [--port P] --user U "
-                        "[--password-env VAR] --dbname NAME) [-c STATEMENT] [--company N] [--create|--demo]\n";
+    const char *usage =
+        "usage: pesagem-sql (--db PATH | --driver QPSQL --host H [--port P] --user U "
+        "[--password-env VAR] --dbname NAME) [-c STATEMENT] [--company N] [--create|--demo] [--trace]\n";
     for (int i = 1; i < a.size(); ++i) {
         if (a[i] == "--db" && i + 1 < a.size())
             path = a[++i];
@@ -88,6 +97,8 @@ int main(int argc, char **argv)
             company = a[++i].toInt();
         else if (a[i] == "--create")
             create = true;
+        else if (a[i] == "--trace")
+            trace = true;
         else if (a[i] == "--demo") {
             create = true;
             demo = true;
@@ -96,6 +107,8 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    if (!trace)
+        qputenv("PESAGEMDIF_LOG_SQL_TRACE", "false");
     if (!driver.isEmpty() && driver != QLatin1String("QPSQL")) {
         std::fprintf(stderr, "error: the console knows the drivers QSQLITE (--db) and QPSQL\n");
         return 2;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <memory>
 #include <utility>
 
 const QByteArray TraceSimulator::kTraceAuthPath = QByteArrayLiteral("/Ecotrace/Autenticacao");
@@ -88,6 +89,15 @@ TraceSimulator::Fault TraceSimulator::Fault::delay(int ms, int times)
     Fault f;
     f.kind = Delay;
     f.delayMs = ms;
+    f.times = times;
+    return f;
+}
+
+TraceSimulator::Fault TraceSimulator::Fault::trickle(int intervalMs, int times)
+{
+    Fault f;
+    f.kind = Trickle;
+    f.delayMs = intervalMs;
     f.times = times;
     return f;
 }
@@ -449,6 +459,27 @@ void TraceSimulator::handle(QTcpSocket *socket, const JournalEntry &req)
         });
         break;
     }
+    case Fault::Trickle: {
+        // The status line and headers at once, then the body a byte at a time:
+        // never silent for long, never done.
+        const auto [status, body] = normalAnswer(req);
+        const QByteArray out = response(status, body, "application/json; charset=utf-8");
+        const qsizetype corpo = out.indexOf("\r\n\r\n") + 4;
+        socket->write(out.left(corpo));
+        socket->flush();
+        auto *timer = new QTimer(socket);
+        auto pos = std::make_shared<qsizetype>(corpo);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, out, pos] {
+            if (*pos >= out.size() || socket->state() != QAbstractSocket::ConnectedState) {
+                timer->deleteLater();
+                return;
+            }
+            socket->write(out.mid((*pos)++, 1));
+            socket->flush();
+        });
+        timer->start(fault->delayMs);
+        break;
+    }
     case Fault::Drop:
         m_buffers.remove(socket);
         socket->abort();
@@ -463,14 +494,19 @@ void TraceSimulator::answer(QTcpSocket *socket, const JournalEntry &req)
     write(socket, status, body, "application/json; charset=utf-8");
 }
 
-void TraceSimulator::write(QTcpSocket *socket, int status, const QByteArray &body, const QByteArray &contentType)
+QByteArray TraceSimulator::response(int status, const QByteArray &body, const QByteArray &contentType)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
     out += "Content-Type: " + contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     out += "Connection: keep-alive\r\n\r\n";
     out += body;
-    socket->write(out);
+    return out;
+}
+
+void TraceSimulator::write(QTcpSocket *socket, int status, const QByteArray &body, const QByteArray &contentType)
+{
+    socket->write(response(status, body, contentType));
     socket->flush();
 }
 

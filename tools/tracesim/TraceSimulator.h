@@ -40,13 +40,14 @@ public:
     // How a path misbehaves. A fault applies to the next `times` requests on its
     // path (-1: every request) and is then forgotten.
     struct Fault {
-        enum Kind { Status, PlainText, JsonError, Delay, Drop };
+        enum Kind { Status, PlainText, JsonError, Delay, Drop, Trickle };
         Kind kind = Status;
         int status = 500;
         QByteArray body;    // Status: the body as given; PlainText: the text
         QString jsonMember; // JsonError: "error", "message" or "code"
         QString jsonText;   // JsonError: the member's text
-        int delayMs = 0;    // Delay: the normal answer comes after this
+        int delayMs = 0;    // Delay: the normal answer comes after this; Trickle: the
+                            // headers at once, then a byte of the body every delayMs
         int times = -1;
 
         static Fault status_(int status, QByteArray body, int times = -1);
@@ -54,6 +55,7 @@ public:
         static Fault jsonError(int status, QString member, QString text, int times = -1);
         static Fault delay(int ms, int times = -1);
         static Fault drop(int times = -1);
+        static Fault trickle(int intervalMs, int times = -1);
     };
 
     struct JournalEntry {
@@ -119,6 +121,7 @@ private:
     void handle(QTcpSocket *socket, const JournalEntry &req);
     void answer(QTcpSocket *socket, const JournalEntry &req);
     QPair<int, QByteArray> normalAnswer(const JournalEntry &req);
+    static QByteArray response(int status, const QByteArray &body, const QByteArray &contentType);
     static void write(QTcpSocket *socket, int status, const QByteArray &body, const QByteArray &contentType);
     bool tokenKnown(const QByteArray &token) const;
     QByteArray newToken(const char *prefix);

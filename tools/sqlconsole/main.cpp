@@ -18,10 +18,13 @@
 #include "db/Database.h"
 #include "base/PesagemError.h"
 #include "db/Query.h"
+#include "db/SqlTrace.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <QScopeGuard>
+
 #include <iostream>
 #include <string>
 
@@ -34,6 +37,9 @@ int runStatement(const QString &sql, bool quiet = false)
     const QString s = sql.trimmed();
     if (s.isEmpty())
         return 0;
+    // Each typed statement's trace entry is on disk before the next is read (the
+    // trace gathers its entries until a commit otherwise; Ctrl+C would lose them).
+    const auto writeTrace = qScopeGuard([] { db::SqlTrace::flush(); });
     try {
         db::Query q("Data_Base", s);
         q.setTraceSecret(InstallSettings::rolePassword());

@@ -24,11 +24,11 @@ DifStatements::DifStatements(const QString &database)
     : Q_SiglaTipificacao(database), Q_TipificacaoCarcaca(database), Q_QualidadeCarcaca(database), Q_MotivoDIF(database),
       Q_Ocorrencia(database), Q_Endereco(database), Q_ParametroCompraGado(database), Q_Parametro(database),
       qryTaraGrupoEspecie(database), Q_TestaMetodo(database), Q_RegistroAbate(database), Q_RegistroAbateDIF(database),
-      Q_GravaPesagem(database), Q_RegistroAbateDIFCarcaca(database), Q_GridPrincipal(database), Q_UltimoPeso(database), Q_OcorrenciaGrid(database),
-      Q_ClassifPeso(database), Q_TotalCarcaca(database), Q_Transacao(database), Q_TravaLote(database),
-      Q_TravaLoteRegistro(database), Q_ExistePesagem(database), Q_EnviaClassificacaoAbate(database),
-      Q_EnviaPesoResgate(database), m_database(database), m_arredonda5(database), m_arredonda12(database),
-      m_fatorPesagem(database)
+      Q_GravaPesagem(database), Q_RegistroAbateDIFCarcaca(database), Q_GridPrincipal(database), Q_UltimoPeso(database),
+      Q_OcorrenciaGrid(database), Q_ClassifPeso(database), Q_TotalCarcaca(database), Q_Transacao(database),
+      Q_TravaLote(database), Q_TravaLoteRegistro(database), Q_ExistePesagem(database), Q_CarcacaAtual(database),
+      Q_EnviaClassificacaoAbate(database), Q_EnviaPesoResgate(database), m_database(database), m_arredonda5(database),
+      m_arredonda12(database), m_fatorPesagem(database)
 {
     definirListas();
     definirParametros();
@@ -125,12 +125,11 @@ void DifStatements::abreRegistroAbateDIFCarcaca(double idRegistroAbate)
     Q_RegistroAbateDIFCarcaca.open();
 }
 
-void DifStatements::releRegistroAbate(double idRegistroAbate)
+void DifStatements::abreCarcacaAtual(double idRegistroAbate)
 {
-    Q_RegistroAbate.close();
-    Q_RegistroAbate.paramByName(QStringLiteral("TIPO_LEITURA")).setAsString(QStringLiteral("R"));
-    Q_RegistroAbate.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(idRegistroAbate);
-    Q_RegistroAbate.open();
+    Q_CarcacaAtual.close();
+    Q_CarcacaAtual.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(idRegistroAbate);
+    Q_CarcacaAtual.open();
 }
 
 void DifStatements::abreGravaPesagem(double idCarcacaPesagem)

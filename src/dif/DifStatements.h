@@ -84,6 +84,8 @@ public:
     db::Query Q_TravaLote;
     db::Query Q_TravaLoteRegistro; // the same, named by one of the lot's carcasses
     db::Query Q_ExistePesagem;     // QTDE: 1 when the weighing record exists
+    // The carcass's classification flags and weighing link, read under the lock.
+    db::Query Q_CarcacaAtual;
     db::Query Q_EnviaClassificacaoAbate;
     db::Query Q_EnviaPesoResgate;
 
@@ -104,8 +106,8 @@ public:
                            const QString &tipoLeitura, double idRegistroAbate);
     void abreRegistroAbateDIF(const QDate &dataAbate);
     void abreRegistroAbateDIFCarcaca(double idRegistroAbate);
-    // The carcass read again by its key (the lookup's other parameters kept).
-    void releRegistroAbate(double idRegistroAbate);
+    // The carcass's flags and weighing link as they are now (Q_CarcacaAtual).
+    void abreCarcacaAtual(double idRegistroAbate);
     // The modify statements of Q_RegistroAbate, Q_RegistroAbateDIFCarcaca and
     // Q_GravaPesagem for one half ("A" or "B"): they write that half's columns
     // and the carcass's shared ones, never the other half's, which another

@@ -155,13 +155,17 @@ void RegistroPesagemDIF::registra(double w, Entrada &entrada, bool &confirmado)
             throw PesagemError(kLoteEmUso.arg(e.message()));
         }
         // The carcass as it is now: another station may have weighed its other
-        // half since the lookup, or this half (the lookup's refusals again).
-        st.releRegistroAbate(idRegistro);
-        if (ra.isEmpty())
+        // half since the lookup (and made its weighing record), or this half
+        // (the lookup's refusals again).
+        st.abreCarcacaAtual(idRegistro);
+        db::Query &atual = st.Q_CarcacaAtual;
+        if (atual.isEmpty())
             throw PesagemError(m_s.mensagemNaoLocalizado(false));
-        const QString recusa = PesagemDifSession::recusaBandaClassificada(ra, banda);
+        const QString recusa = PesagemDifSession::recusaBandaClassificada(atual, banda);
         if (!recusa.isEmpty())
             throw PesagemError(recusa);
+        m_pesagemLigada = atual.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat();
+        atual.close();
         // Only this half's columns are written.
         st.defineBandaGravada(banda);
 
@@ -267,7 +271,7 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
     db::Query &ra = st.Q_RegistroAbate;
 
     // 8
-    const double ligada = ra.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat();
+    const double ligada = m_pesagemLigada;
     st.abreGravaPesagem(ligada);
     m_pesagemNova = gp.isEmpty();
     // A record that exists but does not read must not be started again beside
@@ -376,12 +380,12 @@ void RegistroPesagemDIF::gravaRegistroAbate(const QString &banda)
     }
     define(ra, "ULTIMO_PONTO_ATUALIZADO", QStringLiteral("DIF"));
     define(ra, "ULTIMA_BANDA_CLASSIFICADA", banda);
-    // The carcass points at its weighing record. A record started anew takes
-    // the link over only when the one it pointed at no longer exists (deleted
-    // by a reversal; gravaPesagem refuses one that exists), or the new
-    // weighing would belong to no carcass.
-    if (vazioOuZero(ra.fieldByName(col("ID_CARCACA_PESAGEM"))) || m_pesagemNova)
-        define(ra, "ID_CARCACA_PESAGEM", m_s.idCarcacaPesagem);
+    // The carcass points at its weighing record, as the lot's lock found it
+    // (the lookup's may be older). A record started anew takes the link over
+    // only when the one it pointed at no longer exists (deleted by a reversal;
+    // gravaPesagem refuses one that exists), or the new weighing would belong
+    // to no carcass.
+    define(ra, "ID_CARCACA_PESAGEM", m_s.idCarcacaPesagem);
     ra.post();
     ra.applyUpdates();
 }
@@ -423,8 +427,7 @@ void RegistroPesagemDIF::gravaOcorrencias(const QString &banda)
 void RegistroPesagemDIF::confirmaDatasets()
 {
     DifStatements &st = m_s.statements();
-    for (db::Query *q :
-         {&st.Q_RegistroAbateDIFCarcaca, &st.Q_GravaPesagem, &st.Q_RegistroAbate, &st.Q_OcorrenciaGrid})
+    for (db::Query *q : {&st.Q_RegistroAbateDIFCarcaca, &st.Q_GravaPesagem, &st.Q_RegistroAbate, &st.Q_OcorrenciaGrid})
         if (q->isOpen())
             q->commitUpdates();
 }

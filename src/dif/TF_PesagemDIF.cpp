@@ -90,9 +90,8 @@ void TF_PesagemDIF::ligaHandlers()
     liga(btnF9, &QPushButton::clicked, [this] { btnF9Click(); });
     liga(btnConfirma, &QPushButton::clicked, [this] { aposRegistro([this] { btnConfirmaClick(); }); });
     liga(btnEstornar, &QToolButton::clicked, [this] { aposRegistro([this] { m_estorno->btnEstornarClick(); }); });
-    liga(btnAdicionarOcorrencia, &QPushButton::clicked, [this] {
-        aposRegistro([this] { m_ocorrencias->btnAdicionarOcorrenciaClick(cmbBanda->currentText()); });
-    });
+    liga(btnAdicionarOcorrencia, &QPushButton::clicked,
+         [this] { aposRegistro([this] { m_ocorrencias->btnAdicionarOcorrenciaClick(cmbBanda->currentText()); }); });
     liga(cxGridDBOcorrencia, &QAbstractItemView::doubleClicked,
          [this] { aposRegistro([this] { m_ocorrencias->cxGridDBOcorrenciaCellDblClick(); }); });
     liga(dbcDestino, &TDBLookupComboBox::closeUp, [this] { dbcDestinoCloseUp(); });

@@ -76,7 +76,8 @@ void tst_TelaRegistroDIF::init()
 {
     m_db = std::make_unique<HostDbFixture>();
     prepara(*m_db);
-    m_db->exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = 'ECOTRACE'"));
+    m_db->exec(
+        QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = 'ECOTRACE'"));
     GravadorMensagens::limpa();
     MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons b) {
         return b == MessageService::Ok ? MessageService::ResultOk : MessageService::ResultYes;
@@ -89,9 +90,9 @@ void tst_TelaRegistroDIF::prepara(HostDbFixture &fx)
     // (manual reading ticked), the generic frame: STX, status, six digits with
     // one decimal, ETX. Labels to a file; no traceability service.
     fx.exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET PORTA = '%1', TIPO_LEITOR = 'L', "
-                              "CARACTER_ESTAB = 'S', POSICOES_ESTAB = 2, POSICOES_PESO = 3, TAMANHO_STRING = 6, "
-                              "NUMERO_DECIMAIS = 1, INICIO_STRING = 2, FIM_STRING = 3, INTERVALO_PESO = 1, SLEEP = 0")
-                   .arg(m_tmp.filePath(QStringLiteral("sem-balanca"))));
+                           "CARACTER_ESTAB = 'S', POSICOES_ESTAB = 2, POSICOES_PESO = 3, TAMANHO_STRING = 6, "
+                           "NUMERO_DECIMAIS = 1, INICIO_STRING = 2, FIM_STRING = 3, INTERVALO_PESO = 1, SLEEP = 0")
+                .arg(m_tmp.filePath(QStringLiteral("sem-balanca"))));
     m_etiquetas = m_tmp.filePath(QStringLiteral("etiquetas-%1.zpl").arg(QTest::currentDataTag()).replace(' ', '-'));
     QFile::remove(m_etiquetas);
     // The label printer's port exists (a device, here a file).
@@ -136,11 +137,12 @@ void tst_TelaRegistroDIF::pendura(TF_PesagemDIF &t, double bruto)
 
 QString tst_TelaRegistroDIF::bandaA(const HostDbFixture &fx, int idRegistro)
 {
-    return fx.scalar(QStringLiteral("SELECT COALESCE(CP.PESO1, -1) || '|' || COALESCE(CP.CARCACA1, -1) || '|' || "
-                                "COALESCE(D.PESO_BANDA1_SAIDA, -1) || '|' || COALESCE(R.CLASSIFICADO_DIF, 0) FROM "
-                                "OKTRA_PEC.REGISTRO_ABATE R LEFT JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
-                                "CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM LEFT JOIN OKTRA_PEC.REGISTRO_ABATE_DIF D "
-                                "ON D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = %1")
+    return fx
+        .scalar(QStringLiteral("SELECT COALESCE(CP.PESO1, -1) || '|' || COALESCE(CP.CARCACA1, -1) || '|' || "
+                               "COALESCE(D.PESO_BANDA1_SAIDA, -1) || '|' || COALESCE(R.CLASSIFICADO_DIF, 0) FROM "
+                               "OKTRA_PEC.REGISTRO_ABATE R LEFT JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
+                               "CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM LEFT JOIN OKTRA_PEC.REGISTRO_ABATE_DIF D "
+                               "ON D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = %1")
                     .arg(idRegistro))
         .toString();
 }
@@ -180,8 +182,8 @@ void tst_TelaRegistroDIF::crachaDigitadoEAcao()
         db::Query &destinos = t->statements().Q_SiglaTipificacao;
         int linha = -1;
         for (int i = 0; i < destinos.recordCount() && linha < 0; ++i)
-            if (db::variantToDouble(destinos.valueAt(i, int(destinos.fieldNames().indexOf(
-                                                              QStringLiteral("PESAGEM_CARCACA_DIF"))))) == 1)
+            if (db::variantToDouble(destinos.valueAt(
+                    i, int(destinos.fieldNames().indexOf(QStringLiteral("PESAGEM_CARCACA_DIF"))))) == 1)
                 linha = i;
         QVERIFY(linha >= 0);
         t->dbcDestino->setFocus();
@@ -209,7 +211,8 @@ void tst_TelaRegistroDIF::crachaDigitadoEAcao()
         pendura(*t, 131.0);
     }
     QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
-    QVERIFY2(t->lblMensagem->text().trimmed().endsWith(kAguardandoCracha.trimmed()), qPrintable(t->lblMensagem->text()));
+    QVERIFY2(t->lblMensagem->text().trimmed().endsWith(kAguardandoCracha.trimmed()),
+             qPrintable(t->lblMensagem->text()));
     QCOMPARE(bandaA(*m_db, 1007), antes);
     QCOMPARE(bandaA(*m_db, 1008), semPeso ? QStringLiteral("0|2|0|1") : QStringLiteral("128.5|2|128.5|1"));
 }
@@ -263,8 +266,7 @@ void tst_TelaRegistroDIF::estornoDuranteAPausa()
     pendura(*t, 111.0);
     QVERIFY(durante);
     QTRY_VERIFY_WITH_TIMEOUT(perguntou, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(t->lblMensagem->text().trimmed().endsWith(QStringLiteral("Pesagem Estornada ..")),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(t->lblMensagem->text().trimmed().endsWith(QStringLiteral("Pesagem Estornada ..")), 10000);
     QVERIFY2(GravadorMensagens::registros().size() == 1, qPrintable(GravadorMensagens::registros().last().text));
     QCOMPARE(topoNaPergunta, QStringLiteral("7B"));
 

@@ -126,23 +126,35 @@ int estacao(const QStringList &a)
         HostDbFixture fx(engine, argumento(a, "--banco"), QStringLiteral("Data_Base"));
         Estacao e(&fx, false, nome);
         e.registro->setEsperaMs(kEsperaMs);
-        std::printf("pronto\n");
-        std::fflush(stdout);
-        QElapsedTimer espera;
-        espera.start();
-        while (!QFile::exists(inicioArquivo)) {
-            if (espera.elapsed() > 60000)
-                throw std::runtime_error("no start signal");
-            QThread::msleep(5);
-        }
+        // Says what it did and waits for the test's go-ahead (a file).
+        auto sinal = [](const char *feito, const QString &arquivo) {
+            std::printf("%s\n", feito);
+            std::fflush(stdout);
+            QElapsedTimer espera;
+            espera.start();
+            while (!QFile::exists(arquivo)) {
+                if (espera.elapsed() > 300000)
+                    throw std::runtime_error("no signal from the test");
+                QThread::msleep(5);
+            }
+        };
+        sinal("pronto", inicioArquivo);
         auto erro = [&](const QString &oque) {
             std::printf("erro %s %s: %s | %s\n", qPrintable(nome), qPrintable(oque),
                         qPrintable(textosMensagens().join(QLatin1Char(' '))),
                         qPrintable(e.view->mensagens.join(QLatin1Char(' '))));
             return 1;
         };
-        const qint64 inicio = QDateTime::currentMSecsSinceEpoch();
+        // A reversal takes the station's latest weighing by whole seconds (the
+        // moments a weighing keeps): the half it reverts is weighed a second
+        // after the others, outside the time measured.
+        const bool estorno = a.contains(QStringLiteral("--estorno"));
+        qint64 inicio = QDateTime::currentMSecsSinceEpoch(), fim = 0;
         for (const Metade &m : pesagens) {
+            if (estorno && &m == &pesagens.last()) {
+                fim = QDateTime::currentMSecsSinceEpoch();
+                QThread::msleep(1100);
+            }
             GravadorMensagens::limpa();
             e.view->mensagens.clear();
             e.view->errosMensagem.clear();
@@ -152,15 +164,21 @@ int estacao(const QStringList &a)
                 !e.view->mensagens.contains(QStringLiteral("Aguardando Leitura Crachá.. ")))
                 return erro(cracha(m.carcaca, m.banda));
         }
-        const qint64 fim = QDateTime::currentMSecsSinceEpoch();
-        if (a.contains(QStringLiteral("--estorno"))) {
+        if (!estorno)
+            fim = QDateTime::currentMSecsSinceEpoch();
+        if (estorno) {
+            // The reversals once every station has weighed: a half reverted
+            // lowers the lot's count, and a half weighed after it would take the
+            // number of the lot's last half again (the numbering rule).
+            sinal("pesou", inicioArquivo + QStringLiteral(".estorno"));
             GravadorMensagens::limpa();
             e.estorno->btnEstornarClick();
-            if (!textosMensagens().isEmpty() ||
+            // Only its question was asked.
+            if (textosMensagens() != QStringList{QStringLiteral("Deseja estornar a ultima pesagem?")} ||
                 e.view->mensagens.value(e.view->mensagens.size() - 1) != QLatin1String("Pesagem Estornada .."))
                 return erro(QStringLiteral("estorno"));
         }
-        std::printf("ok %d %lld %lld\n", int(pesagens.size()), inicio, fim);
+        std::printf("ok %d %lld %lld\n", int(pesagens.size()) - (estorno ? 1 : 0), inicio, fim);
         return 0;
     } catch (const std::exception &ex) {
         std::printf("erro %s\n", ex.what());
@@ -186,7 +204,7 @@ private slots:
 // accepted, registers completely once the lot is free.
 void tst_VariasEstacoes::loteTravadoAlemDoLimite()
 {
-    HostDbFixture fx(true, QStringLiteral("Planta"));
+    HostDbFixture fx;
     Estacao e(&fx, false, QStringLiteral("ESTACAO-DEMO"));
     const bool pg = fx.engine() == HostEngine::Postgres;
     fx.exec(pg ? QStringLiteral("SET lock_timeout = '300ms'") : QStringLiteral("PRAGMA busy_timeout = 300"));
@@ -204,8 +222,8 @@ void tst_VariasEstacoes::loteTravadoAlemDoLimite()
         e.pesa(cracha(7, QStringLiteral("A")), 130);
         const QStringList textos = textosMensagens();
         QCOMPARE(textos.size(), 1);
-        QVERIFY2(textos.first().startsWith(QLatin1String("O lote está em uso por outra estação e a pesagem não foi "
-                                                         "registrada. Pese a banda novamente.")),
+        QVERIFY2(textos.first().startsWith(QStringLiteral("O lote está em uso por outra estação e a pesagem não foi "
+                                                          "registrada. Pese a banda novamente.")),
                  qPrintable(textos.first()));
         QCOMPARE(e.view->mensagens.last(), QStringLiteral("Erro ao Registrar Pesagem"));
         QCOMPARE(e.estado(QStringLiteral("ID_REGISTRO_ABATE = 1007")), antes);
@@ -236,8 +254,7 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo_data()
         QTest::addRow("%s: 1 station", qPrintable(nome)) << 1 << 6 << false;
         QTest::addRow("%s: 2 stations", qPrintable(nome)) << 2 << 6 << false;
         QTest::addRow("%s: 4 stations, 50 halves each", qPrintable(nome)) << 4 << 25 << false;
-        QTest::addRow("%s: 2 stations weigh halves A and B of the same carcasses", qPrintable(nome))
-            << 2 << 12 << true;
+        QTest::addRow("%s: 2 stations weigh halves A and B of the same carcasses", qPrintable(nome)) << 2 << 12 << true;
     }
 }
 
@@ -272,12 +289,13 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
     const int carcacas = compartilhadas ? carcacasPorEstacao : estacoes * carcacasPorEstacao;
     const int ultima = kPrimeiraCarcaca + carcacas - 1;
     for (int n = kPrimeiraCarcaca; n <= ultima; ++n)
-        copiaLinha(fx, QStringLiteral("OKTRA_PEC.REGISTRO_ABATE"), QStringLiteral("ID_REGISTRO_ABATE"), 1001,
-                   {{QStringLiteral("ID_REGISTRO_ABATE"), idRegistro(n)},
-                    {QStringLiteral("CRACHA"), QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'))},
-                    {QStringLiteral("SEQUENCIA_ABATE"), n},
-                    {QStringLiteral("NUMERO_BRINCO"), QStringLiteral("1055%1").arg(2230000 + n, 11, 10, QLatin1Char('0'))},
-                    {QStringLiteral("TAG_RFID"), QStringLiteral("982 %1").arg(92000000 + n, 12, 10, QLatin1Char('0'))}});
+        copiaLinha(
+            fx, QStringLiteral("OKTRA_PEC.REGISTRO_ABATE"), QStringLiteral("ID_REGISTRO_ABATE"), 1001,
+            {{QStringLiteral("ID_REGISTRO_ABATE"), idRegistro(n)},
+             {QStringLiteral("CRACHA"), QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'))},
+             {QStringLiteral("SEQUENCIA_ABATE"), n},
+             {QStringLiteral("NUMERO_BRINCO"), QStringLiteral("1055%1").arg(2230000 + n, 11, 10, QLatin1Char('0'))},
+             {QStringLiteral("TAG_RFID"), QStringLiteral("982 %1").arg(92000000 + n, 12, 10, QLatin1Char('0'))}});
 
     // Who weighs what: carcass by carcass in turn among the stations, both
     // halves; or, shared, station 1 the halves A and station 2 the halves B.
@@ -300,16 +318,11 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
     QList<QProcess *> processos;
     for (int k = 1; k <= estacoes; ++k) {
         auto *p = new QProcess(this);
-        QStringList args{QStringLiteral("--estacao"),
-                         nomeEstacao(k),
-                         QStringLiteral("--engine"),
-                         HostDbFixture::engineName(fx.engine()),
-                         QStringLiteral("--banco"),
-                         fx.path(),
-                         QStringLiteral("--pesagens"),
-                         texto(pesagens[k - 1]),
-                         QStringLiteral("--inicio"),
-                         inicioArquivo};
+        QStringList args{QStringLiteral("--estacao"),  nomeEstacao(k),
+                         QStringLiteral("--engine"),   HostDbFixture::engineName(fx.engine()),
+                         QStringLiteral("--banco"),    fx.path(),
+                         QStringLiteral("--pesagens"), texto(pesagens[k - 1]),
+                         QStringLiteral("--inicio"),   inicioArquivo};
         if (estorno)
             args << QStringLiteral("--estorno");
         p->start(QCoreApplication::applicationFilePath(), args);
@@ -319,19 +332,30 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
     // plant take turns. The row's limit is well above that, for a loaded machine.
     const int metadesTotal = 2 * carcacas;
     QDeadlineTimer limite(45000 + metadesTotal * 750);
+    // Every station has said it, then the file goes ahead.
+    auto todasDisseram = [&](const char *feito, const QString &arquivo) {
+        for (QProcess *p : processos) {
+            while (!p->canReadLine() && p->state() != QProcess::NotRunning && !limite.hasExpired())
+                p->waitForReadyRead(100);
+            const QString linha = QString::fromUtf8(p->readLine()).trimmed();
+            if (linha != QLatin1String(feito))
+                return linha + QString::fromUtf8(p->readAll() + p->readAllStandardError());
+        }
+        QFile f(arquivo);
+        f.open(QIODevice::WriteOnly);
+        f.close();
+        return QString();
+    };
     // All of them start weighing at the same moment, once each is ready.
-    for (QProcess *p : processos) {
-        while (!p->canReadLine() && p->state() != QProcess::NotRunning && !limite.hasExpired())
-            p->waitForReadyRead(100);
-        const QString linha = QString::fromUtf8(p->readLine()).trimmed();
-        QVERIFY2(linha == QLatin1String("pronto"),
-                 qPrintable(linha + QString::fromUtf8(p->readAll() + p->readAllStandardError())));
+    QString falha = todasDisseram("pronto", inicioArquivo);
+    QVERIFY2(falha.isEmpty(), qPrintable(falha));
+    if (estorno) {
+        falha = todasDisseram("pesou", inicioArquivo + QStringLiteral(".estorno"));
+        QVERIFY2(falha.isEmpty(), qPrintable(falha));
     }
-    QFile inicioSinal(inicioArquivo);
-    QVERIFY(inicioSinal.open(QIODevice::WriteOnly));
-    inicioSinal.close();
 
     qint64 inicio = std::numeric_limits<qint64>::max(), fim = 0;
+    int cronometradas = 0;
     for (QProcess *p : processos) {
         QVERIFY2(p->waitForFinished(int(qMax<qint64>(1, limite.remainingTime()))), "a station did not finish in time");
         const QString saida = QString::fromUtf8(p->readAll());
@@ -339,6 +363,7 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
         QVERIFY2(p->exitCode() == 0 && ultimaLinha.startsWith(QLatin1String("ok ")),
                  qPrintable(saida + QString::fromUtf8(p->readAllStandardError())));
         const QStringList campos = ultimaLinha.split(QLatin1Char(' '));
+        cronometradas += campos[1].toInt();
         inicio = qMin(inicio, campos[2].toLongLong());
         fim = qMax(fim, campos[3].toLongLong());
     }
@@ -357,17 +382,17 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
     for (int n = kPrimeiraCarcaca; n <= ultima; ++n) {
         const QString id = QString::number(idRegistro(n), 'f', 0);
         QSqlQuery q(fx.db());
-        QVERIFY2(q.exec(QStringLiteral(
-                            "SELECT CP.PESO1, CP.PESO2, CP.NOME_TERMINAL, RA.CLASSIFICADO, RA.CLASSIFICADO_DIF, "
-                            "RA.CLASSIFICADO_BANDA_B, RA.CLASSIFICADO_DIF_BANDA_B, "
-                            "CASE WHEN RA.DATA_PESAGEM_BANDA_A IS NULL THEN 0 ELSE 1 END, "
-                            "CASE WHEN RA.DATA_PESAGEM_BANDA_B IS NULL THEN 0 ELSE 1 END, "
-                            "CASE WHEN RA.DATA_CLASSIFICACAO IS NULL THEN 0 ELSE 1 END, "
-                            "CASE WHEN RA.DATA_CLASS_BANDA_B IS NULL THEN 0 ELSE 1 END "
-                            "FROM OKTRA_PEC.REGISTRO_ABATE RA LEFT JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
-                            "CP.ID_CARCACA_PESAGEM = RA.ID_CARCACA_PESAGEM WHERE RA.ID_REGISTRO_ABATE = %1")
-                            .arg(id)),
-                 qPrintable(q.lastError().text()));
+        QVERIFY2(
+            q.exec(QStringLiteral("SELECT CP.PESO1, CP.PESO2, CP.NOME_TERMINAL, RA.CLASSIFICADO, RA.CLASSIFICADO_DIF, "
+                                  "RA.CLASSIFICADO_BANDA_B, RA.CLASSIFICADO_DIF_BANDA_B, "
+                                  "CASE WHEN RA.DATA_PESAGEM_BANDA_A IS NULL THEN 0 ELSE 1 END, "
+                                  "CASE WHEN RA.DATA_PESAGEM_BANDA_B IS NULL THEN 0 ELSE 1 END, "
+                                  "CASE WHEN RA.DATA_CLASSIFICACAO IS NULL THEN 0 ELSE 1 END, "
+                                  "CASE WHEN RA.DATA_CLASS_BANDA_B IS NULL THEN 0 ELSE 1 END "
+                                  "FROM OKTRA_PEC.REGISTRO_ABATE RA LEFT JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
+                                  "CP.ID_CARCACA_PESAGEM = RA.ID_CARCACA_PESAGEM WHERE RA.ID_REGISTRO_ABATE = %1")
+                       .arg(id)),
+            qPrintable(q.lastError().text()));
         QVERIFY(q.next());
         const bool estornadaA = estornadas.contains(QStringLiteral("%1:A").arg(n));
         const bool estornadaB = estornadas.contains(QStringLiteral("%1:B").arg(n));
@@ -398,8 +423,10 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
         const QList<double> umaBanda{1, 1, 1, 1};
         const QList<double> estornadaAFica{0, 0, 0, 1}; // DATA_CLASSIFICACAO stays
         const QList<double> estornadaBFica{0, 0, 0, 0};
-        QVERIFY2(flagsA == (estornadaA ? estornadaAFica : umaBanda), qPrintable(onde + QStringLiteral(": half A flags")));
-        QVERIFY2(flagsB == (estornadaB ? estornadaBFica : umaBanda), qPrintable(onde + QStringLiteral(": half B flags")));
+        QVERIFY2(flagsA == (estornadaA ? estornadaAFica : umaBanda),
+                 qPrintable(onde + QStringLiteral(": half A flags")));
+        QVERIFY2(flagsB == (estornadaB ? estornadaBFica : umaBanda),
+                 qPrintable(onde + QStringLiteral(": half B flags")));
         metadesFicaram += (estornadaA ? 0 : 1) + (estornadaB ? 0 : 1);
 
         QSqlQuery d(fx.db());
@@ -417,9 +444,10 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
         QCOMPARE(linhas, estornadaA && estornadaB ? 0 : 1);
     }
     // No weighing record left without its carcass (a half's weight in an orphan).
-    QCOMPARE(fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM CP WHERE NOT EXISTS (SELECT 1 FROM "
-                                     "OKTRA_PEC.REGISTRO_ABATE RA WHERE RA.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM)")),
-             0);
+    QCOMPARE(
+        fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM CP WHERE NOT EXISTS (SELECT 1 FROM "
+                                "OKTRA_PEC.REGISTRO_ABATE RA WHERE RA.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM)")),
+        0);
 
     // Half numbers: each given once in the lot, numbered 1 to the halves weighed.
     QSqlQuery nq(fx.db());
@@ -435,8 +463,9 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
     const double segundos = qMax<qint64>(1, fim - inicio) / 1000.0;
     std::printf("estacoes: %s %d stations%s, %d halves in %.2f s = %.2f halves/s (pause %d ms), %d half numbers "
                 "given twice or more\n",
-                qPrintable(HostDbFixture::engineName(fx.engine())), estacoes, compartilhadas ? " sharing carcasses" : "",
-                metadesTotal, segundos, metadesTotal / segundos, kEsperaMs, int(repetidos.size()));
+                qPrintable(HostDbFixture::engineName(fx.engine())), estacoes,
+                compartilhadas ? " sharing carcasses" : "", cronometradas, segundos, cronometradas / segundos,
+                kEsperaMs, int(repetidos.size()));
     std::fflush(stdout);
     QVERIFY2(repetidos.isEmpty(), qPrintable(QStringLiteral("half numbers given twice: ") + repetidos.join(", ")));
     QCOMPARE(int(numeros.size()), metadesFicaram);

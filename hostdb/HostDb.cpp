@@ -160,11 +160,24 @@ void HostDb::registerFunctions(sqlite3 *db, const QString &user)
     erp::registerSessionObjects(db, user);
 }
 
+// A station that finds the database locked (another one registering) tries
+// again every 2 ms, for up to 30 s. SQLite's own wait backs off to 100 ms
+// between tries, so the lock went to the station that asked last and one that
+// had waited longest could wait past any time-out; tried equally often, the
+// waiting stations get it in turn.
+static int esperaBloqueio(void *, int tentativas)
+{
+    if (tentativas >= 15000)
+        return 0;
+    sqlite3_sleep(2);
+    return 1;
+}
+
 void HostDb::prepare(QSqlDatabase &db)
 {
     sqlite3 *h = handleOf(db);
     const QString mainPath = db.databaseName();
-    sqlite3_busy_timeout(h, 10000);
+    sqlite3_busy_handler(h, &esperaBloqueio, nullptr);
     // A commit is on disk when COMMIT returns (FULL syncs the write-ahead log at
     // every commit): a label is printed only for a weighing a power cut keeps.
     execOrThrow(h, QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("WAL"));

@@ -74,6 +74,32 @@ QString trimmedStatement(const QString &s)
     return r.trimmed();
 }
 
+// Rewrite 11: the statement without its trailing "FOR UPDATE ..." clause, at
+// parenthesis depth 0 of a SELECT (or WITH) statement; unchanged otherwise.
+QList<SqlToken> withoutRowLock(const QList<SqlToken> &t)
+{
+    const int first = skipSpace(t, 0);
+    if (first >= t.size() || !(isWord(t[first], "SELECT") || isWord(t[first], "WITH")))
+        return t;
+    int depth = 0;
+    for (int i = first; i < t.size(); ++i) {
+        if (t[i].kind == SqlToken::Symbol && t[i].text == QLatin1String("("))
+            ++depth;
+        else if (t[i].kind == SqlToken::Symbol && t[i].text == QLatin1String(")"))
+            --depth;
+        else if (depth == 0 && isWord(t[i], "FOR")) {
+            const int j = skipSpace(t, i + 1);
+            if (j < t.size() && isWord(t[j], "UPDATE")) {
+                int end = i;
+                while (end > 0 && t[end - 1].kind == SqlToken::Space)
+                    --end;
+                return t.mid(0, end);
+            }
+        }
+    }
+    return t;
+}
+
 } // namespace
 
 QString OracleRewrite::registryName(const QString &dotted)
@@ -153,6 +179,8 @@ static QString adaptSingle(const QString &stmt, const QSet<QString> &functions, 
         if (j < t.size() && t[j].kind == SqlToken::Word && !isWord(t[j], "FROM"))
             t.insert(j, SqlToken{SqlToken::Word, QStringLiteral("FROM ")});
     }
+    if (to.dropRowLock)
+        t = withoutRowLock(t);
     QString text = joinTokens(t);
     // SET ROLE r IDENTIFIED BY p: the stand-in checks the role's password.
     if (first < t.size() && isWord(t[first], "SET")) {

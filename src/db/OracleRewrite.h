@@ -24,6 +24,10 @@ namespace db {
 //  8. "a / b" becomes "a * 1.0 / b": Oracle divides in decimal.
 //  9. The pseudo-column USER becomes the host's session user.
 // 10. A built-in function the host has under another name takes that name.
+// 11. "SELECT ... FOR UPDATE [OF ...] [NOWAIT | WAIT n | SKIP LOCKED]" loses its
+//     locking clause on a host without row locks (SQLite): the database layer
+//     begins the write transaction for the statement (it is not a plain read),
+//     which locks every schema file of the host at once.
 class OracleRewrite
 {
 public:
@@ -37,6 +41,8 @@ public:
         QString sessionUser; // an expression
         // Built-in functions the host has under another name (capitals -> name).
         QHash<QString, QString> builtins = {};
+        // The host has no row locks: rewrite 11.
+        bool dropRowLock = false;
     };
 
     // functions: the host's routines, named as registryName() gives them.

@@ -18,6 +18,8 @@ const OracleRewrite::Targets &targets()
         },
         QStringLiteral("HOSTDB_SET_ROLE"),
         QStringLiteral("HOSTDB_SESSION_USER()"),
+        {},
+        true, // no row locks: the write transaction locks the whole host
     };
     return t;
 }

@@ -24,21 +24,24 @@ DifStatements::DifStatements(const QString &database)
     : Q_SiglaTipificacao(database), Q_TipificacaoCarcaca(database), Q_QualidadeCarcaca(database), Q_MotivoDIF(database),
       Q_Ocorrencia(database), Q_Endereco(database), Q_ParametroCompraGado(database), Q_Parametro(database),
       qryTaraGrupoEspecie(database), Q_TestaMetodo(database), Q_RegistroAbate(database), Q_RegistroAbateDIF(database),
-      Q_GravaPesagem(database), Q_GridPrincipal(database), Q_UltimoPeso(database), Q_OcorrenciaGrid(database),
-      Q_ClassifPeso(database), Q_TotalCarcaca(database), Q_Transacao(database), Q_EnviaClassificacaoAbate(database),
-      Q_EnviaPesoResgate(database), m_database(database), m_arredonda5(database), m_arredonda12(database),
-      m_fatorPesagem(database)
+      Q_GravaPesagem(database), Q_RegistroAbateDIFCarcaca(database), Q_GridPrincipal(database), Q_UltimoPeso(database),
+      Q_OcorrenciaGrid(database), Q_ClassifPeso(database), Q_TotalCarcaca(database), Q_Transacao(database),
+      Q_TravaLote(database), Q_TravaLoteRegistro(database), Q_ExistePesagem(database), Q_CarcacaAtual(database),
+      Q_EnviaClassificacaoAbate(database), Q_EnviaPesoResgate(database), m_database(database), m_arredonda5(database),
+      m_arredonda12(database), m_fatorPesagem(database)
 {
     definirListas();
     definirParametros();
     definirRegistroAbate();
     definirRegistroAbateDIF();
+    definirRegistroAbateDIFCarcaca();
     definirGravaPesagem();
     definirGridPrincipal();
     definirUltimoPeso();
     definirOcorrenciaGrid();
     definirClassificacao();
     definirRastreabilidade();
+    definirTravas();
     Q_Transacao.setSql(QStringLiteral("SELECT 1 FROM DUAL"));
     m_arredonda5.setSql(sqlArredondaPeso(5));
     m_arredonda12.setSql(sqlArredondaPeso(1));
@@ -115,6 +118,20 @@ void DifStatements::abreRegistroAbateDIF(const QDate &dataAbate)
     Q_RegistroAbateDIF.open();
 }
 
+void DifStatements::abreRegistroAbateDIFCarcaca(double idRegistroAbate)
+{
+    Q_RegistroAbateDIFCarcaca.close();
+    Q_RegistroAbateDIFCarcaca.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(idRegistroAbate);
+    Q_RegistroAbateDIFCarcaca.open();
+}
+
+void DifStatements::abreCarcacaAtual(double idRegistroAbate)
+{
+    Q_CarcacaAtual.close();
+    Q_CarcacaAtual.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(idRegistroAbate);
+    Q_CarcacaAtual.open();
+}
+
 void DifStatements::abreGravaPesagem(double idCarcacaPesagem)
 {
     Q_GravaPesagem.close();
@@ -165,6 +182,32 @@ void DifStatements::abreTotalCarcaca(double idLote)
 void DifStatements::abreTransacao()
 {
     reabrir(Q_Transacao);
+}
+
+void DifStatements::travaLote(double idLoteAbate)
+{
+    Q_TravaLote.close();
+    Q_TravaLote.paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsFloat(idLoteAbate);
+    Q_TravaLote.open();
+    Q_TravaLote.close();
+}
+
+void DifStatements::travaLoteDoRegistro(double idRegistroAbate)
+{
+    Q_TravaLoteRegistro.close();
+    Q_TravaLoteRegistro.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(idRegistroAbate);
+    Q_TravaLoteRegistro.open();
+    Q_TravaLoteRegistro.close();
+}
+
+bool DifStatements::existePesagem(double idCarcacaPesagem)
+{
+    Q_ExistePesagem.close();
+    Q_ExistePesagem.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idCarcacaPesagem);
+    Q_ExistePesagem.open();
+    const bool existe = !Q_ExistePesagem.isEmpty() && Q_ExistePesagem.fieldByName(QStringLiteral("QTDE")).asFloat() > 0;
+    Q_ExistePesagem.close();
+    return existe;
 }
 
 void DifStatements::abreEnviaClassificacaoAbate(int banda, bool dif, double idLoteAbate, double idRegistroAbate)

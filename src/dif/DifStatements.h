@@ -66,6 +66,9 @@ public:
     db::Query Q_RegistroAbate;
     db::Query Q_RegistroAbateDIF;
     db::Query Q_GravaPesagem;
+    // The carcass's DIF row alone (the registration's own, read under the
+    // lot's lock; same columns and statements as Q_RegistroAbateDIF).
+    db::Query Q_RegistroAbateDIFCarcaca;
 
     // ---- Day grid, last weighing, occurrences, class, lot count ---------------
     db::Query Q_GridPrincipal;
@@ -74,8 +77,15 @@ public:
     db::Query Q_ClassifPeso;
     db::Query Q_TotalCarcaca;
 
-    // ---- Transaction handle and traceability sets -----------------------------
+    // ---- Transaction handle, the lot's lock and traceability sets ---------------
     db::Query Q_Transacao; // "SELECT 1 FROM DUAL"
+    // The lot's row, locked to the end of the transaction ("FOR UPDATE"):
+    // registrations and reversals of one lot run one at a time, at every station.
+    db::Query Q_TravaLote;
+    db::Query Q_TravaLoteRegistro; // the same, named by one of the lot's carcasses
+    db::Query Q_ExistePesagem;     // QTDE: 1 when the weighing record exists
+    // The carcass's classification flags and weighing link, read under the lock.
+    db::Query Q_CarcacaAtual;
     db::Query Q_EnviaClassificacaoAbate;
     db::Query Q_EnviaPesoResgate;
 
@@ -95,6 +105,14 @@ public:
     void abreRegistroAbate(const QString &banda, double codigoEmpresa, const QDate &dataAbate, const QString &cracha,
                            const QString &tipoLeitura, double idRegistroAbate);
     void abreRegistroAbateDIF(const QDate &dataAbate);
+    void abreRegistroAbateDIFCarcaca(double idRegistroAbate);
+    // The carcass's flags and weighing link as they are now (Q_CarcacaAtual).
+    void abreCarcacaAtual(double idRegistroAbate);
+    // The modify statements of Q_RegistroAbate, Q_RegistroAbateDIFCarcaca and
+    // Q_GravaPesagem for one half ("A" or "B"): they write that half's columns
+    // and the carcass's shared ones, never the other half's, which another
+    // station may have weighed meanwhile.
+    void defineBandaGravada(const QString &banda);
     void abreGravaPesagem(double idCarcacaPesagem);
     // Also sets the display format of "Total", "Peso" and PESO2.
     void abreGridPrincipal(const QDate &dataAbate, const QString &nomeTerminal);
@@ -105,6 +123,12 @@ public:
     // QTDE: halves weighed in the lot (null when none).
     void abreTotalCarcaca(double idLote);
     void abreTransacao();
+    // Lock the lot's row (on SQLite: the write transaction begins) and hold it to
+    // the commit or rollback of the open transaction. Waits for a station that
+    // holds it; a lock time-out reaches the caller as DbError.
+    void travaLote(double idLoteAbate);
+    void travaLoteDoRegistro(double idRegistroAbate);
+    bool existePesagem(double idCarcacaPesagem);
     // banda 1 or 2; dif true sends weight -1.
     void abreEnviaClassificacaoAbate(int banda, bool dif, double idLoteAbate, double idRegistroAbate);
     void abreEnviaPesoResgate(double idLoteAbate, double idRegistroAbate);
@@ -136,12 +160,14 @@ private:
     void definirParametros();
     void definirRegistroAbate();
     void definirRegistroAbateDIF();
+    void definirRegistroAbateDIFCarcaca();
     void definirGravaPesagem();
     void definirGridPrincipal();
     void definirUltimoPeso();
     void definirOcorrenciaGrid();
     void definirClassificacao();
     void definirRastreabilidade();
+    void definirTravas();
 
     QString m_database;
     db::Query m_arredonda5;  // rounding statement of division 5, prepared once

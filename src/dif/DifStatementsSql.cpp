@@ -1,5 +1,8 @@
 #include "DifStatements.h"
 
+#include <QStringList>
+#include <initializer_list>
+
 // The statement texts of the DIF screen's datasets, with their update
 // statements. They are written in the ERP's dialect with ANSI joins; the
 // SQLite host runs them through its registered functions.
@@ -9,6 +12,24 @@ namespace {
 QString sql(const char *text)
 {
     return QString::fromUtf8(text).trimmed();
+}
+
+// "UPDATE table SET column = :parameter, ... WHERE key = :OLD_key", one
+// column a line; a column's parameter is its own name unless given.
+struct Coluna {
+    const char *nome;
+    const char *parametro = nullptr;
+};
+
+QString atualiza(const char *tabela, std::initializer_list<Coluna> colunas, const char *chave)
+{
+    QStringList sets;
+    for (const Coluna &c : colunas)
+        sets << QStringLiteral("%1 = %2").arg(QString::fromUtf8(c.nome),
+                                              c.parametro ? QString::fromUtf8(c.parametro)
+                                                          : QLatin1Char(':') + QString::fromUtf8(c.nome));
+    return QStringLiteral("UPDATE %1\n   SET %2\n WHERE %3 = :OLD_%3")
+        .arg(QString::fromUtf8(tabela), sets.join(QStringLiteral(",\n       ")), QString::fromUtf8(chave));
 }
 
 } // namespace
@@ -315,6 +336,141 @@ UPDATE OKTRA_PEC.REGISTRO_ABATE_DIF
                                      QString()});
 }
 
+// The carcass's DIF row alone, without the joins of the day's list: a row
+// that a join would hide must still be found, or the carcass gets a second one.
+void DifStatements::definirRegistroAbateDIFCarcaca()
+{
+    Q_RegistroAbateDIFCarcaca.setSql(sql(R"SQL(
+SELECT RAD.ID_REGISTRO_ABATE_DIF,
+       RAD.ID_REGISTRO_ABATE,
+       RAD.ID_TIPIFICACAO,
+       RAD.ID_MOTIVO_ENTRADA_DIF,
+       RAD.MUTILACAO,
+       RAD.ID_GRAU_MUTILACAO,
+       RAD.ID_QUARTO_MUTILACAO,
+       RAD.CONTUSAO,
+       RAD.ID_GRAU_CONTUSAO,
+       RAD.ID_QUARTO_CONTUSAO,
+       RAD.PESO_BANDA1_ENTRADA,
+       RAD.PESO_BANDA2_ENTRADA,
+       RAD.PESO_BANDA1_SAIDA,
+       RAD.PESO_BANDA2_SAIDA
+  FROM OKTRA_PEC.REGISTRO_ABATE_DIF RAD
+ WHERE RAD.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE
+ ORDER BY RAD.ID_REGISTRO_ABATE_DIF
+)SQL"));
+    Q_RegistroAbateDIFCarcaca.setCachedUpdates(true);
+    Q_RegistroAbateDIFCarcaca.setUpdateSql(Q_RegistroAbateDIF.updateSql());
+}
+
+void DifStatements::defineBandaGravada(const QString &banda)
+{
+    const bool a = banda == QLatin1String("A");
+    db::UpdateSql ra = Q_RegistroAbate.updateSql();
+    ra.modifySql = a ? atualiza("OKTRA_PEC.REGISTRO_ABATE",
+                                {{"ID_TIPIFICACAO_CARCACA"},
+                                 {"CLASSIFICADO"},
+                                 {"CLASSIFICADO_DIF"},
+                                 {"USUARIO_CLASSIFICACAO"},
+                                 {"DATA_CLASSIFICACAO"},
+                                 {"ID_TIPIFICACAO"},
+                                 {"ID_QUALIDADE"},
+                                 {"ULTIMO_PONTO_ATUALIZADO"},
+                                 {"ULTIMA_BANDA_CLASSIFICADA"},
+                                 {"ID_CARCACA_PESAGEM"},
+                                 {"DATA_PESAGEM_BANDA_A"},
+                                 {"ID_ENDERECO_ALMOXARIFADO"}},
+                                "ID_REGISTRO_ABATE")
+                     : atualiza("OKTRA_PEC.REGISTRO_ABATE",
+                                {{"ID_TIPIFICACAO_CARCACA"},
+                                 {"CLASSIFICADO_BANDA_B"},
+                                 {"USUARIO_CLASS_BANDA_B"},
+                                 {"DATA_CLASS_BANDA_B"},
+                                 {"ID_TIPIFICACAO_B"},
+                                 {"ID_QUALIDADE_B"},
+                                 {"CLASSIFICADO_DIF_BANDA_B"},
+                                 {"ULTIMO_PONTO_ATUALIZADO"},
+                                 {"ULTIMA_BANDA_CLASSIFICADA"},
+                                 {"ID_CARCACA_PESAGEM"},
+                                 {"DATA_PESAGEM_BANDA_B"},
+                                 {"ID_ENDERECO_ALMOXARIFADO_B"}},
+                                "ID_REGISTRO_ABATE");
+    Q_RegistroAbate.setUpdateSql(ra);
+
+    db::UpdateSql dif = Q_RegistroAbateDIFCarcaca.updateSql();
+    dif.modifySql = atualiza("OKTRA_PEC.REGISTRO_ABATE_DIF",
+                             {{"ID_TIPIFICACAO"},
+                              {"ID_MOTIVO_ENTRADA_DIF"},
+                              {"MUTILACAO"},
+                              {"ID_GRAU_MUTILACAO"},
+                              {"ID_QUARTO_MUTILACAO"},
+                              {"CONTUSAO"},
+                              {"ID_GRAU_CONTUSAO"},
+                              {"ID_QUARTO_CONTUSAO"},
+                              {a ? "PESO_BANDA1_SAIDA" : "PESO_BANDA2_SAIDA"}},
+                             "ID_REGISTRO_ABATE_DIF");
+    Q_RegistroAbateDIFCarcaca.setUpdateSql(dif);
+
+    db::UpdateSql gp = Q_GravaPesagem.updateSql();
+    gp.modifySql = a ? atualiza("OKTRA_PEC.CARCACA_PESAGEM",
+                                {{"CARCACA1", ":\"Número Carcaça1\""},
+                                 {"PESO1", ":\"Peso\""},
+                                 {"SEQUENCIA1"},
+                                 {"ID_QUALIDADE_CARCACA"},
+                                 {"ID_TIPIFICACAO_GADO"},
+                                 {"ID_ENDERECO_ALMOXARIFADO"},
+                                 {"ID_CLASSIFICACAO_PESAGEM"},
+                                 {"ID_TIPIFICACAO_CARCACA"},
+                                 {"PERCENTUAL_DESCONTO_PESO"}},
+                                "ID_CARCACA_PESAGEM")
+                     : atualiza("OKTRA_PEC.CARCACA_PESAGEM",
+                                {{"CARCACA2", ":\"Número Carcaça2\""},
+                                 {"PESO2"},
+                                 {"SEQUENCIA2"},
+                                 {"ID_QUALIDADE_CARCACA_B"},
+                                 {"ID_TIPIFICACAO_GADO_B"},
+                                 {"ID_ENDERECO_ALMOXARIFADO_B"},
+                                 {"ID_CLASSIFICACAO_PESAGEM"},
+                                 {"ID_TIPIFICACAO_CARCACA"},
+                                 {"PERCENTUAL_DESCONTO_PESO"}},
+                                "ID_CARCACA_PESAGEM");
+    Q_GravaPesagem.setUpdateSql(gp);
+}
+
+// ---- the lot's lock ----------------------------------------------------------------
+
+void DifStatements::definirTravas()
+{
+    Q_TravaLote.setSql(sql(R"SQL(
+SELECT ID_LOTE_ABATE
+  FROM OKTRA_PEC.LOTE_ABATE
+ WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
+   FOR UPDATE
+)SQL"));
+    Q_TravaLoteRegistro.setSql(sql(R"SQL(
+SELECT LA.ID_LOTE_ABATE
+  FROM OKTRA_PEC.LOTE_ABATE LA
+ WHERE LA.ID_LOTE_ABATE = (SELECT RA.ID_LOTE_ABATE
+                             FROM OKTRA_PEC.REGISTRO_ABATE RA
+                            WHERE RA.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE)
+   FOR UPDATE
+)SQL"));
+    Q_CarcacaAtual.setSql(sql(R"SQL(
+SELECT CLASSIFICADO,
+       CLASSIFICADO_DIF,
+       CLASSIFICADO_BANDA_B,
+       CLASSIFICADO_DIF_BANDA_B,
+       ID_CARCACA_PESAGEM
+  FROM OKTRA_PEC.REGISTRO_ABATE
+ WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE
+)SQL"));
+    Q_ExistePesagem.setSql(sql(R"SQL(
+SELECT COUNT(*) QTDE
+  FROM OKTRA_PEC.CARCACA_PESAGEM
+ WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+)SQL"));
+}
+
 // ---- the weighing ----------------------------------------------------------------
 
 void DifStatements::definirGravaPesagem()
@@ -365,7 +521,7 @@ SELECT EG.DESCRICAO "Espécie",
        C.LOCAL_PESAGEM_DIF
   FROM OKTRA_PEC.CARCACA_PESAGEM C
   JOIN OKTRA_PEC.ESPECIE_GADO EG ON EG.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
-  JOIN OKTRA_PEC.CLASSIFICACAO_PESAGEM CP ON CP.ID_CLASSIFICACAO_PESAGEM = C.ID_CLASSIFICACAO_PESAGEM
+  LEFT OUTER JOIN OKTRA_PEC.CLASSIFICACAO_PESAGEM CP ON CP.ID_CLASSIFICACAO_PESAGEM = C.ID_CLASSIFICACAO_PESAGEM
   JOIN OKTRA_PEC.REGISTRO_ABATE R ON C.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM
   JOIN OKTRA_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = C.ID_LOTE_ABATE
   JOIN OKTRA_PEC.ORDEM_COMPRA_GADO OCG ON OCG.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO
@@ -374,6 +530,8 @@ SELECT EG.DESCRICAO "Espécie",
   LEFT OUTER JOIN OKTRA_PEC.TIPIFICACAO_GADO TG ON TG.ID_TIPIFICACAO_GADO = C.ID_TIPIFICACAO_GADO
  WHERE C.ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
 )SQL"));
+    // The weight class is outer-joined: a reversal can leave class 0, and a
+    // record that reads as missing would be started again beside the first.
     Q_GravaPesagem.setCachedUpdates(true);
     Q_GravaPesagem.setUpdateSql({sql(R"SQL(
 INSERT INTO OKTRA_PEC.CARCACA_PESAGEM
@@ -664,7 +822,7 @@ SELECT R.ID_QUALIDADE id_acabamento,
           FROM OKTRA_PEC.REGISTRO_ABATE RL
          WHERE RL.ID_LOTE_ABATE = :id_lote_abate_1
          GROUP BY RL.ID_LOTE_ABATE) LT ON LT.ID_LOTE_ABATE = R.ID_LOTE_ABATE
- WHERE R.CLASSIFICADO = 1
+ WHERE NVL(DECODE(B.NR_BANDA, 1, R.CLASSIFICADO, R.CLASSIFICADO_BANDA_B), 0) = 1
    AND R.ID_REGISTRO_ABATE = :id_registro_abate
    AND B.NR_BANDA = :banda
  ORDER BY nr_banda

@@ -113,6 +113,32 @@ void EstornoPesagemDIF::estorna()
         MessageService::error(kSemPesagem);
         return;
     }
+    // The lot's lock, taken before anything is read for writing, as a
+    // registration takes it: another station may be weighing the carcass's
+    // other half, and whether the carcass keeps a weighed half decides what
+    // goes. The last weighing is read again under it. Steps 4 to 6 are one
+    // transaction, committed at the end of the block; a step that ends the
+    // reversal early rolls it back, which lets the lock go.
+    st.iniciaTransacao();
+    struct Desfaz {
+        DifStatements &st;
+        bool ativo = true;
+        ~Desfaz()
+        {
+            if (ativo)
+                try {
+                    st.desfazTransacao();
+                } catch (...) {
+                }
+        }
+    } desfaz{st};
+    st.travaLoteDoRegistro(up.fieldByName(col("ID_REGISTRO_ABATE")).asFloat());
+    st.abreUltimoPeso(m_s.FDataAbate.date(), NomeTerminal());
+    up.first();
+    if (up.isEmpty()) {
+        MessageService::error(kSemPesagem);
+        return;
+    }
     const QString banda = up.fieldByName(col("BANDA")).asString();
     const double idCarcacaPesagem = up.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat();
     const double peso = up.fieldByName(col("PESO")).asFloat();
@@ -140,8 +166,6 @@ void EstornoPesagemDIF::estorna()
     const double idDif = dif.fieldByName(col("ID_REGISTRO_ABATE_DIF")).asFloat();
     const double difDuasBandas = dif.fieldByName(col("POSSUI_DUAS_BANDAS")).asFloat();
 
-    // Steps 4 to 6 are one transaction, committed at the end of the block.
-    st.iniciaTransacao();
     if (difDuasBandas == 0)
         executa(base,
                 QStringLiteral("DELETE FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE_DIF = "
@@ -170,6 +194,7 @@ void EstornoPesagemDIF::estorna()
     // 6
     reverteBloco(banda, duasBandas, idCarcacaPesagem, peso, pesoTotal, idEspecie);
     st.confirmaTransacao();
+    desfaz.ativo = false;
 
     // 7
     m_s.view().mostrarMensagem(false, kEstornada);

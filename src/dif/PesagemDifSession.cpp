@@ -285,6 +285,22 @@ void PesagemDifSession::reiniciaLeitura()
     m_view.focaEtiqueta();
 }
 
+QString PesagemDifSession::recusaBandaClassificada(db::Query &ra, const QString &banda)
+{
+    const bool a = banda == QLatin1String("A");
+    const bool b = banda == QLatin1String("B");
+    auto um = [&ra](const char *coluna) { return valorDe(ra, QString::fromLatin1(coluna)) == 1; };
+    if (um("CLASSIFICADO") && a)
+        return QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada.");
+    if (um("CLASSIFICADO_DIF") && a)
+        return QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada no DIF.");
+    if (um("CLASSIFICADO_DIF_BANDA_B") && b)
+        return QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada no DIF para Banda B.");
+    if (um("CLASSIFICADO_BANDA_B") && b)
+        return QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada para Banda B.");
+    return {};
+}
+
 void PesagemDifSession::edtEtiquetaExit()
 {
     // A message box of the lookup takes the focus from the badge field, which
@@ -353,25 +369,16 @@ void PesagemDifSession::edtEtiquetaExit()
 
     const bool a = vBanda == QLatin1String("A");
     const bool b = vBanda == QLatin1String("B");
-    auto um = [&ra](const char *coluna) { return valorDe(ra, QString::fromLatin1(coluna)) == 1; };
     auto semClassificacaoAuto = [&ra](const char *coluna) {
         const db::Field f = ra.fieldByName(QString::fromLatin1(coluna));
         return f.isNull() || f.asFloat() == 0;
     };
     const int modo = modoQualidade();
-    QString recusa;
-    if (um("CLASSIFICADO") && a)
-        recusa = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada.");
-    else if (um("CLASSIFICADO_DIF") && a)
-        recusa = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada no DIF.");
-    else if (um("CLASSIFICADO_DIF_BANDA_B") && b)
-        recusa = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada no DIF para Banda B.");
-    else if (um("CLASSIFICADO_BANDA_B") && b)
-        recusa = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada para Banda B.");
-    else if (modo == 1 && semClassificacaoAuto("ID_CLASSIFICACAO_AUTO") && a)
+    QString recusa = recusaBandaClassificada(ra, vBanda);
+    if (recusa.isEmpty() && modo == 1 && semClassificacaoAuto("ID_CLASSIFICACAO_AUTO") && a)
         recusa = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Classificação automática da banda A não informada . Por "
                                 "favor verifique.");
-    else if (modo == 1 && semClassificacaoAuto("ID_CLASSIFICACAO_AUTO_B") && b)
+    else if (recusa.isEmpty() && modo == 1 && semClassificacaoAuto("ID_CLASSIFICACAO_AUTO_B") && b)
         recusa = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Classificação automática da banda B não informada . Por "
                                 "favor verifique.");
     if (!recusa.isEmpty()) {

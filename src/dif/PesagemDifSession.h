@@ -13,6 +13,9 @@
 
 class DifStatements;
 class QNetworkAccessManager;
+namespace db {
+class Query;
+}
 
 // The DIF station's weighing session: which half is on the hook, whether scale
 // readings are processed and whether a stable weight may be registered. Plain
@@ -86,6 +89,11 @@ public:
     bool VerificaTerminalDIF();
     // The message shown when the company has no seizure-chamber address.
     static QString mensagemSemEndereco();
+    // The refusal of a half already classified, as the carcass's row ra reads
+    // (half "A" or "B"); empty when the half may be weighed.
+    static QString recusaBandaClassificada(db::Query &ra, const QString &banda);
+    // The warning of a badge (or traceability label) whose carcass was not found.
+    QString mensagemNaoLocalizado(bool rastreabilidade) const;
 
     // --- start/stop, destination, confirm without weight ---
     void btnIniciarPesagemClick();
@@ -149,7 +157,6 @@ private:
     void reiniciaLeitura();
     void mostraCarcacaAtual();
     bool temCarcaca();
-    QString mensagemNaoLocalizado(bool rastreabilidade) const;
 
     DifStatements &m_st;
     PesagemDifView &m_view;

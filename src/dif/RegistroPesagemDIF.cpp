@@ -21,6 +21,10 @@ const QString kSemClassificacao = QStringLiteral("Classificação Pesagem não c
 const QString kPesoMinimo = QStringLiteral("Peso miníno inválido para está espécie!");
 const QString kAguardandoCracha = QStringLiteral("Aguardando Leitura Crachá.. ");
 const QString kErroRegistrar = QStringLiteral("Erro ao Registrar Pesagem");
+const QString kLoteEmUso = QStringLiteral("O lote está em uso por outra estação e a pesagem não foi registrada. "
+                                          "Pese a banda novamente. (%1)");
+const QString kPesagemIlegivel = QStringLiteral("O registro de pesagem %1 da carcaça existe mas não pôde ser lido. "
+                                                "Por favor verifique.");
 
 QString col(const char *nome)
 {
@@ -161,6 +165,30 @@ void RegistroPesagemDIF::registra(double w, Entrada &entrada, bool &confirmado)
         idRegistro = ra.fieldByName(col("ID_REGISTRO_ABATE")).asFloat();
         idLote = ra.fieldByName(col("ID_LOTE_ABATE")).asFloat();
 
+        // The lot's lock comes first, before anything is read for writing: the
+        // registrations and reversals of a lot, at every station, run one at a
+        // time from here to their commit, so the lot's count of weighed halves
+        // and the carcass's rows are read as the last one left them.
+        try {
+            st.travaLote(idLote);
+        } catch (const DbError &e) {
+            throw PesagemError(kLoteEmUso.arg(e.message()));
+        }
+        // The carcass as it is now: another station may have weighed its other
+        // half since the lookup (and made its weighing record), or this half
+        // (the lookup's refusals again).
+        st.abreCarcacaAtual(idRegistro);
+        db::Query &atual = st.Q_CarcacaAtual;
+        if (atual.isEmpty())
+            throw PesagemError(m_s.mensagemNaoLocalizado(false));
+        const QString recusa = PesagemDifSession::recusaBandaClassificada(atual, banda);
+        if (!recusa.isEmpty())
+            throw PesagemError(recusa);
+        m_pesagemLigada = atual.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat();
+        atual.close();
+        // Only this half's columns are written.
+        st.defineBandaGravada(banda);
+
         gravaRegistroDIF(w, banda);       // 5, 6
         v.defineTextoEtiqueta(QString()); // 7
         m_s.CodBarra.clear();
@@ -202,20 +230,13 @@ void RegistroPesagemDIF::registra(double w, Entrada &entrada, bool &confirmado)
 void RegistroPesagemDIF::gravaRegistroDIF(double w, const QString &banda)
 {
     DifStatements &st = m_s.statements();
-    db::Query &dif = st.Q_RegistroAbateDIF;
+    db::Query &dif = st.Q_RegistroAbateDIFCarcaca;
     const QVariant idRegistro = st.Q_RegistroAbate.fieldByName(col("ID_REGISTRO_ABATE")).value();
 
-    if (!dif.isOpen())
-        st.abreRegistroAbateDIF(m_s.FDataAbate.date());
-    bool achou = false;
-    const int c = int(dif.fieldNames().indexOf(col("ID_REGISTRO_ABATE")));
-    for (int i = 0; c >= 0 && i < dif.recordCount(); ++i)
-        if (db::variantToDouble(dif.valueAt(i, c)) == db::variantToDouble(idRegistro)) {
-            dif.moveTo(i);
-            achou = true;
-            break;
-        }
-    if (achou) {
+    // The carcass's DIF row as it is now (under the lot's lock).
+    st.abreRegistroAbateDIFCarcaca(db::variantToDouble(idRegistro));
+    if (!dif.isEmpty()) {
+        dif.first();
         dif.edit();
     } else {
         dif.append();
@@ -270,8 +291,13 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
     db::Query &ra = st.Q_RegistroAbate;
 
     // 8
-    st.abreGravaPesagem(ra.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat());
+    const double ligada = m_pesagemLigada;
+    st.abreGravaPesagem(ligada);
     m_pesagemNova = gp.isEmpty();
+    // A record that exists but does not read must not be started again beside
+    // it: the carcass would leave its first half's weight in an orphan.
+    if (m_pesagemNova && ligada > 0 && st.existePesagem(ligada))
+        throw PesagemError(kPesagemIlegivel.arg(qint64(ligada)));
     if (m_pesagemNova) {
         gp.append();
         Q_GravaPesagemAfterInsert();
@@ -374,11 +400,12 @@ void RegistroPesagemDIF::gravaRegistroAbate(const QString &banda)
     }
     define(ra, "ULTIMO_PONTO_ATUALIZADO", QStringLiteral("DIF"));
     define(ra, "ULTIMA_BANDA_CLASSIFICADA", banda);
-    // The carcass points at its weighing record. A record started anew (the
-    // one it pointed at was deleted by a reversal) takes the link over, or the
-    // new weighing would belong to no carcass.
-    if (vazioOuZero(ra.fieldByName(col("ID_CARCACA_PESAGEM"))) || m_pesagemNova)
-        define(ra, "ID_CARCACA_PESAGEM", m_s.idCarcacaPesagem);
+    // The carcass points at its weighing record, as the lot's lock found it
+    // (the lookup's may be older). A record started anew takes the link over
+    // only when the one it pointed at no longer exists (deleted by a reversal;
+    // gravaPesagem refuses one that exists), or the new weighing would belong
+    // to no carcass.
+    define(ra, "ID_CARCACA_PESAGEM", m_s.idCarcacaPesagem);
     ra.post();
     ra.applyUpdates();
 }
@@ -420,7 +447,7 @@ void RegistroPesagemDIF::gravaOcorrencias(const QString &banda)
 void RegistroPesagemDIF::confirmaDatasets()
 {
     DifStatements &st = m_s.statements();
-    for (db::Query *q : {&st.Q_RegistroAbateDIF, &st.Q_GravaPesagem, &st.Q_RegistroAbate, &st.Q_OcorrenciaGrid})
+    for (db::Query *q : {&st.Q_RegistroAbateDIFCarcaca, &st.Q_GravaPesagem, &st.Q_RegistroAbate, &st.Q_OcorrenciaGrid})
         if (q->isOpen())
             q->commitUpdates();
 }
@@ -449,7 +476,8 @@ void RegistroPesagemDIF::descartaDatasets()
         }
     });
     tenta([&] {
-        st.Q_RegistroAbateDIF.cancelUpdates();
+        st.Q_RegistroAbateDIFCarcaca.cancelUpdates();
+        st.Q_RegistroAbateDIFCarcaca.close();
         st.abreRegistroAbateDIF(m_s.FDataAbate.date());
     });
     tenta([&] {

@@ -76,4 +76,6 @@ private:
     int m_esperaMs = 300;
     bool m_emAndamento = false;
     bool m_pesagemNova = false;
+    // The carcass's weighing record as the lot's lock found it (0: none).
+    double m_pesagemLigada = 0;
 };

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -79,20 +80,20 @@ void TF_PesagemDIF::ligaHandlers()
     auto liga = [this](auto *emissor, auto sinal, auto handler) {
         connect(emissor, sinal, this, ErrorGuard::slot(this, handler));
     };
-    liga(btnIniciarPesagem, &QToolButton::clicked, [this] { btnIniciarPesagemClick(); });
+    liga(btnIniciarPesagem, &QToolButton::clicked, [this] { aposRegistro([this] { btnIniciarPesagemClick(); }); });
     liga(SpeedButton3, &QToolButton::clicked, [this] { SpeedButton3Click(); });
     liga(btnF4, &QPushButton::clicked, [this] { btnF4Click(); });
-    liga(btnF5, &QPushButton::clicked, [this] { btnF5Click(); });
+    liga(btnF5, &QPushButton::clicked, [this] { aposRegistro([this] { btnF5Click(); }); });
     liga(btnF6, &QPushButton::clicked, [this] { btnF6Click(); });
     liga(btnF7, &QPushButton::clicked, [this] { btnF7Click(); });
     liga(btnF8, &QPushButton::clicked, [this] { btnF8Click(); });
     liga(btnF9, &QPushButton::clicked, [this] { btnF9Click(); });
-    liga(btnConfirma, &QPushButton::clicked, [this] { btnConfirmaClick(); });
-    liga(btnEstornar, &QToolButton::clicked, [this] { m_estorno->btnEstornarClick(); });
+    liga(btnConfirma, &QPushButton::clicked, [this] { aposRegistro([this] { btnConfirmaClick(); }); });
+    liga(btnEstornar, &QToolButton::clicked, [this] { aposRegistro([this] { m_estorno->btnEstornarClick(); }); });
     liga(btnAdicionarOcorrencia, &QPushButton::clicked,
-         [this] { m_ocorrencias->btnAdicionarOcorrenciaClick(cmbBanda->currentText()); });
+         [this] { aposRegistro([this] { m_ocorrencias->btnAdicionarOcorrenciaClick(cmbBanda->currentText()); }); });
     liga(cxGridDBOcorrencia, &QAbstractItemView::doubleClicked,
-         [this] { m_ocorrencias->cxGridDBOcorrenciaCellDblClick(); });
+         [this] { aposRegistro([this] { m_ocorrencias->cxGridDBOcorrenciaCellDblClick(); }); });
     liga(dbcDestino, &TDBLookupComboBox::closeUp, [this] { dbcDestinoCloseUp(); });
     liga(dbcDestino, &TDBLookupComboBox::focusLost, [this] { dbcDestinoExit(); });
     liga(ckbLeituraManual, &QCheckBox::clicked, [this] { ckbLeituraManualClick(); });
@@ -249,7 +250,12 @@ bool TF_PesagemDIF::FormKeyPress(QKeyEvent *e, QWidget *focused)
         switch (e->key()) {
         case Qt::Key_F2: edtEtiqueta->setFocus(); return true;
         case Qt::Key_F4: btnF4Click(); return true;
-        case Qt::Key_F5: m_sessao->teclaF5(); return true;
+        case Qt::Key_F5:
+            aposRegistro([this] {
+                if (consultaEtiquetaDigitada())
+                    m_sessao->teclaF5();
+            });
+            return true;
         case Qt::Key_F6: btnF6Click(); return true;
         case Qt::Key_F7: btnF7Click(); return true;
         case Qt::Key_F8: btnF8Click(); return true;
@@ -262,6 +268,9 @@ bool TF_PesagemDIF::FormKeyPress(QKeyEvent *e, QWidget *focused)
 
 void TF_PesagemDIF::btnIniciarPesagemClick()
 {
+    // Starting with a badge typed: the weighing is for that badge's half.
+    if (!m_sessao->iniciada() && !consultaEtiquetaDigitada())
+        return;
     m_sessao->btnIniciarPesagemClick();
 }
 
@@ -297,7 +306,27 @@ void TF_PesagemDIF::btnF9Click()
 
 void TF_PesagemDIF::btnConfirmaClick()
 {
-    m_sessao->btnConfirmaClick();
+    // The buttons take no focus: the badge field's exit has not run.
+    if (consultaEtiquetaDigitada())
+        m_sessao->btnConfirmaClick();
+}
+
+bool TF_PesagemDIF::consultaEtiquetaDigitada()
+{
+    if (!edtEtiqueta->isModified())
+        return true;
+    edtEtiqueta->setModified(false);
+    edtEtiquetaExit();
+    return !edtEtiqueta->text().trimmed().isEmpty();
+}
+
+void TF_PesagemDIF::aposRegistro(const std::function<void()> &acao)
+{
+    if (!m_registro->emAndamento()) {
+        acao();
+        return;
+    }
+    QTimer::singleShot(10, this, [this, acao] { ErrorGuard::run(this, [&] { aposRegistro(acao); }); });
 }
 
 void TF_PesagemDIF::dbcDestinoCloseUp()
@@ -601,5 +630,7 @@ void TF_PesagemDIF::selecionaQualidade(const QVariant &idQualidade)
 
 void TF_PesagemDIF::repinta()
 {
-    QCoreApplication::processEvents();
+    // The status line is painted; keys and clicks wait for the step to end (a
+    // registration repaints before its commit).
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -5,6 +5,7 @@
 #include "framework/TF_DetailGrid5.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class DataPacket;
@@ -118,6 +119,14 @@ public:
     void AbreLeitorSerial();
     void SuspendeLeitor();
     void LiberaLeitor();
+    // A badge typed (or changed) in the field since the last lookup is looked
+    // up first, as leaving the field does: CONFIRMAR, F5 and start act on the
+    // half the lookup accepted. False when the lookup refused the badge (the
+    // field is empty again): the action is not taken.
+    bool consultaEtiquetaDigitada();
+    // Runs an action on the data now, or, while a registration runs (its pause,
+    // its sends), as soon as the registration has ended.
+    void aposRegistro(const std::function<void()> &acao);
 
     // --- PesagemDifView ---
     void mostraPesos(const QString &bruto, const QString &tara, const QString &liquido) override;

@@ -116,6 +116,20 @@ void TstDialect::rewrites_data()
     QTest::newRow("a column named DECODE stays")
         << "select T.DECODE, DECODE from T" << QStringList{"select T.DECODE, DECODE from T"}
         << QStringList{"select T.DECODE, DECODE from T"};
+    // SQLite has no row locks: the layer begins the write transaction for the
+    // statement instead (it is not a plain read), and the clause goes.
+    QTest::newRow("FOR UPDATE")
+        << "SELECT ID_LOTE_ABATE FROM OKTRA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE FOR UPDATE"
+        << QStringList{"SELECT ID_LOTE_ABATE FROM OKTRA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"}
+        << QStringList{"SELECT ID_LOTE_ABATE FROM OKTRA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE FOR "
+                       "UPDATE"};
+    QTest::newRow("FOR UPDATE OF, NOWAIT, lower case, over lines")
+        << "select L.ID from T L\n where L.ID = (select X from U)\n for  update of L.ID nowait"
+        << QStringList{"select L.ID from T L\n where L.ID = (select X from U)"}
+        << QStringList{"select L.ID from T L\n where L.ID = (select X from U)\n for  update of L.ID nowait"};
+    QTest::newRow("FOR UPDATE inside a literal or an update stays")
+        << "UPDATE T SET A = 'FOR UPDATE' WHERE B = 1" << QStringList{"UPDATE T SET A = 'FOR UPDATE' WHERE B = 1"}
+        << QStringList{"UPDATE T SET A = 'FOR UPDATE' WHERE B = 1"};
 }
 
 // The database layer picks the dialect by the connection's driver.

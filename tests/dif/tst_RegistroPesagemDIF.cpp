@@ -68,6 +68,8 @@ private slots:
     void envioQueFalhaMantemPesagemSemEtiqueta();
     void crachaDuranteRegistroEsperaOFim();
     void crachaDoLeitorDuranteRegistroNaTela();
+    void segundaBandaSobrePesagemSemClasse_data() { HostDbFixture::addEngineRows(); }
+    void segundaBandaSobrePesagemSemClasse();
 
 private:
     // A station whose traceability integration points at the simulator.
@@ -546,6 +548,8 @@ void tst_RegistroPesagemDIF::envios_data()
         row("banda B, modo final 2, terminal DIF") << "B" << 2 << 1 << QStringList{"1", "2"} << 1;
         row("banda A, modo final 2, terminal DIF") << "A" << 2 << 1 << QStringList{"1"} << 1;
         row("modo final 2 fora de terminal DIF") << "A" << 2 << 2 << QStringList{"1"} << 0;
+        // Half B weighed before half A: its band is sent (band 1 has nothing yet).
+        row("banda B antes da A") << "B antes" << 0 << 1 << QStringList{"2"} << 0;
     }
 }
 
@@ -568,7 +572,7 @@ void tst_RegistroPesagemDIF::envios()
         m_amb->reinicia();
         e.etiquetas.clear();
     }
-    e.pesa(cracha(16, banda), 120);
+    e.pesa(cracha(16, banda.left(1)), 120);
     QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
     QCOMPARE(e.etiquetas.size(), 1);
 
@@ -805,6 +809,26 @@ void tst_RegistroPesagemDIF::crachaDoLeitorDuranteRegistroNaTela()
     t.reset();
     encerraSimulador(balanca);
     encerraSimulador(leitor);
+}
+
+// The carcass's weighing record left with weight class 0 (as a reversal leaves
+// it when the remaining half has no class): the next half is weighed on that
+// record, not on a new one beside it that would leave the first half's weight
+// in an orphan.
+void tst_RegistroPesagemDIF::segundaBandaSobrePesagemSemClasse()
+{
+    Estacao &e = *m_e;
+    e.pesa(cracha(9, QStringLiteral("A")), 130);
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.CARCACA_PESAGEM SET ID_CLASSIFICACAO_PESAGEM = 0"));
+    GravadorMensagens::limpa();
+    e.pesa(cracha(9, QStringLiteral("B")), 120);
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")), 1);
+    QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || CP.PESO2 FROM OKTRA_PEC.REGISTRO_ABATE R JOIN "
+                                    "OKTRA_PEC.CARCACA_PESAGEM CP ON CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM "
+                                    "WHERE R.ID_REGISTRO_ABATE = 1009"))
+                 .toString(),
+             QStringLiteral("127.5/117.5"));
 }
 
 QTEST_MAIN(tst_RegistroPesagemDIF)

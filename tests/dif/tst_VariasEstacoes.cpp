@@ -1,20 +1,27 @@
-// Several DIF stations weighing at once on one plant database: each station is a
-// process of its own (this program started again with --estacao) with its own
-// connection and workstation name. Every weighing is committed once, keys stay
-// unique, and a station's reversal reverts only its own last weighing. The
-// lot's half numbering ("Número Carcaça1/2") and the halves per second are
-// printed for each engine and number of stations.
+// Several DIF stations weighing at once on one plant database, as a plant runs
+// them: each station is a process of its own (this program started again with
+// --estacao) with its own connection and workstation name, the 300 ms pause of
+// a registration on, all of them on one lot. No registration is refused (a
+// station waits its turn for the lot), no half number is given twice, every
+// carcass keeps exactly the weights its stations hung, and a station's
+// reversal reverts only its own last weighing. One row has two stations weigh
+// the two halves of the same carcasses at the same moments. The halves per
+// second of the whole plant are printed for each engine and number of stations.
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
 #include "RegistroDifFixture.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 #include <cstdio>
@@ -23,20 +30,54 @@ using namespace regdif;
 
 namespace {
 
-constexpr int kCarcacasPorEstacao = 5; // both halves of each: 10 halves per station
+// The pause of a registration at a station, before its commit.
+constexpr int kEsperaMs = 300;
+// The lot's carcasses the test adds (badges 0201.., beside the demo's 0001..0040).
+constexpr int kPrimeiraCarcaca = 201;
 
 QString nomeEstacao(int k)
 {
     return QStringLiteral("ESTACAO-%1").arg(k);
 }
 
-// The carcasses (1..40 of the demo lot) station k of n weighs.
-QList<int> carcacasDa(int k, int n)
+double idRegistro(int n)
 {
-    QList<int> c;
-    for (int j = 0; j < kCarcacasPorEstacao; ++j)
-        c << 1 + (k - 1) + n * j;
-    return c;
+    return 10000 + n;
+}
+
+// The gross weight hung for half banda of carcass n: a different one for each
+// half of each carcass, so a weight found elsewhere is seen.
+double brutoDe(int n, const QString &banda)
+{
+    return banda == QLatin1String("A") ? 100 + (n % 97) : 90 + (n % 89);
+}
+
+// What the registration keeps: the gross weight less the species' tare.
+double liquidoDe(int n, const QString &banda)
+{
+    return brutoDe(n, banda) - 2.5;
+}
+
+// One half to weigh: "n:A".
+struct Metade {
+    int carcaca = 0;
+    QString banda;
+};
+
+QString texto(const QList<Metade> &ms)
+{
+    QStringList out;
+    for (const Metade &m : ms)
+        out << QStringLiteral("%1:%2").arg(m.carcaca).arg(m.banda);
+    return out.join(QLatin1Char(','));
+}
+
+QList<Metade> metades(const QString &texto)
+{
+    QList<Metade> out;
+    for (const QString &t : texto.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out << Metade{t.section(QLatin1Char(':'), 0, 0).toInt(), t.section(QLatin1Char(':'), 1, 1)};
+    return out;
 }
 
 // Copies the row of table whose key column holds key, with other values for some columns.
@@ -64,55 +105,80 @@ void copiaLinha(const HostDbFixture &fx, const QString &tabela, const QString &c
         throw std::runtime_error(("copiaLinha: " + ins.lastError().text()).toStdString());
 }
 
-// One station: weighs both halves of its carcasses, then reverts its last
-// weighing. Prints "ok <halves> <start ms> <end ms>" (the time of all halves
-// but the last) or "erro <text>".
+QString argumento(const QStringList &a, const char *nome)
+{
+    const qsizetype i = a.indexOf(QString::fromLatin1(nome));
+    return i < 0 ? QString() : a.value(i + 1);
+}
+
+// One station: says "pronto", waits for the start file, weighs its halves in
+// order with the pause on, then (with --estorno) reverts its last weighing.
+// Prints "ok <halves> <start ms> <end ms>", or "erro <text>" at the first
+// message box (a refused registration among them).
 int estacao(const QStringList &a)
 {
-    const QString nome = a.value(a.indexOf(QStringLiteral("--estacao")) + 1);
-    const HostEngine engine = a.value(a.indexOf(QStringLiteral("--engine")) + 1) == QLatin1String("postgresql")
-                                  ? HostEngine::Postgres
-                                  : HostEngine::Sqlite;
-    const QString banco = a.value(a.indexOf(QStringLiteral("--banco")) + 1);
-    QList<int> carcacas;
-    for (const QString &c : a.value(a.indexOf(QStringLiteral("--carcacas")) + 1).split(QLatin1Char(',')))
-        carcacas << c.toInt();
+    const QString nome = argumento(a, "--estacao");
+    const HostEngine engine =
+        argumento(a, "--engine") == QLatin1String("postgresql") ? HostEngine::Postgres : HostEngine::Sqlite;
+    const QList<Metade> pesagens = metades(argumento(a, "--pesagens"));
+    const QString inicioArquivo = argumento(a, "--inicio");
     try {
-        HostDbFixture fx(engine, banco, QStringLiteral("Data_Base"));
+        HostDbFixture fx(engine, argumento(a, "--banco"), QStringLiteral("Data_Base"));
         Estacao e(&fx, false, nome);
-        // The last weighing is the station's latest by whole seconds (the
-        // moments a weighing keeps): the halves before it are the timed ones.
-        auto pesa = [&](int c, const QString &banda) {
-            GravadorMensagens::limpa();
-            e.pesa(cracha(c, banda), banda == QLatin1String("A") ? 120 + c : 110 + c);
-            if (textosMensagens().isEmpty())
-                return true;
-            std::printf("erro %s %s: %s\n", qPrintable(nome), qPrintable(cracha(c, banda)),
-                        qPrintable(textosMensagens().join(QLatin1Char(' '))));
-            return false;
-        };
-        const qint64 inicio = QDateTime::currentMSecsSinceEpoch();
-        int metades = 0;
-        for (int c : carcacas)
-            for (const QString &banda : {QStringLiteral("A"), QStringLiteral("B")}) {
-                if (c == carcacas.last() && banda == QLatin1String("B"))
-                    continue;
-                if (!pesa(c, banda))
-                    return 1;
-                ++metades;
+        e.registro->setEsperaMs(kEsperaMs);
+        // Says what it did and waits for the test's go-ahead (a file).
+        auto sinal = [](const char *feito, const QString &arquivo) {
+            std::printf("%s\n", feito);
+            std::fflush(stdout);
+            QElapsedTimer espera;
+            espera.start();
+            while (!QFile::exists(arquivo)) {
+                if (espera.elapsed() > 300000)
+                    throw std::runtime_error("no signal from the test");
+                QThread::msleep(5);
             }
-        const qint64 fim = QDateTime::currentMSecsSinceEpoch();
-        QThread::msleep(1100);
-        if (!pesa(carcacas.last(), QStringLiteral("B")))
-            return 1;
-        GravadorMensagens::limpa();
-        e.estorno->btnEstornarClick();
-        if (e.view->mensagens.value(e.view->mensagens.size() - 1) != QLatin1String("Pesagem Estornada ..")) {
-            std::printf("erro %s estorno: %s\n", qPrintable(nome),
+        };
+        sinal("pronto", inicioArquivo);
+        auto erro = [&](const QString &oque) {
+            std::printf("erro %s %s: %s | %s\n", qPrintable(nome), qPrintable(oque),
+                        qPrintable(textosMensagens().join(QLatin1Char(' '))),
                         qPrintable(e.view->mensagens.join(QLatin1Char(' '))));
             return 1;
+        };
+        // A reversal takes the station's latest weighing by whole seconds (the
+        // moments a weighing keeps): the half it reverts is weighed a second
+        // after the others, outside the time measured.
+        const bool estorno = a.contains(QStringLiteral("--estorno"));
+        qint64 inicio = QDateTime::currentMSecsSinceEpoch(), fim = 0;
+        for (const Metade &m : pesagens) {
+            if (estorno && &m == &pesagens.last()) {
+                fim = QDateTime::currentMSecsSinceEpoch();
+                QThread::msleep(1100);
+            }
+            GravadorMensagens::limpa();
+            e.view->mensagens.clear();
+            e.view->errosMensagem.clear();
+            e.pesa(cracha(m.carcaca, m.banda), brutoDe(m.carcaca, m.banda));
+            // Registered: the status line asks for the next badge, and nothing was refused.
+            if (!textosMensagens().isEmpty() || e.view->errosMensagem.contains(true) ||
+                !e.view->mensagens.contains(QStringLiteral("Aguardando Leitura Crachá.. ")))
+                return erro(cracha(m.carcaca, m.banda));
         }
-        std::printf("ok %d %lld %lld\n", metades + 1, inicio, fim);
+        if (!estorno)
+            fim = QDateTime::currentMSecsSinceEpoch();
+        if (estorno) {
+            // The reversals once every station has weighed: a half reverted
+            // lowers the lot's count, and a half weighed after it would take the
+            // number of the lot's last half again (the numbering rule).
+            sinal("pesou", inicioArquivo + QStringLiteral(".estorno"));
+            GravadorMensagens::limpa();
+            e.estorno->btnEstornarClick();
+            // Only its question was asked.
+            if (textosMensagens() != QStringList{QStringLiteral("Deseja estornar a ultima pesagem?")} ||
+                e.view->mensagens.value(e.view->mensagens.size() - 1) != QLatin1String("Pesagem Estornada .."))
+                return erro(QStringLiteral("estorno"));
+        }
+        std::printf("ok %d %lld %lld\n", int(pesagens.size()) - (estorno ? 1 : 0), inicio, fim);
         return 0;
     } catch (const std::exception &ex) {
         std::printf("erro %s\n", ex.what());
@@ -129,19 +195,74 @@ private slots:
     void init() { PESAGEM_SKIP_WITHOUT_ENGINE(); }
     void estacoesAoMesmoTempo_data();
     void estacoesAoMesmoTempo();
+    void loteTravadoAlemDoLimite_data() { HostDbFixture::addEngineRows(); }
+    void loteTravadoAlemDoLimite();
 };
+
+// Another station holds the lot longer than this station's lock time-out: the
+// registration says so, nothing of it is written, and the half, still
+// accepted, registers completely once the lot is free.
+void tst_VariasEstacoes::loteTravadoAlemDoLimite()
+{
+    HostDbFixture fx;
+    Estacao e(&fx, false, QStringLiteral("ESTACAO-DEMO"));
+    const bool pg = fx.engine() == HostEngine::Postgres;
+    fx.exec(pg ? QStringLiteral("SET lock_timeout = '300ms'") : QStringLiteral("PRAGMA busy_timeout = 300"));
+    const QString antes = e.estado(QStringLiteral("ID_REGISTRO_ABATE = 1007"));
+    {
+        HostDbFixture outra(fx.engine(), fx.path(), QStringLiteral("OutraEstacao"));
+        QSqlQuery q(outra.db());
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY2(q.exec(QStringLiteral("SELECT ID_LOTE_ABATE FROM OKTRA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 401") +
+                        (pg ? QStringLiteral(" FOR UPDATE") : QStringLiteral(""))) &&
+                     (pg || q.exec(QStringLiteral("UPDATE OKTRA_PEC.LOTE_ABATE SET ID_LOTE_ABATE = ID_LOTE_ABATE "
+                                                  "WHERE ID_LOTE_ABATE = 401"))),
+                 qPrintable(q.lastError().text()));
+        GravadorMensagens::limpa();
+        e.pesa(cracha(7, QStringLiteral("A")), 130);
+        const QStringList textos = textosMensagens();
+        QCOMPARE(textos.size(), 1);
+        QVERIFY2(textos.first().startsWith(QStringLiteral("O lote está em uso por outra estação e a pesagem não foi "
+                                                          "registrada. Pese a banda novamente.")),
+                 qPrintable(textos.first()));
+        QCOMPARE(e.view->mensagens.last(), QStringLiteral("Erro ao Registrar Pesagem"));
+        QCOMPARE(e.estado(QStringLiteral("ID_REGISTRO_ABATE = 1007")), antes);
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+    }
+    GravadorMensagens::limpa();
+    e.quadros({quadro(0), quadro(130)});
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || D.PESO_BANDA1_SAIDA || '/' || R.CLASSIFICADO_DIF FROM "
+                                    "OKTRA_PEC.REGISTRO_ABATE R JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
+                                    "CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF D "
+                                    "ON D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = 1007"))
+                 .toString(),
+             QStringLiteral("127.5/127.5/1"));
+}
 
 void tst_VariasEstacoes::estacoesAoMesmoTempo_data()
 {
+    // Stations, carcasses per station, and whether the stations share their
+    // carcasses (station 1 weighs the halves A, station 2 the halves B, of the
+    // same carcasses in the same order) instead of weighing both halves of
+    // carcasses of their own.
     QTest::addColumn<int>("estacoes");
-    for (HostEngine e : HostDbFixture::engines())
-        for (int n : {1, 2, 4})
-            QTest::addRow("%s: %d", qPrintable(HostDbFixture::engineName(e)), n) << n;
+    QTest::addColumn<int>("carcacasPorEstacao");
+    QTest::addColumn<bool>("compartilhadas");
+    for (HostEngine e : HostDbFixture::engines()) {
+        const QString nome = HostDbFixture::engineName(e);
+        QTest::addRow("%s: 1 station", qPrintable(nome)) << 1 << 6 << false;
+        QTest::addRow("%s: 2 stations", qPrintable(nome)) << 2 << 6 << false;
+        QTest::addRow("%s: 4 stations, 50 halves each", qPrintable(nome)) << 4 << 25 << false;
+        QTest::addRow("%s: 2 stations weigh halves A and B of the same carcasses", qPrintable(nome)) << 2 << 12 << true;
+    }
 }
 
 void tst_VariasEstacoes::estacoesAoMesmoTempo()
 {
     QFETCH(int, estacoes);
+    QFETCH(int, carcacasPorEstacao);
+    QFETCH(bool, compartilhadas);
     HostDbFixture fx(true, QStringLiteral("Planta"));
     fx.exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = 'ECOTRACE'"));
     const double demo =
@@ -163,73 +284,192 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
                         {QStringLiteral("ID_PARAMETRO_BALANCA"), 9000 + k}});
     }
 
+    // The lot's carcasses: copies of carcass 1001 (species BOI) in the demo
+    // lot, badges 0201 on.
+    const int carcacas = compartilhadas ? carcacasPorEstacao : estacoes * carcacasPorEstacao;
+    const int ultima = kPrimeiraCarcaca + carcacas - 1;
+    for (int n = kPrimeiraCarcaca; n <= ultima; ++n)
+        copiaLinha(
+            fx, QStringLiteral("OKTRA_PEC.REGISTRO_ABATE"), QStringLiteral("ID_REGISTRO_ABATE"), 1001,
+            {{QStringLiteral("ID_REGISTRO_ABATE"), idRegistro(n)},
+             {QStringLiteral("CRACHA"), QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'))},
+             {QStringLiteral("SEQUENCIA_ABATE"), n},
+             {QStringLiteral("NUMERO_BRINCO"), QStringLiteral("1055%1").arg(2230000 + n, 11, 10, QLatin1Char('0'))},
+             {QStringLiteral("TAG_RFID"), QStringLiteral("982 %1").arg(92000000 + n, 12, 10, QLatin1Char('0'))}});
+
+    // Who weighs what: carcass by carcass in turn among the stations, both
+    // halves; or, shared, station 1 the halves A and station 2 the halves B.
+    QList<QList<Metade>> pesagens(estacoes);
+    QHash<QString, int> estacaoDe; // "n:A" -> station
+    for (int i = 0; i < carcacas; ++i) {
+        const int n = kPrimeiraCarcaca + i;
+        for (const QString &banda : {QStringLiteral("A"), QStringLiteral("B")}) {
+            const int k = compartilhadas ? (banda == QLatin1String("A") ? 1 : 2) : 1 + i % estacoes;
+            pesagens[k - 1] << Metade{n, banda};
+            estacaoDe.insert(QStringLiteral("%1:%2").arg(n).arg(banda), k);
+        }
+    }
+    // Each station (carcasses of its own) reverts its last weighing at the end.
+    const bool estorno = !compartilhadas;
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString inicioArquivo = tmp.filePath(QStringLiteral("inicio"));
     QList<QProcess *> processos;
     for (int k = 1; k <= estacoes; ++k) {
-        QStringList carcacas;
-        for (int c : carcacasDa(k, estacoes))
-            carcacas << QString::number(c);
         auto *p = new QProcess(this);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--estacao"), nomeEstacao(k), QStringLiteral("--engine"),
-                  HostDbFixture::engineName(fx.engine()), QStringLiteral("--banco"), fx.path(),
-                  QStringLiteral("--carcacas"), carcacas.join(QLatin1Char(','))});
+        QStringList args{QStringLiteral("--estacao"),  nomeEstacao(k),
+                         QStringLiteral("--engine"),   HostDbFixture::engineName(fx.engine()),
+                         QStringLiteral("--banco"),    fx.path(),
+                         QStringLiteral("--pesagens"), texto(pesagens[k - 1]),
+                         QStringLiteral("--inicio"),   inicioArquivo};
+        if (estorno)
+            args << QStringLiteral("--estorno");
+        p->start(QCoreApplication::applicationFilePath(), args);
         processos << p;
     }
+    // A registration holds the lot for its pause: the halves of the whole
+    // plant take turns. The row's limit is well above that, for a loaded machine.
+    const int metadesTotal = 2 * carcacas;
+    QDeadlineTimer limite(45000 + metadesTotal * 750);
+    // Every station has said it, then the file goes ahead.
+    auto todasDisseram = [&](const char *feito, const QString &arquivo) {
+        for (QProcess *p : processos) {
+            while (!p->canReadLine() && p->state() != QProcess::NotRunning && !limite.hasExpired())
+                p->waitForReadyRead(100);
+            const QString linha = QString::fromUtf8(p->readLine()).trimmed();
+            if (linha != QLatin1String(feito))
+                return linha + QString::fromUtf8(p->readAll() + p->readAllStandardError());
+        }
+        QFile f(arquivo);
+        f.open(QIODevice::WriteOnly);
+        f.close();
+        return QString();
+    };
+    // All of them start weighing at the same moment, once each is ready.
+    QString falha = todasDisseram("pronto", inicioArquivo);
+    QVERIFY2(falha.isEmpty(), qPrintable(falha));
+    if (estorno) {
+        falha = todasDisseram("pesou", inicioArquivo + QStringLiteral(".estorno"));
+        QVERIFY2(falha.isEmpty(), qPrintable(falha));
+    }
+
     qint64 inicio = std::numeric_limits<qint64>::max(), fim = 0;
-    int metades = 0;
-    for (int k = 0; k < processos.size(); ++k) {
-        QProcess *p = processos[k];
-        QVERIFY2(p->waitForFinished(180000), "a station did not finish in three minutes");
+    int cronometradas = 0;
+    for (QProcess *p : processos) {
+        QVERIFY2(p->waitForFinished(int(qMax<qint64>(1, limite.remainingTime()))), "a station did not finish in time");
         const QString saida = QString::fromUtf8(p->readAll());
-        const QString ultima = saida.trimmed().section(QLatin1Char('\n'), -1);
-        QVERIFY2(p->exitCode() == 0 && ultima.startsWith(QLatin1String("ok ")), qPrintable(saida));
-        const QStringList campos = ultima.split(QLatin1Char(' '));
-        metades += campos[1].toInt();
+        const QString ultimaLinha = saida.trimmed().section(QLatin1Char('\n'), -1);
+        QVERIFY2(p->exitCode() == 0 && ultimaLinha.startsWith(QLatin1String("ok ")),
+                 qPrintable(saida + QString::fromUtf8(p->readAllStandardError())));
+        const QStringList campos = ultimaLinha.split(QLatin1Char(' '));
+        cronometradas += campos[1].toInt();
         inicio = qMin(inicio, campos[2].toLongLong());
         fim = qMax(fim, campos[3].toLongLong());
     }
-    QCOMPARE(metades, estacoes * kCarcacasPorEstacao * 2);
 
-    // Every weighing once, on the station that made it; the reverted one (each
-    // station's last half B) gone, and only that.
-    for (int k = 1; k <= estacoes; ++k) {
-        const QList<int> minhas = carcacasDa(k, estacoes);
-        for (int c : minhas) {
-            const QString ra = QStringLiteral("OKTRA_PEC.REGISTRO_ABATE RA JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
-                                              "CP.ID_CARCACA_PESAGEM = RA.ID_CARCACA_PESAGEM WHERE "
-                                              "RA.ID_REGISTRO_ABATE = %1 AND CP.NOME_TERMINAL = '%2'")
-                                   .arg(1000 + c)
-                                   .arg(nomeEstacao(k));
-            QCOMPARE(fx.count(ra + QStringLiteral(" AND CP.PESO1 > 0")), 1);
-            QCOMPARE(fx.count(ra + QStringLiteral(" AND CP.PESO2 > 0")), c == minhas.last() ? 0 : 1);
-            QCOMPARE(
-                fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = %1").arg(1000 + c)), 1);
+    // The halves each station reverted: its last one.
+    QSet<QString> estornadas;
+    if (estorno)
+        for (const QList<Metade> &ms : pesagens)
+            estornadas.insert(QStringLiteral("%1:%2").arg(ms.last().carcaca).arg(ms.last().banda));
+
+    // Every carcass: one weighing record, linked, with exactly the weight each
+    // station hung on each half (0 for a half reverted), on the station that
+    // made the record; both halves' flags and dates; one DIF row with both exit
+    // weights.
+    int metadesFicaram = 0;
+    for (int n = kPrimeiraCarcaca; n <= ultima; ++n) {
+        const QString id = QString::number(idRegistro(n), 'f', 0);
+        QSqlQuery q(fx.db());
+        QVERIFY2(
+            q.exec(QStringLiteral("SELECT CP.PESO1, CP.PESO2, CP.NOME_TERMINAL, RA.CLASSIFICADO, RA.CLASSIFICADO_DIF, "
+                                  "RA.CLASSIFICADO_BANDA_B, RA.CLASSIFICADO_DIF_BANDA_B, "
+                                  "CASE WHEN RA.DATA_PESAGEM_BANDA_A IS NULL THEN 0 ELSE 1 END, "
+                                  "CASE WHEN RA.DATA_PESAGEM_BANDA_B IS NULL THEN 0 ELSE 1 END, "
+                                  "CASE WHEN RA.DATA_CLASSIFICACAO IS NULL THEN 0 ELSE 1 END, "
+                                  "CASE WHEN RA.DATA_CLASS_BANDA_B IS NULL THEN 0 ELSE 1 END "
+                                  "FROM OKTRA_PEC.REGISTRO_ABATE RA LEFT JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
+                                  "CP.ID_CARCACA_PESAGEM = RA.ID_CARCACA_PESAGEM WHERE RA.ID_REGISTRO_ABATE = %1")
+                       .arg(id)),
+            qPrintable(q.lastError().text()));
+        QVERIFY(q.next());
+        const bool estornadaA = estornadas.contains(QStringLiteral("%1:A").arg(n));
+        const bool estornadaB = estornadas.contains(QStringLiteral("%1:B").arg(n));
+        const QString onde = QStringLiteral("carcass %1").arg(n);
+        auto compara = [&](double real, double esperado, const char *oque) {
+            if (qAbs(real - esperado) > 1e-6)
+                QTest::qFail(qPrintable(QStringLiteral("%1, %2: %3, expected %4")
+                                            .arg(onde, QString::fromLatin1(oque))
+                                            .arg(real)
+                                            .arg(esperado)),
+                             __FILE__, __LINE__);
+            return qAbs(real - esperado) <= 1e-6;
+        };
+        if (!(estornadaA && estornadaB)) {
+            QVERIFY2(!q.value(0).isNull(), qPrintable(onde + QStringLiteral(": no weighing record linked")));
+            if (!compara(q.value(0).toDouble(), estornadaA ? 0 : liquidoDe(n, QStringLiteral("A")), "PESO1") ||
+                !compara(q.value(1).toDouble(), estornadaB ? 0 : liquidoDe(n, QStringLiteral("B")), "PESO2"))
+                return;
+            // The record belongs to the station that weighed its first half.
+            const int k = estacaoDe.value(QStringLiteral("%1:A").arg(n));
+            if (!compartilhadas)
+                QCOMPARE(q.value(2).toString(), nomeEstacao(k));
         }
-    }
-    QCOMPARE(fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")), estacoes * kCarcacasPorEstacao);
-    QCOMPARE(fx.count(QStringLiteral("(SELECT ID_CARCACA_PESAGEM FROM OKTRA_PEC.CARCACA_PESAGEM GROUP BY "
-                                     "ID_CARCACA_PESAGEM HAVING COUNT(*) > 1) X")),
-             0);
-    QCOMPARE(fx.count(QStringLiteral("(SELECT ID_REGISTRO_ABATE_DIF FROM OKTRA_PEC.REGISTRO_ABATE_DIF GROUP BY "
-                                     "ID_REGISTRO_ABATE_DIF HAVING COUNT(*) > 1) X")),
-             0);
+        const QList<double> flagsA{q.value(3).toDouble(), q.value(4).toDouble(), q.value(7).toDouble(),
+                                   q.value(9).toDouble()};
+        const QList<double> flagsB{q.value(5).toDouble(), q.value(6).toDouble(), q.value(8).toDouble(),
+                                   q.value(10).toDouble()};
+        const QList<double> umaBanda{1, 1, 1, 1};
+        const QList<double> estornadaAFica{0, 0, 0, 1}; // DATA_CLASSIFICACAO stays
+        const QList<double> estornadaBFica{0, 0, 0, 0};
+        QVERIFY2(flagsA == (estornadaA ? estornadaAFica : umaBanda),
+                 qPrintable(onde + QStringLiteral(": half A flags")));
+        QVERIFY2(flagsB == (estornadaB ? estornadaBFica : umaBanda),
+                 qPrintable(onde + QStringLiteral(": half B flags")));
+        metadesFicaram += (estornadaA ? 0 : 1) + (estornadaB ? 0 : 1);
 
-    // The half numbers given (not changed here: only shown).
-    const int numeros = fx.count(QStringLiteral("(SELECT CARCACA1 N FROM OKTRA_PEC.CARCACA_PESAGEM WHERE PESO1 > 0 "
-                                                "UNION ALL SELECT CARCACA2 FROM OKTRA_PEC.CARCACA_PESAGEM WHERE "
-                                                "PESO2 > 0) X"));
-    const int repetidos = fx.count(QStringLiteral("(SELECT N FROM (SELECT CARCACA1 N FROM OKTRA_PEC.CARCACA_PESAGEM "
-                                                  "WHERE PESO1 > 0 UNION ALL SELECT CARCACA2 FROM "
-                                                  "OKTRA_PEC.CARCACA_PESAGEM WHERE PESO2 > 0) Y GROUP BY N HAVING "
-                                                  "COUNT(*) > 1) X"));
-    QCOMPARE(numeros, metades - estacoes);
+        QSqlQuery d(fx.db());
+        QVERIFY(d.exec(QStringLiteral("SELECT PESO_BANDA1_SAIDA, PESO_BANDA2_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF "
+                                      "WHERE ID_REGISTRO_ABATE = %1")
+                           .arg(id)));
+        int linhas = 0;
+        while (d.next()) {
+            ++linhas;
+            if (!estornadaA && !compara(d.value(0).toDouble(), liquidoDe(n, QStringLiteral("A")), "DIF A"))
+                return;
+            if (!estornadaB && !compara(d.value(1).toDouble(), liquidoDe(n, QStringLiteral("B")), "DIF B"))
+                return;
+        }
+        QCOMPARE(linhas, estornadaA && estornadaB ? 0 : 1);
+    }
+    // No weighing record left without its carcass (a half's weight in an orphan).
+    QCOMPARE(
+        fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM CP WHERE NOT EXISTS (SELECT 1 FROM "
+                                "OKTRA_PEC.REGISTRO_ABATE RA WHERE RA.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM)")),
+        0);
+
+    // Half numbers: each given once in the lot, numbered 1 to the halves weighed.
+    QSqlQuery nq(fx.db());
+    QVERIFY(nq.exec(QStringLiteral("SELECT CARCACA1 FROM OKTRA_PEC.CARCACA_PESAGEM WHERE PESO1 > 0 UNION ALL SELECT "
+                                   "CARCACA2 FROM OKTRA_PEC.CARCACA_PESAGEM WHERE PESO2 > 0")));
+    QMap<int, int> numeros;
+    while (nq.next())
+        ++numeros[nq.value(0).toInt()];
+    QStringList repetidos;
+    for (auto it = numeros.cbegin(); it != numeros.cend(); ++it)
+        if (it.value() > 1)
+            repetidos << QStringLiteral("%1 (%2 times)").arg(it.key()).arg(it.value());
     const double segundos = qMax<qint64>(1, fim - inicio) / 1000.0;
-    const int cronometradas = metades - estacoes;
-    std::printf("estacoes: %s %d stations, %d halves in %.2f s = %.1f halves/s, %d half numbers given twice or more\n",
-                qPrintable(HostDbFixture::engineName(fx.engine())), estacoes, cronometradas, segundos,
-                cronometradas / segundos, repetidos);
+    std::printf("estacoes: %s %d stations%s, %d halves in %.2f s = %.2f halves/s (pause %d ms), %d half numbers "
+                "given twice or more\n",
+                qPrintable(HostDbFixture::engineName(fx.engine())), estacoes,
+                compartilhadas ? " sharing carcasses" : "", cronometradas, segundos, cronometradas / segundos,
+                kEsperaMs, int(repetidos.size()));
     std::fflush(stdout);
+    QVERIFY2(repetidos.isEmpty(), qPrintable(QStringLiteral("half numbers given twice: ") + repetidos.join(", ")));
+    QCOMPARE(int(numeros.size()), metadesFicaram);
+    QVERIFY(numeros.firstKey() >= 1 && numeros.lastKey() <= metadesTotal);
     qDeleteAll(processos);
 }
 

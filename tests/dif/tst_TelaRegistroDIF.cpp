@@ -1,0 +1,292 @@
+// The DIF screen offscreen on a real host database, registering for real (the
+// 300 ms pause on, labels printed to a file), driven by keys and clicks as an
+// operator drives it: a badge typed in manual mode and then CONFIRMAR, F5 or
+// start, and "Estornar" (Alt+E) pressed while a registration waits in its pause.
+// The scale's frames reach the screen through its packet handler, as the
+// serial port delivers them.
+#include "GravadorMensagens.h"
+#include "HostDbFixture.h"
+#include "RegistroDifFixture.h"
+#include "TraceAmbiente.h"
+#include "dif/DifStatements.h"
+#include "dif/PesagemDifSession.h"
+#include "dif/TDBLookupComboBox.h"
+#include "dif/TF_PesagemDIF.h"
+#include "framework/MessageService.h"
+#include "framework/TSpeedButton.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <memory>
+
+using regdif::quadro;
+
+namespace {
+
+const QString kAguardandoCracha = QStringLiteral("Aguardando Leitura Crachá.. ");
+
+} // namespace
+
+class tst_TelaRegistroDIF : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void crachaDigitadoEAcao_data();
+    void crachaDigitadoEAcao();
+    void estornoDuranteAPausa();
+
+private:
+    std::unique_ptr<TF_PesagemDIF> mostra();
+    // Types the badge into the field and leaves it (the lookup runs).
+    void le(TF_PesagemDIF &t, const QString &cracha);
+    // The scale: the hook emptied, then the stable gross weight.
+    void pendura(TF_PesagemDIF &t, double bruto);
+    // The station's settings on a plant database.
+    void prepara(HostDbFixture &fx);
+    // PESO1|CARCACA1|PESO_BANDA1_SAIDA|CLASSIFICADO_DIF of carcass id (the weighing record it links to).
+    static QString bandaA(const HostDbFixture &fx, int idRegistro);
+
+    QTemporaryDir m_tmp;
+    std::unique_ptr<HostDbFixture> m_db;
+    QString m_etiquetas;
+};
+
+void tst_TelaRegistroDIF::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
+    qputenv("ClientName", "ESTACAO-DEMO");
+}
+
+void tst_TelaRegistroDIF::init()
+{
+    m_db = std::make_unique<HostDbFixture>();
+    prepara(*m_db);
+    m_db->exec(
+        QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = 'ECOTRACE'"));
+    GravadorMensagens::limpa();
+    MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons b) {
+        return b == MessageService::Ok ? MessageService::ResultOk : MessageService::ResultYes;
+    });
+}
+
+void tst_TelaRegistroDIF::prepara(HostDbFixture &fx)
+{
+    // No scale port (its frames are handed to the screen), a keyboard reader
+    // (manual reading ticked), the generic frame: STX, status, six digits with
+    // one decimal, ETX. Labels to a file; no traceability service.
+    fx.exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET PORTA = '%1', TIPO_LEITOR = 'L', "
+                           "CARACTER_ESTAB = 'S', POSICOES_ESTAB = 2, POSICOES_PESO = 3, TAMANHO_STRING = 6, "
+                           "NUMERO_DECIMAIS = 1, INICIO_STRING = 2, FIM_STRING = 3, INTERVALO_PESO = 1, SLEEP = 0")
+                .arg(m_tmp.filePath(QStringLiteral("sem-balanca"))));
+    m_etiquetas = m_tmp.filePath(QStringLiteral("etiquetas-%1.zpl").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QFile::remove(m_etiquetas);
+    // The label printer's port exists (a device, here a file).
+    QFile porta(m_etiquetas);
+    porta.open(QIODevice::WriteOnly);
+    porta.close();
+    fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 1, "
+                           "PORTA_IMPRESSAO_ETQ_ABATE = '%1', ID_LAYOUT_ETQ_ABATE = 1, "
+                           "MODO_CLASSIFICACAO_FINAL = 0, UTILIZA_CLASS_AUTO_CARCACA = 0")
+                .arg(m_etiquetas));
+}
+
+void tst_TelaRegistroDIF::cleanup()
+{
+    TGeraEtiquetaTesteira::aguardaTermino(15000);
+    MessageService::clearResponder();
+    m_db.reset();
+}
+
+std::unique_ptr<TF_PesagemDIF> tst_TelaRegistroDIF::mostra()
+{
+    auto t = std::make_unique<TF_PesagemDIF>();
+    t->show();
+    t->activateWindow();
+    if (!QTest::qWaitForWindowActive(t.get(), 5000))
+        qWarning("screen not active");
+    return t;
+}
+
+void tst_TelaRegistroDIF::le(TF_PesagemDIF &t, const QString &cracha)
+{
+    t.edtEtiqueta->setFocus();
+    QTest::keyClicks(t.edtEtiqueta, cracha);
+    QTest::keyClick(t.edtEtiqueta, Qt::Key_Tab);
+}
+
+void tst_TelaRegistroDIF::pendura(TF_PesagemDIF &t, double bruto)
+{
+    t.ComDataPacketBalancaPacket(quadro(0));
+    t.ComDataPacketBalancaPacket(quadro(bruto));
+}
+
+QString tst_TelaRegistroDIF::bandaA(const HostDbFixture &fx, int idRegistro)
+{
+    return fx
+        .scalar(QStringLiteral("SELECT COALESCE(CP.PESO1, -1) || '|' || COALESCE(CP.CARCACA1, -1) || '|' || "
+                               "COALESCE(D.PESO_BANDA1_SAIDA, -1) || '|' || COALESCE(R.CLASSIFICADO_DIF, 0) FROM "
+                               "OKTRA_PEC.REGISTRO_ABATE R LEFT JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
+                               "CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM LEFT JOIN OKTRA_PEC.REGISTRO_ABATE_DIF D "
+                               "ON D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = %1")
+                    .arg(idRegistro))
+        .toString();
+}
+
+void tst_TelaRegistroDIF::crachaDigitadoEAcao_data()
+{
+    QTest::addColumn<QString>("acao");
+    QTest::newRow("CONFIRMAR clicked") << QStringLiteral("confirmar");
+    QTest::newRow("F5 pressed") << QStringLiteral("tecla F5");
+    QTest::newRow("F5 clicked") << QStringLiteral("botao F5");
+    QTest::newRow("start clicked") << QStringLiteral("iniciar");
+}
+
+// Half A of carcass 1007 weighed, the hook emptied; the badge of half A of
+// carcass 1008 typed in the field (the buttons take no focus: the field's exit
+// has not run), then the action. It acts on carcass 1008; carcass 1007 keeps
+// its weight, its half number and its DIF row.
+void tst_TelaRegistroDIF::crachaDigitadoEAcao()
+{
+    QFETCH(QString, acao);
+    auto t = mostra();
+    QVERIFY(t->ckbLeituraManual->isChecked());
+    le(*t, QStringLiteral("0007.015.007A"));
+    QCOMPARE(t->sessao().pausa_leitura, false);
+    QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
+    QVERIFY(t->sessao().iniciada());
+    pendura(*t, 121.0);
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
+    const QString antes = bandaA(*m_db, 1007);
+    QVERIFY2(antes.startsWith(QLatin1String("118.5|1|118.5|1")), qPrintable(antes));
+    t->ComDataPacketBalancaPacket(quadro(0));
+
+    const bool semPeso = acao != QLatin1String("iniciar");
+    if (semPeso) {
+        // The destination recorded without weighing, picked with the keys: the
+        // CONFIRMAR panel shows and the weighing stops.
+        db::Query &destinos = t->statements().Q_SiglaTipificacao;
+        int linha = -1;
+        for (int i = 0; i < destinos.recordCount() && linha < 0; ++i)
+            if (db::variantToDouble(destinos.valueAt(
+                    i, int(destinos.fieldNames().indexOf(QStringLiteral("PESAGEM_CARCACA_DIF"))))) == 1)
+                linha = i;
+        QVERIFY(linha >= 0);
+        t->dbcDestino->setFocus();
+        while (destinos.recNo() < linha)
+            QTest::keyClick(t->dbcDestino, Qt::Key_Down);
+        QTest::keyClick(t->dbcDestino, Qt::Key_F2); // to the badge field
+        QVERIFY(t->pnlConfirmaSemPeso->isVisible());
+        QVERIFY(!t->sessao().iniciada());
+    } else {
+        QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton); // stops
+        QVERIFY(!t->sessao().iniciada());
+    }
+    t->edtEtiqueta->setFocus();
+    QTest::keyClicks(t->edtEtiqueta, QStringLiteral("0008.015.008A"));
+
+    if (acao == QLatin1String("confirmar"))
+        QTest::mouseClick(t->btnConfirma, Qt::LeftButton);
+    else if (acao == QLatin1String("tecla F5"))
+        QTest::keyClick(t->edtEtiqueta, Qt::Key_F5);
+    else if (acao == QLatin1String("botao F5"))
+        QTest::mouseClick(t->btnF5, Qt::LeftButton);
+    else {
+        QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
+        QVERIFY(t->sessao().iniciada());
+        pendura(*t, 131.0);
+    }
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
+    QVERIFY2(t->lblMensagem->text().trimmed().endsWith(kAguardandoCracha.trimmed()),
+             qPrintable(t->lblMensagem->text()));
+    QCOMPARE(bandaA(*m_db, 1007), antes);
+    QCOMPARE(bandaA(*m_db, 1008), semPeso ? QStringLiteral("0|2|0|1") : QStringLiteral("128.5|2|128.5|1"));
+}
+
+// Half A of carcass 1007 registered, the hook emptied; half B read and hung,
+// and Alt+E pressed while its registration waits in its pause, as at a plant
+// with the traceability service (it answers the registration's send after a
+// while). The reversal waits for the registration, then asks with half B at
+// the top of the day grid, and reverts half B; half A stays, and no label
+// carries a weight its half did not have.
+void tst_TelaRegistroDIF::estornoDuranteAPausa()
+{
+    m_db.reset();
+    teste::TraceAmbiente amb;
+    HostDbFixture &fx = amb.fx;
+    prepara(fx);
+    fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET PROCEDENCIA_CLASSFINAL = '1'"));
+    amb.sim->setFault(QStringLiteral("/Ecotrace/EnviaClassificacaoAbate"), TraceSimulator::Fault::delay(400, 4));
+    auto t = mostra();
+    le(*t, QStringLiteral("0007.015.007A"));
+    QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
+    pendura(*t, 121.0);
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
+    t->ComDataPacketBalancaPacket(quadro(0));
+    le(*t, QStringLiteral("0007.015.007B"));
+    QCOMPARE(t->sessao().vBanda, QStringLiteral("B"));
+
+    // What the question found at the top of the day grid.
+    QString topoNaPergunta;
+    bool perguntou = false;
+    MessageService::setResponder(
+        [&](MessageService::Kind, const QString &, const QString &texto, MessageService::Buttons b) {
+            if (texto == QLatin1String("Deseja estornar a ultima pesagem?")) {
+                perguntou = true;
+                db::Query &g = t->statements().Q_GridPrincipal;
+                g.first();
+                topoNaPergunta = g.isEmpty() ? QString()
+                                             : g.fieldByName(QStringLiteral("Rastreabilidade")).asString() +
+                                                   g.fieldByName(QStringLiteral("BANDA")).asString();
+            }
+            return b == MessageService::Ok ? MessageService::ResultOk : MessageService::ResultYes;
+        });
+    // The keys are pressed while the registration sleeps in its pause: they
+    // reach the screen at its first chance to handle events.
+    bool durante = false;
+    QTimer::singleShot(100, t.get(), [&] {
+        durante = t->sessao().registrando();
+        // Through the window, as the keyboard's keys come: the button's mnemonic.
+        QTest::keyClick(t->windowHandle(), Qt::Key_E, Qt::AltModifier);
+    });
+    pendura(*t, 111.0);
+    QVERIFY(durante);
+    QTRY_VERIFY_WITH_TIMEOUT(perguntou, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(t->lblMensagem->text().trimmed().endsWith(QStringLiteral("Pesagem Estornada ..")), 10000);
+    QVERIFY2(GravadorMensagens::registros().size() == 1, qPrintable(GravadorMensagens::registros().last().text));
+    QCOMPARE(topoNaPergunta, QStringLiteral("7B"));
+
+    // Half B reverted, half A kept.
+    QCOMPARE(bandaA(fx, 1007), QStringLiteral("118.5|1|118.5|1"));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT CP.PESO2 || '|' || COALESCE(R.CLASSIFICADO_DIF_BANDA_B, 0) || '|' || "
+                                      "COALESCE(D.PESO_BANDA2_SAIDA, -1) FROM OKTRA_PEC.REGISTRO_ABATE R JOIN "
+                                      "OKTRA_PEC.CARCACA_PESAGEM CP ON CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM "
+                                      "JOIN OKTRA_PEC.REGISTRO_ABATE_DIF D ON D.ID_REGISTRO_ABATE = "
+                                      "R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = 1007"))
+                 .toString(),
+             QStringLiteral("0|0|-1"));
+    // No label with a weight its half did not have.
+    QVERIFY(TGeraEtiquetaTesteira::aguardaTermino(15000));
+    QFile f(m_etiquetas);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString etiquetas = QString::fromUtf8(f.readAll());
+    QVERIFY2(!etiquetas.contains(QLatin1String(" 0.0 KG")), qPrintable(etiquetas));
+    t->close();
+}
+
+QTEST_MAIN(tst_TelaRegistroDIF)
+#include "tst_TelaRegistroDIF.moc"

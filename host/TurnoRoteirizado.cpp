@@ -203,7 +203,7 @@ QString TurnoRoteirizado::roteiroPadrao(const QString &conexao, int carcacas, QS
     r +=
         QStringLiteral("expect-sql SELECT COUNT(*) FROM (SELECT ID_CARCACA_PESAGEM FROM OKTRA_PEC.REGISTRO_ABATE WHERE "
                        "ID_LOTE_ABATE = %1 AND ID_CARCACA_PESAGEM IS NOT NULL GROUP BY ID_CARCACA_PESAGEM HAVING "
-                       "COUNT(*) > 1) = 0\n")
+                       "COUNT(*) > 1) DUPLICADAS = 0\n")
             .arg(lote);
     QStringList ids;
     for (const Carcaca &c : std::as_const(lista))

@@ -48,6 +48,136 @@ TurnoRoteirizado::TurnoRoteirizado(const QString &conexao, LinhaSimulada &linha,
 
 TurnoRoteirizado::~TurnoRoteirizado() = default;
 
+namespace {
+
+// A carcass of the demo lot the built-in shift weighs, and its badge without
+// the half ("2001.017.101").
+struct Carcaca {
+    QString id, cracha;
+};
+
+// The built-in shift as data: what befalls the carcass at each place of the
+// shift (0-based) besides weighing both halves, its halves' gross weights and
+// the occurrences recorded on each half.
+enum class Evento {
+    Nenhum,
+    BandaBSemPesagem, // banda B to the rendering plant: recorded without weighing
+    CrachaRecusado,   // then a badge classified at the line is refused
+    Estorno,          // banda B reversed once its label is out, and weighed again 1.5 kg heavier
+};
+
+Evento eventoDe(int i)
+{
+    switch (i) {
+    case 1: return Evento::BandaBSemPesagem;
+    case 2: return Evento::CrachaRecusado;
+    case 3: return Evento::Estorno;
+    default: return Evento::Nenhum;
+    }
+}
+
+double pesoBruto(int i, int banda)
+{
+    return 100.0 + ((i * 37 + banda * 11) % 450) / 10.0;
+}
+
+QStringList ocorrenciasDe(int i, int banda)
+{
+    if (i % 5 != 0)
+        return {};
+    return banda == 0 ? QStringList{QStringLiteral("HEM-D")}
+                      : QStringList{QStringLiteral("CON-T"), QStringLiteral("ESF-P")};
+}
+
+// Writes the built-in shift's script, step by step, and counts what the shift
+// must leave: one weighing record and one DIF record per carcass, the net
+// weights (gross less the 2.5 kg tare), the occurrences, one label per
+// registration and the service's requests per the modes the shift runs in
+// (grading per half read, classification of band 1, and of band 2 for a banda
+// B, rescue weights per registration).
+class GeradorTurno
+{
+public:
+    QString r;
+    int registros = 0, consultas = 0, classificacoes = 0, resgates = 0, ocorrencias = 0;
+    double somaPesos = 0;
+
+    void registra(bool bandaB)
+    {
+        ++registros;
+        ++consultas;
+        classificacoes += bandaB ? 2 : 1;
+        ++resgates;
+    }
+
+    void pesa(const Carcaca &c, int b, double bruto, const QStringList &ocorrenciasDaBanda)
+    {
+        const QString banda = b == 0 ? QStringLiteral("A") : QStringLiteral("B");
+        r += QStringLiteral("badge %1%2\n").arg(c.cracha, banda);
+        r += QStringLiteral("expect-status Aguardando Pesagem..\n");
+        for (const QString &o : ocorrenciasDaBanda) {
+            r += QStringLiteral("select cmbOcorrencia %1\nclick btnAdicionarOcorrencia\n").arg(o);
+            ++ocorrencias;
+        }
+        r += QStringLiteral("hang %1\n").arg(bruto, 0, 'f', 1);
+        r += QStringLiteral("expect-status Aguardando Leitura Crachá.. \n");
+        r += QStringLiteral("expect-sql SELECT PESO_BANDA%1_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE "
+                            "ID_REGISTRO_ABATE = %2 = %3\n")
+                 .arg(b + 1)
+                 .arg(c.id)
+                 .arg(bruto - 2.5, 0, 'f', 1);
+        r += QStringLiteral("remove\n");
+        registra(b == 1);
+    }
+
+    // Without weighing: the destination "GRAXARIA" stops the weighing and
+    // offers "CONFIRMAR"; the half is recorded with weight 0.
+    void bandaBSemPesagem(const Carcaca &c)
+    {
+        r += QStringLiteral("# Banda B goes to the rendering plant: recorded without weighing.\n"
+                            "select dbcDestino GRAXARIA\n"
+                            "badge %1B\n"
+                            "expect-status Aguardando Pesagem .. \n"
+                            "click btnConfirma\n"
+                            "expect-status Aguardando Leitura Crachá.. \n"
+                            "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %2 "
+                            "AND CLASSIFICADO_DIF_BANDA_B = 1 = 1\n"
+                            "select dbcDestino LIBERADA\n"
+                            "start\n")
+                 .arg(c.cracha, c.id);
+        registra(true);
+    }
+
+    void crachaRecusado()
+    {
+        r += QStringLiteral(
+            "# Badge 0101 of lot 16 was classified at the line: refused, nothing written.\n"
+            "stop\n"
+            "badge 0101.016.041A\n"
+            "expect-message Etiqueta já Classificada.\n"
+            "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 2101 = 0\n"
+            "start\n");
+    }
+
+    void estorno(const Carcaca &c)
+    {
+        r += QStringLiteral("# Reversal of the last half (banda B) once its label is out, and a new\n"
+                            "# weighing of it.\n"
+                            "expect-labels %2\n"
+                            "answer Yes\n"
+                            "click btnEstornar\n"
+                            "expect-message Deseja estornar a ultima pesagem?\n"
+                            "expect-status Pesagem Estornada ..\n"
+                            "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = "
+                            "%1 AND PESO_BANDA2_SAIDA IS NULL = 1\n"
+                            "start\n")
+                 .arg(c.id)
+                 .arg(registros);
+    }
+};
+
+} // namespace
+
 QString TurnoRoteirizado::roteiroPadrao(const QString &conexao, int carcacas, QString *motivo)
 {
     if (carcacas < 4) {
@@ -70,9 +200,6 @@ QString TurnoRoteirizado::roteiroPadrao(const QString &conexao, int carcacas, QS
         *motivo = QStringLiteral("the demo plant's carcasses cannot be read: %1").arg(q.lastError().text());
         return {};
     }
-    struct Carcaca {
-        QString id, cracha;
-    };
     QList<Carcaca> lista;
     while (lista.size() < carcacas && q.next())
         lista << Carcaca{q.value(0).toString(), QStringLiteral("%1.%2.%3")
@@ -96,104 +223,47 @@ QString TurnoRoteirizado::roteiroPadrao(const QString &conexao, int carcacas, QS
     const int ocorrenciasAntes = conta(QStringLiteral("SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA"));
     const int difAntes = conta(QStringLiteral("SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF"));
 
-    // What the shift must leave: one weighing record and one DIF record per
-    // carcass, the net weights (gross less the 2.5 kg tare), the occurrences,
-    // one label per registration and the service's requests per the modes
-    // the shift runs in (grading per half read, classification of band 1, and
-    // of band 2 for a banda B, rescue weights per registration).
-    int registros = 0, consultas = 0, classificacoes = 0, resgates = 0, ocorrencias = 0;
-    double somaPesos = 0;
-    auto registra = [&](bool bandaB) {
-        ++registros;
-        ++consultas;
-        classificacoes += bandaB ? 2 : 1;
-        ++resgates;
-    };
-
-    QString r = QStringLiteral(
+    GeradorTurno g;
+    g.r = QStringLiteral(
         "# Demo shift: quality from the grading service (mode 2), labels on the\n"
         "# simulated printer, classification and rescue weights sent to the service.\n"
         "setup-sql UPDATE OKTRA_PEC.PARAMETROS SET UTILIZA_CLASS_AUTO_CARCACA = 2, ID_API_CLASS_AUTO_CARCACA = 2, "
         "MODO_CLASSIFICACAO_FINAL = 2, LOCAL_IMP_ETQ_RASTREABILIDADE = 1\n"
         "timeout 20000\n"
         "start\n");
-    auto peso = [](int c, int b) { return 100.0 + ((c * 37 + b * 11) % 450) / 10.0; };
-    auto pesa = [&](const Carcaca &c, int b, double bruto, const QStringList &ocorrenciasDaBanda) {
-        const QString banda = b == 0 ? QStringLiteral("A") : QStringLiteral("B");
-        r += QStringLiteral("badge %1%2\n").arg(c.cracha, banda);
-        r += QStringLiteral("expect-status Aguardando Pesagem..\n");
-        for (const QString &o : ocorrenciasDaBanda) {
-            r += QStringLiteral("select cmbOcorrencia %1\nclick btnAdicionarOcorrencia\n").arg(o);
-            ++ocorrencias;
-        }
-        r += QStringLiteral("hang %1\n").arg(bruto, 0, 'f', 1);
-        r += QStringLiteral("expect-status Aguardando Leitura Crachá.. \n");
-        r += QStringLiteral("expect-sql SELECT PESO_BANDA%1_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE "
-                            "ID_REGISTRO_ABATE = %2 = %3\n")
-                 .arg(b + 1)
-                 .arg(c.id)
-                 .arg(bruto - 2.5, 0, 'f', 1);
-        r += QStringLiteral("remove\n");
-        registra(b == 1);
-    };
     for (int i = 0; i < lista.size(); ++i) {
         const Carcaca &c = lista[i];
         if (i > 0 && i % 50 == 0)
-            r += QStringLiteral("memory\n");
-        r += QStringLiteral("# Carcass %1 (%2 of %3)\n").arg(c.id).arg(i + 1).arg(lista.size());
-        const double a = peso(i, 0), b = peso(i, 1);
-        if (i == 1) {
-            // Without weighing: the destination "GRAXARIA" stops the weighing and
-            // offers "CONFIRMAR"; the half is recorded with weight 0.
-            pesa(c, 0, a, {});
-            r += QStringLiteral("# Banda B goes to the rendering plant: recorded without weighing.\n"
-                                "select dbcDestino GRAXARIA\n"
-                                "badge %1B\n"
-                                "expect-status Aguardando Pesagem .. \n"
-                                "click btnConfirma\n"
-                                "expect-status Aguardando Leitura Crachá.. \n"
-                                "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %2 "
-                                "AND CLASSIFICADO_DIF_BANDA_B = 1 = 1\n"
-                                "select dbcDestino LIBERADA\n"
-                                "start\n")
-                     .arg(c.cracha, c.id);
-            registra(true);
-            somaPesos += a - 2.5;
+            g.r += QStringLiteral("memory\n");
+        g.r += QStringLiteral("# Carcass %1 (%2 of %3)\n").arg(c.id).arg(i + 1).arg(lista.size());
+        const double a = pesoBruto(i, 0);
+        double b = pesoBruto(i, 1);
+        switch (eventoDe(i)) {
+        case Evento::BandaBSemPesagem:
+            g.pesa(c, 0, a, ocorrenciasDe(i, 0));
+            g.bandaBSemPesagem(c);
+            g.somaPesos += a - 2.5;
             continue;
+        case Evento::Estorno:
+            g.pesa(c, 0, a, ocorrenciasDe(i, 0));
+            g.pesa(c, 1, b, ocorrenciasDe(i, 1));
+            g.estorno(c);
+            b += 1.5;
+            g.pesa(c, 1, b, {});
+            break;
+        case Evento::CrachaRecusado:
+        case Evento::Nenhum:
+            g.pesa(c, 0, a, ocorrenciasDe(i, 0));
+            g.pesa(c, 1, b, ocorrenciasDe(i, 1));
+            if (eventoDe(i) == Evento::CrachaRecusado)
+                g.crachaRecusado();
+            break;
         }
-        pesa(c, 0, a, i % 5 == 0 ? QStringList{QStringLiteral("HEM-D")} : QStringList{});
-        pesa(c, 1, b, i % 5 == 0 ? QStringList{QStringLiteral("CON-T"), QStringLiteral("ESF-P")} : QStringList{});
-        if (i == 2) {
-            r += QStringLiteral(
-                "# Badge 0101 of lot 16 was classified at the line: refused, nothing written.\n"
-                "stop\n"
-                "badge 0101.016.041A\n"
-                "expect-message Etiqueta já Classificada.\n"
-                "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 2101 = 0\n"
-                "start\n");
-        }
-        if (i == 3) {
-            // The operator sees a wrong weight on banda B and reverses it, then weighs it again.
-            const double outro = b + 1.5;
-            r +=
-                QStringLiteral("# Reversal of the last half (banda B) once its label is out, and a new\n"
-                               "# weighing of it.\n"
-                               "expect-labels %2\n"
-                               "answer Yes\n"
-                               "click btnEstornar\n"
-                               "expect-message Deseja estornar a ultima pesagem?\n"
-                               "expect-status Pesagem Estornada ..\n"
-                               "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = "
-                               "%1 AND PESO_BANDA2_SAIDA IS NULL = 1\n"
-                               "start\n")
-                    .arg(c.id)
-                    .arg(registros);
-            pesa(c, 1, outro, {});
-            somaPesos += a + outro - 5.0;
-            continue;
-        }
-        somaPesos += a + b - 5.0;
+        g.somaPesos += a + b - 5.0;
     }
+
+    // What the shift left.
+    QString &r = g.r;
     r += QStringLiteral("stop\nmemory\n# What the shift left.\n");
     r += QStringLiteral("expect-sql SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = %1 = %2\n")
              .arg(lote)
@@ -212,27 +282,18 @@ QString TurnoRoteirizado::roteiroPadrao(const QString &conexao, int carcacas, QS
                         "CP.ID_CARCACA_PESAGEM IN (SELECT ID_CARCACA_PESAGEM FROM OKTRA_PEC.REGISTRO_ABATE WHERE "
                         "ID_REGISTRO_ABATE IN (%1)) = %2\n")
              .arg(ids.join(QLatin1Char(',')))
-             .arg(somaPesos, 0, 'f', 1);
+             .arg(g.somaPesos, 0, 'f', 1);
     r += QStringLiteral("expect-sql SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA = %1\n")
-             .arg(ocorrenciasAntes + ocorrencias);
-    r += QStringLiteral("expect-labels %1\n").arg(registros);
-    r += QStringLiteral("expect-calls /grading/consulta-sequencial = %1\n").arg(consultas);
-    r += QStringLiteral("expect-calls /Ecotrace/EnviaClassificacaoAbate = %1\n").arg(classificacoes);
-    r += QStringLiteral("expect-calls /Ecotrace/AtualizaPesoResgate = %1\n").arg(resgates);
+             .arg(ocorrenciasAntes + g.ocorrencias);
+    r += QStringLiteral("expect-labels %1\n").arg(g.registros);
+    r += QStringLiteral("expect-calls /grading/consulta-sequencial = %1\n").arg(g.consultas);
+    r += QStringLiteral("expect-calls /Ecotrace/EnviaClassificacaoAbate = %1\n").arg(g.classificacoes);
+    r += QStringLiteral("expect-calls /Ecotrace/AtualizaPesoResgate = %1\n").arg(g.resgates);
     return r;
 }
 
 bool TurnoRoteirizado::carrega(const QString &texto, QString *erro)
 {
-    static const QStringList conhecidos = {
-        QStringLiteral("setup-sql"),      QStringLiteral("timeout"),       QStringLiteral("badge"),
-        QStringLiteral("hang"),           QStringLiteral("remove"),        QStringLiteral("scale"),
-        QStringLiteral("start"),          QStringLiteral("stop"),          QStringLiteral("click"),
-        QStringLiteral("wait"),           QStringLiteral("expect-status"), QStringLiteral("expect-sql"),
-        QStringLiteral("expect-message"), QStringLiteral("badge-next"),    QStringLiteral("select"),
-        QStringLiteral("answer"),         QStringLiteral("service"),       QStringLiteral("printer"),
-        QStringLiteral("grade"),          QStringLiteral("expect-labels"), QStringLiteral("expect-label"),
-        QStringLiteral("expect-calls"),   QStringLiteral("memory")};
     m_passos.clear();
     const QStringList linhas = texto.split(QLatin1Char('\n'));
     for (int i = 0; i < linhas.size(); ++i) {
@@ -252,37 +313,10 @@ bool TurnoRoteirizado::carrega(const QString &texto, QString *erro)
             *erro = QStringLiteral("script line %1: %2").arg(p.linha).arg(porque);
             return false;
         };
-        if (!conhecidos.contains(p.comando))
+        const Verbo *v = verbo(p.comando);
+        if (!v)
             return falha(QStringLiteral("unknown step '%1'").arg(p.comando));
-        bool ok = true;
-        if (p.comando == QLatin1String("hang"))
-            (void)p.argumento.trimmed().toDouble(&ok);
-        else if (p.comando == QLatin1String("wait") || p.comando == QLatin1String("timeout"))
-            ok = p.argumento.trimmed().toInt(&ok) >= 0 && ok;
-        else if (p.comando == QLatin1String("expect-sql") || p.comando == QLatin1String("expect-calls")) {
-            const qsizetype igual = p.argumento.lastIndexOf(QLatin1Char('='));
-            ok = igual > 0;
-            if (ok)
-                (void)p.argumento.mid(igual + 1).trimmed().toDouble(&ok);
-        } else if (p.comando == QLatin1String("expect-labels"))
-            ok = p.argumento.trimmed().toInt(&ok) >= 0 && ok;
-        else if (p.comando == QLatin1String("service"))
-            ok = p.argumento.trimmed() == QLatin1String("down") || p.argumento.trimmed() == QLatin1String("up");
-        else if (p.comando == QLatin1String("printer"))
-            ok = p.argumento.trimmed() == QLatin1String("off") || p.argumento.trimmed() == QLatin1String("on");
-        else if (p.comando == QLatin1String("select"))
-            ok = p.argumento.trimmed().contains(QLatin1Char(' '));
-        else if (p.comando == QLatin1String("grade")) {
-            const QStringList a = p.argumento.simplified().split(QLatin1Char(' '));
-            int banda = 0;
-            ok = a.size() == 3 && (banda = a[1].toInt(), banda == 1 || banda == 2);
-            if (ok)
-                (void)a[2].toInt(&ok);
-        } else if (p.comando == QLatin1String("badge") || p.comando == QLatin1String("scale") ||
-                   p.comando == QLatin1String("click") || p.comando == QLatin1String("setup-sql") ||
-                   p.comando == QLatin1String("expect-message") || p.comando == QLatin1String("answer") ||
-                   p.comando == QLatin1String("expect-label"))
-            ok = !p.argumento.trimmed().isEmpty();
+        const bool ok = v->argumentoValido(p.argumento.trimmed());
         if (!ok)
             return falha(QStringLiteral("bad argument for %1: '%2'").arg(p.comando, p.argumento));
         m_passos << p;
@@ -338,187 +372,319 @@ QString TurnoRoteirizado::consultaNumero(const QString &select, QString *erro) c
     return v;
 }
 
+// The script's verbs: how each one's argument (trimmed) is checked when the
+// script is read, and the step that plays it (setup-sql runs in prepara).
+namespace argumento {
+bool qualquer(const QString &)
+{
+    return true;
+}
+bool texto(const QString &a)
+{
+    return !a.isEmpty();
+}
+bool numero(const QString &a)
+{
+    bool ok = false;
+    (void)a.toDouble(&ok);
+    return ok;
+}
+bool inteiro(const QString &a)
+{
+    bool ok = false;
+    return a.toInt(&ok) >= 0 && ok;
+}
+// "<select or path> = <number>"
+bool comparacao(const QString &a)
+{
+    const qsizetype igual = a.lastIndexOf(QLatin1Char('='));
+    bool ok = igual > 0;
+    if (ok)
+        (void)a.mid(igual + 1).trimmed().toDouble(&ok);
+    return ok;
+}
+bool baixoAlto(const QString &a)
+{
+    return a == QLatin1String("down") || a == QLatin1String("up");
+}
+bool desligaLiga(const QString &a)
+{
+    return a == QLatin1String("off") || a == QLatin1String("on");
+}
+// "<objectName> <text>"
+bool seletor(const QString &a)
+{
+    return a.contains(QLatin1Char(' '));
+}
+// "<badge> <1|2> <id>"
+bool classificacao(const QString &a)
+{
+    const QStringList p = a.simplified().split(QLatin1Char(' '));
+    int banda = 0;
+    bool ok = p.size() == 3 && (banda = p[1].toInt(), banda == 1 || banda == 2);
+    if (ok)
+        (void)p[2].toInt(&ok);
+    return ok;
+}
+} // namespace argumento
+
+const TurnoRoteirizado::Verbo *TurnoRoteirizado::verbo(const QString &nome)
+{
+    static const Verbo verbos[] = {
+        {"setup-sql", &argumento::texto, nullptr},
+        {"timeout", &argumento::inteiro, &TurnoRoteirizado::passoTimeout},
+        {"wait", &argumento::inteiro, &TurnoRoteirizado::passoEspera},
+        {"badge", &argumento::texto, &TurnoRoteirizado::passoCracha},
+        {"badge-next", &argumento::qualquer, &TurnoRoteirizado::passoProximoCracha},
+        {"hang", &argumento::numero, &TurnoRoteirizado::passoPendura},
+        {"remove", &argumento::qualquer, &TurnoRoteirizado::passoRetira},
+        {"scale", &argumento::texto, &TurnoRoteirizado::passoBalanca},
+        {"memory", &argumento::qualquer, &TurnoRoteirizado::passoMemoria},
+        {"answer", &argumento::texto, &TurnoRoteirizado::passoResposta},
+        {"service", &argumento::baixoAlto, &TurnoRoteirizado::passoServico},
+        {"printer", &argumento::desligaLiga, &TurnoRoteirizado::passoImpressora},
+        {"grade", &argumento::classificacao, &TurnoRoteirizado::passoClassificacao},
+        {"select", &argumento::seletor, &TurnoRoteirizado::passoSeleciona},
+        {"start", &argumento::qualquer, &TurnoRoteirizado::passoBotao},
+        {"stop", &argumento::qualquer, &TurnoRoteirizado::passoBotao},
+        {"click", &argumento::texto, &TurnoRoteirizado::passoBotao},
+        {"expect-status", &argumento::qualquer, &TurnoRoteirizado::esperaStatus},
+        {"expect-message", &argumento::texto, &TurnoRoteirizado::esperaMensagem},
+        {"expect-sql", &argumento::comparacao, &TurnoRoteirizado::esperaSql},
+        {"expect-labels", &argumento::inteiro, &TurnoRoteirizado::esperaEtiquetas},
+        {"expect-label", &argumento::texto, &TurnoRoteirizado::esperaEtiqueta},
+        {"expect-calls", &argumento::comparacao, &TurnoRoteirizado::esperaChamadas},
+    };
+    for (const Verbo &v : verbos)
+        if (nome == QLatin1String(v.nome))
+            return &v;
+    return nullptr;
+}
+
 bool TurnoRoteirizado::executaPasso(const Passo &p)
 {
+    const Verbo *v = verbo(p.comando);
+    if (!v || !v->executa)
+        return v != nullptr; // setup-sql: played before the screen opened
+    m_saida(QStringLiteral("[%1] %2 %3").arg(p.linha).arg(p.comando, p.argumento));
+    return (this->*v->executa)(p, p.argumento.trimmed());
+}
+
+bool TurnoRoteirizado::passoTimeout(const Passo &, const QString &arg)
+{
+    m_timeout = arg.toInt();
+    return true;
+}
+
+bool TurnoRoteirizado::passoEspera(const Passo &, const QString &arg)
+{
+    aguarda([] { return false; }, arg.toInt());
+    return true;
+}
+
+bool TurnoRoteirizado::passoCracha(const Passo &, const QString &arg)
+{
+    return m_linha.leitor(arg.toUtf8());
+}
+
+bool TurnoRoteirizado::passoProximoCracha(const Passo &, const QString &)
+{
+    const QString cracha = m_linha.proximoCracha();
+    m_saida(QStringLiteral("    badge %1").arg(cracha.isEmpty() ? QStringLiteral("(none left)") : cracha));
+    return !cracha.isEmpty() && m_linha.leitor(cracha.toUtf8());
+}
+
+bool TurnoRoteirizado::passoPendura(const Passo &, const QString &arg)
+{
+    return m_linha.balanca("hang " + arg.toLatin1());
+}
+
+bool TurnoRoteirizado::passoRetira(const Passo &, const QString &)
+{
+    return m_linha.balanca("remove");
+}
+
+bool TurnoRoteirizado::passoBalanca(const Passo &, const QString &arg)
+{
+    return m_linha.balanca(arg.toLatin1());
+}
+
+bool TurnoRoteirizado::passoMemoria(const Passo &, const QString &)
+{
+    // The host's resident memory as the kernel counts it.
+    QFile f(QStringLiteral("/proc/self/status"));
+    qint64 kb = -1;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &l : f.readAll().split('\n'))
+            if (l.startsWith("VmRSS:"))
+                kb = l.mid(6).trimmed().split(' ').value(0).toLongLong();
+    m_saida(QStringLiteral("    Resident memory: %1 kB (%2 label(s) printed)").arg(kb).arg(m_linha.etiquetas().size()));
+    return kb > 0;
+}
+
+bool TurnoRoteirizado::passoResposta(const Passo &, const QString &arg)
+{
+    m_respostas << arg;
+    return true;
+}
+
+bool TurnoRoteirizado::passoServico(const Passo &, const QString &arg)
+{
+    if (arg == QLatin1String("down")) {
+        m_linha.derrubaServico();
+        return true;
+    }
+    QString erro;
+    const bool ok = m_linha.levantaServico(&erro);
+    if (!ok)
+        m_saida(QStringLiteral("    %1").arg(erro));
+    return ok;
+}
+
+bool TurnoRoteirizado::passoImpressora(const Passo &, const QString &arg)
+{
+    if (arg == QLatin1String("off")) {
+        m_linha.desligaImpressora();
+        return true;
+    }
+    QString erro;
+    const bool ok = m_linha.ligaImpressora(&erro);
+    if (!ok)
+        m_saida(QStringLiteral("    %1").arg(erro));
+    return ok;
+}
+
+bool TurnoRoteirizado::passoClassificacao(const Passo &, const QString &arg)
+{
+    const QStringList a = arg.simplified().split(QLatin1Char(' '));
+    m_linha.defineClassificacao(a[0].left(4), a[1].toInt(), a[2].toInt(), QString());
+    return true;
+}
+
+bool TurnoRoteirizado::passoSeleciona(const Passo &, const QString &arg)
+{
+    const qsizetype espaco = arg.indexOf(QLatin1Char(' '));
+    const QString nome = arg.left(espaco), texto = arg.mid(espaco + 1).trimmed();
+    auto *cb = componente<QComboBox>(nome);
+    const int i = cb ? cb->findText(texto, Qt::MatchContains) : -1;
+    if (i < 0) {
+        m_saida(QStringLiteral("    no selector %1 with an item '%2'").arg(nome, texto));
+        return false;
+    }
+    // As the operator picking the item: the selection, then the drop-down closing.
+    cb->setCurrentIndex(i);
+    emit cb->activated(i);
+    if (cb->metaObject()->indexOfSignal("closeUp()") >= 0)
+        QMetaObject::invokeMethod(cb, "closeUp");
+    return true;
+}
+
+bool TurnoRoteirizado::esperaEtiquetas(const Passo &, const QString &arg)
+{
+    const int esperado = arg.toInt();
+    return confere(QStringLiteral("labels printed"), [&](bool *ok) {
+        const int n = int(m_linha.etiquetas().size());
+        *ok = n == esperado;
+        return QString::number(n);
+    });
+}
+
+bool TurnoRoteirizado::esperaEtiqueta(const Passo &, const QString &arg)
+{
+    return confere(QStringLiteral("last label"), [&](bool *ok) {
+        const QStringList e = m_linha.etiquetas();
+        if (e.isEmpty()) {
+            *ok = false;
+            return QStringLiteral("none printed");
+        }
+        QFile f(e.last());
+        const QString texto = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        *ok = texto.contains(arg);
+        return QFileInfo(e.last()).fileName();
+    });
+}
+
+bool TurnoRoteirizado::esperaChamadas(const Passo &, const QString &arg)
+{
+    const qsizetype igual = arg.lastIndexOf(QLatin1Char('='));
+    const QString caminho = arg.left(igual).trimmed();
+    const int esperado = arg.mid(igual + 1).trimmed().toInt();
+    return confere(QStringLiteral("requests on %1").arg(caminho), [&](bool *ok) {
+        const int n = m_linha.chamadasEm(caminho);
+        *ok = n == esperado;
+        return QString::number(n);
+    });
+}
+
+bool TurnoRoteirizado::passoBotao(const Passo &p, const QString &arg)
+{
     const QString &c = p.comando;
-    const QString arg = p.argumento.trimmed();
-    if (c == QLatin1String("setup-sql"))
-        return true;
-    m_saida(QStringLiteral("[%1] %2 %3").arg(p.linha).arg(c, p.argumento));
-    if (c == QLatin1String("timeout")) {
-        m_timeout = arg.toInt();
-        return true;
+    const QString nome = c == QLatin1String("click") ? arg : QStringLiteral("btnIniciarPesagem");
+    auto *b = componente<QAbstractButton>(nome);
+    if (!b) {
+        m_saida(QStringLiteral("    no button %1 on the screen").arg(nome));
+        return false;
     }
-    if (c == QLatin1String("wait")) {
-        aguarda([] { return false; }, arg.toInt());
-        return true;
-    }
-    if (c == QLatin1String("badge"))
-        return m_linha.leitor(arg.toUtf8());
-    if (c == QLatin1String("badge-next")) {
-        const QString cracha = m_linha.proximoCracha();
-        m_saida(QStringLiteral("    badge %1").arg(cracha.isEmpty() ? QStringLiteral("(none left)") : cracha));
-        return !cracha.isEmpty() && m_linha.leitor(cracha.toUtf8());
-    }
-    if (c == QLatin1String("hang"))
-        return m_linha.balanca("hang " + arg.toLatin1());
-    if (c == QLatin1String("remove"))
-        return m_linha.balanca("remove");
-    if (c == QLatin1String("scale"))
-        return m_linha.balanca(arg.toLatin1());
-    if (c == QLatin1String("memory")) {
-        // The host's resident memory as the kernel counts it.
-        QFile f(QStringLiteral("/proc/self/status"));
-        qint64 kb = -1;
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray &l : f.readAll().split('\n'))
-                if (l.startsWith("VmRSS:"))
-                    kb = l.mid(6).trimmed().split(' ').value(0).toLongLong();
-        m_saida(
-            QStringLiteral("    Resident memory: %1 kB (%2 label(s) printed)").arg(kb).arg(m_linha.etiquetas().size()));
-        return kb > 0;
-    }
-    if (c == QLatin1String("answer")) {
-        m_respostas << arg;
+    // One button starts and stops: clicked only when it offers what is asked.
+    // Its caption is in the session's language ("&Parar Pesagem", "&Parar
+    // Pesaje", "&Stop Weighing" while a weighing runs).
+    const bool iniciar = !b->text().contains(QLatin1String("Parar")) && !b->text().contains(QLatin1String("Stop"));
+    if ((c == QLatin1String("start") && !iniciar) || (c == QLatin1String("stop") && iniciar)) {
+        m_saida(QStringLiteral("    already %1")
+                    .arg(c == QLatin1String("start") ? QLatin1String("started") : QLatin1String("stopped")));
         return true;
     }
-    if (c == QLatin1String("service")) {
-        if (arg == QLatin1String("down")) {
-            m_linha.derrubaServico();
-            return true;
-        }
-        QString erro;
-        const bool ok = m_linha.levantaServico(&erro);
-        if (!ok)
-            m_saida(QStringLiteral("    %1").arg(erro));
-        return ok;
-    }
-    if (c == QLatin1String("printer")) {
-        if (arg == QLatin1String("off")) {
-            m_linha.desligaImpressora();
-            return true;
-        }
-        QString erro;
-        const bool ok = m_linha.ligaImpressora(&erro);
-        if (!ok)
-            m_saida(QStringLiteral("    %1").arg(erro));
-        return ok;
-    }
-    if (c == QLatin1String("grade")) {
-        const QStringList a = arg.simplified().split(QLatin1Char(' '));
-        m_linha.defineClassificacao(a[0].left(4), a[1].toInt(), a[2].toInt(), QString());
-        return true;
-    }
-    if (c == QLatin1String("select")) {
-        const qsizetype espaco = arg.indexOf(QLatin1Char(' '));
-        const QString nome = arg.left(espaco), texto = arg.mid(espaco + 1).trimmed();
-        auto *cb = componente<QComboBox>(nome);
-        const int i = cb ? cb->findText(texto, Qt::MatchContains) : -1;
-        if (i < 0) {
-            m_saida(QStringLiteral("    no selector %1 with an item '%2'").arg(nome, texto));
-            return false;
-        }
-        // As the operator picking the item: the selection, then the drop-down closing.
-        cb->setCurrentIndex(i);
-        emit cb->activated(i);
-        if (cb->metaObject()->indexOfSignal("closeUp()") >= 0)
-            QMetaObject::invokeMethod(cb, "closeUp");
-        return true;
-    }
-    if (c == QLatin1String("expect-labels")) {
-        const int esperado = arg.toInt();
-        return confere(QStringLiteral("labels printed"), [&](bool *ok) {
-            const int n = int(m_linha.etiquetas().size());
-            *ok = n == esperado;
-            return QString::number(n);
-        });
-    }
-    if (c == QLatin1String("expect-label")) {
-        return confere(QStringLiteral("last label"), [&](bool *ok) {
-            const QStringList e = m_linha.etiquetas();
-            if (e.isEmpty()) {
-                *ok = false;
-                return QStringLiteral("none printed");
-            }
-            QFile f(e.last());
-            const QString texto = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-            *ok = texto.contains(arg);
-            return QFileInfo(e.last()).fileName();
-        });
-    }
-    if (c == QLatin1String("expect-calls")) {
-        const qsizetype igual = arg.lastIndexOf(QLatin1Char('='));
-        const QString caminho = arg.left(igual).trimmed();
-        const int esperado = arg.mid(igual + 1).trimmed().toInt();
-        return confere(QStringLiteral("requests on %1").arg(caminho), [&](bool *ok) {
-            const int n = m_linha.chamadasEm(caminho);
-            *ok = n == esperado;
-            return QString::number(n);
-        });
-    }
-    if (c == QLatin1String("start") || c == QLatin1String("stop") || c == QLatin1String("click")) {
-        const QString nome = c == QLatin1String("click") ? arg : QStringLiteral("btnIniciarPesagem");
-        auto *b = componente<QAbstractButton>(nome);
-        if (!b) {
-            m_saida(QStringLiteral("    no button %1 on the screen").arg(nome));
-            return false;
-        }
-        // One button starts and stops: clicked only when it offers what is asked.
-        // Its caption is in the session's language ("&Parar Pesagem", "&Parar
-        // Pesaje", "&Stop Weighing" while a weighing runs).
-        const bool iniciar = !b->text().contains(QLatin1String("Parar")) && !b->text().contains(QLatin1String("Stop"));
-        if ((c == QLatin1String("start") && !iniciar) || (c == QLatin1String("stop") && iniciar)) {
-            m_saida(QStringLiteral("    already %1")
-                        .arg(c == QLatin1String("start") ? QLatin1String("started") : QLatin1String("stopped")));
-            return true;
-        }
-        b->click();
-        return true;
-    }
-    if (c == QLatin1String("expect-status")) {
-        QString visto;
-        const bool ok = aguarda(
-            [&] {
-                auto *l = componente<QLabel>(QStringLiteral("lblMensagem"));
-                visto = l ? l->text() : QStringLiteral("(no screen)");
-                return visto == p.argumento;
-            },
-            m_timeout);
-        m_saida(QStringLiteral("    %1: status '%2'").arg(ok ? QStringLiteral("ok") : QStringLiteral("FAILED"), visto));
-        return ok;
-    }
-    if (c == QLatin1String("expect-message")) {
-        qsizetype achada = -1;
-        const bool ok = aguarda(
-            [&] {
-                for (qsizetype i = 0; i < m_mensagens.size() && achada < 0; ++i)
-                    if (m_mensagens[i].contains(arg))
-                        achada = i;
-                return achada >= 0;
-            },
-            m_timeout);
-        if (ok)
-            m_mensagens.remove(0, achada + 1); // seen: a later step waits for a new one
-        m_saida(QStringLiteral("    %1").arg(ok ? QStringLiteral("ok") : QStringLiteral("FAILED: no such message")));
-        return ok;
-    }
-    if (c == QLatin1String("expect-sql")) {
-        const qsizetype igual = p.argumento.lastIndexOf(QLatin1Char('='));
-        const QString select = p.argumento.left(igual).trimmed();
-        const double esperado = p.argumento.mid(igual + 1).trimmed().toDouble();
-        QString visto, erro;
-        const bool ok = aguarda(
-            [&] {
-                erro.clear();
-                visto = consultaNumero(select, &erro);
-                return erro.isEmpty() && qFuzzyCompare(visto.toDouble() + 1.0, esperado + 1.0);
-            },
-            m_timeout);
-        m_saida(QStringLiteral("    %1: %2")
-                    .arg(ok ? QStringLiteral("ok") : QStringLiteral("FAILED"), erro.isEmpty() ? visto : erro));
-        return ok;
-    }
-    return false;
+    b->click();
+    return true;
+}
+
+bool TurnoRoteirizado::esperaStatus(const Passo &p, const QString &)
+{
+    QString visto;
+    const bool ok = aguarda(
+        [&] {
+            auto *l = componente<QLabel>(QStringLiteral("lblMensagem"));
+            visto = l ? l->text() : QStringLiteral("(no screen)");
+            return visto == p.argumento;
+        },
+        m_timeout);
+    m_saida(QStringLiteral("    %1: status '%2'").arg(ok ? QStringLiteral("ok") : QStringLiteral("FAILED"), visto));
+    return ok;
+}
+
+bool TurnoRoteirizado::esperaMensagem(const Passo &, const QString &arg)
+{
+    qsizetype achada = -1;
+    const bool ok = aguarda(
+        [&] {
+            for (qsizetype i = 0; i < m_mensagens.size() && achada < 0; ++i)
+                if (m_mensagens[i].contains(arg))
+                    achada = i;
+            return achada >= 0;
+        },
+        m_timeout);
+    if (ok)
+        m_mensagens.remove(0, achada + 1); // seen: a later step waits for a new one
+    m_saida(QStringLiteral("    %1").arg(ok ? QStringLiteral("ok") : QStringLiteral("FAILED: no such message")));
+    return ok;
+}
+
+bool TurnoRoteirizado::esperaSql(const Passo &p, const QString &)
+{
+    const qsizetype igual = p.argumento.lastIndexOf(QLatin1Char('='));
+    const QString select = p.argumento.left(igual).trimmed();
+    const double esperado = p.argumento.mid(igual + 1).trimmed().toDouble();
+    QString visto, erro;
+    const bool ok = aguarda(
+        [&] {
+            erro.clear();
+            visto = consultaNumero(select, &erro);
+            return erro.isEmpty() && qFuzzyCompare(visto.toDouble() + 1.0, esperado + 1.0);
+        },
+        m_timeout);
+    m_saida(QStringLiteral("    %1: %2")
+                .arg(ok ? QStringLiteral("ok") : QStringLiteral("FAILED"), erro.isEmpty() ? visto : erro));
+    return ok;
 }
 
 bool TurnoRoteirizado::confere(const QString &oQue, const std::function<QString(bool *)> &visto)

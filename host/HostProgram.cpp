@@ -4,6 +4,8 @@
 #include "JanelaSimulador.h"
 #include "LinhaSimulada.h"
 #include "PgHostDb.h"
+#include "PosicaoJanelas.h"
+#include "RespondeCaixas.h"
 #include "TurnoRoteirizado.h"
 #include "entry/PesagemDifHost.h"
 
@@ -128,156 +130,181 @@ int contaLinhasBDE()
 
 } // namespace
 
-QString HostProgram::usage()
+namespace {
+
+// A whole number within [minimo, maximo] from an option's text, or an error.
+bool numero(const QCommandLineParser &p, const QString &opcao, int minimo, int maximo, int *alvo, QString *erro)
 {
-    return QStringLiteral(
-        "pesagem-host [--db PATH | --driver QOCI|QPSQL --dbname NAME --host H --port P --user U --password-env VAR]\n"
-        "             [--module PATH] [--company N] [--language 1|2|3] [--terminal NAME]\n"
-        "             [--non-modal] [--empty] [--demo-line [--scalesim PATH] [--readersim PATH]]\n"
-        "             [--demo-shift [--script FILE | --halves N] [--line-dir PATH] [--scale-rate HZ]\n"
-        "                           [--scalesim PATH] [--readersim PATH]]");
+    if (!p.isSet(opcao))
+        return true;
+    bool ok = false;
+    const QString texto = p.value(opcao);
+    const int n = texto.toInt(&ok);
+    if (!ok || n < minimo || n > maximo) {
+        *erro = QStringLiteral("--%1 needs a whole number from %2 to %3, not '%4'")
+                    .arg(opcao)
+                    .arg(minimo)
+                    .arg(maximo)
+                    .arg(texto);
+        return false;
+    }
+    *alvo = n;
+    return true;
 }
 
-QString HostProgram::parse(const QStringList &args, HostOptions *o)
+} // namespace
+
+HostCommandLine HostProgram::parse(const QStringList &argumentos)
 {
-    for (int i = 1; i < args.size(); ++i) {
-        const QString a = args[i];
-        auto value = [&](QString *target) -> bool {
-            if (i + 1 >= args.size())
-                return false;
-            *target = args[++i];
-            return true;
-        };
-        QString v;
-        bool ok = true;
-        if (a == QLatin1String("--db"))
-            ok = value(&o->dbPath);
-        else if (a == QLatin1String("--driver"))
-            ok = value(&o->driver);
-        else if (a == QLatin1String("--dbname"))
-            ok = value(&o->dbName);
-        else if (a == QLatin1String("--host"))
-            ok = value(&o->dbHost);
-        else if (a == QLatin1String("--port")) {
-            ok = value(&v);
-            o->dbPort = v.toInt();
-        } else if (a == QLatin1String("--user"))
-            ok = value(&o->dbUser);
-        else if (a == QLatin1String("--password-env"))
-            ok = value(&o->passwordEnv);
-        else if (a == QLatin1String("--module"))
-            ok = value(&o->modulePath);
-        else if (a == QLatin1String("--company")) {
-            ok = value(&v) && (o->company = v.toInt(), true);
-        } else if (a == QLatin1String("--language")) {
-            ok = value(&v) && (o->language = v.toInt(), true);
-        } else if (a == QLatin1String("--terminal"))
-            ok = value(&o->terminal);
-        else if (a == QLatin1String("--script"))
-            ok = value(&o->script);
-        else if (a == QLatin1String("--scalesim"))
-            ok = value(&o->scalesim);
-        else if (a == QLatin1String("--readersim"))
-            ok = value(&o->readersim);
-        else if (a == QLatin1String("--halves")) {
-            ok = value(&v) && (o->halves = v.toInt(), true);
-            if (ok && o->halves < 8)
-                return QStringLiteral("--halves needs a number of halves of at least 8");
-        } else if (a == QLatin1String("--scale-rate")) {
-            ok = value(&v) && (o->scaleRate = v.toInt(), true);
-            if (ok && (o->scaleRate < 1 || o->scaleRate > 200))
-                return QStringLiteral("--scale-rate needs frames a second between 1 and 200");
-        } else if (a == QLatin1String("--line-dir"))
-            ok = value(&o->linePath);
-        else if (a == QLatin1String("--non-modal"))
-            o->modal = false;
-        else if (a == QLatin1String("--demo-shift"))
-            o->demoShift = true;
-        else if (a == QLatin1String("--demo-line"))
-            o->demoLine = true;
-        else if (a == QLatin1String("--empty"))
-            o->noDemo = true;
-        else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
-            return QStringLiteral("help");
-        else if (a.startsWith(QLatin1String("-platform")) || a == QLatin1String("-platform")) {
+    using O = QCommandLineOption;
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "The stand-in of the ERP program: opens the plant's host database, hands the module its session and opens "
+        "the DIF screen; --demo-line adds the simulated line and its window, --demo-shift plays a shift without "
+        "anybody at the station."));
+    const O help = p.addHelpOption();
+    const O version = p.addVersionOption();
+    p.addOptions({
+        O(QStringLiteral("db"), QStringLiteral("The SQLite host database."), QStringLiteral("PATH")),
+        O(QStringLiteral("create"),
+          QStringLiteral("Create the host database (with the demo plant unless --empty) when it does not exist.")),
+        O(QStringLiteral("empty"), QStringLiteral("With --create: the host database without the demo plant.")),
+        O(QStringLiteral("driver"), QStringLiteral("A Qt SQL driver for the plant's own database (QPSQL, QOCI, ...)."),
+          QStringLiteral("DRIVER")),
+        O(QStringLiteral("dbname"), QStringLiteral("With --driver: the database's name."), QStringLiteral("NAME")),
+        O(QStringLiteral("host"), QStringLiteral("With --driver: the server (for QPSQL also a socket folder)."),
+          QStringLiteral("HOST")),
+        O(QStringLiteral("port"), QStringLiteral("With --driver: the server's port."), QStringLiteral("PORT")),
+        O(QStringLiteral("user"), QStringLiteral("With --driver: the database user."), QStringLiteral("USER")),
+        O(QStringLiteral("password-env"),
+          QStringLiteral("With --driver: the environment variable that holds the password."), QStringLiteral("VAR")),
+        O(QStringLiteral("module"), QStringLiteral("The module (default: the build's libPesagemDIF.so)."),
+          QStringLiteral("PATH")),
+        O(QStringLiteral("company"), QStringLiteral("The session's company (default 1)."), QStringLiteral("N")),
+        O(QStringLiteral("language"), QStringLiteral("The session's language: 1, 2 or 3 (default 1)."),
+          QStringLiteral("N")),
+        O(QStringLiteral("terminal"), QStringLiteral("The station's terminal name (sets ClientName)."),
+          QStringLiteral("NAME")),
+        O(QStringLiteral("non-modal"), QStringLiteral("Open the DIF screen without blocking the host.")),
+        O(QStringLiteral("demo-line"),
+          QStringLiteral("The DIF screen with the simulated line and the demo line's window beside it.")),
+        O(QStringLiteral("demo-shift"), QStringLiteral("A shift played without anybody at the station.")),
+        O(QStringLiteral("script"),
+          QStringLiteral("With --demo-shift: the script to play instead of the built-in shift."),
+          QStringLiteral("FILE")),
+        O(QStringLiteral("halves"),
+          QStringLiteral("With --demo-shift: the built-in shift's length in halves (8 to 1798, default 44)."),
+          QStringLiteral("N")),
+        O(QStringLiteral("line-dir"),
+          QStringLiteral("With --demo-shift or --demo-line: the folder of the line's files (labels, certificate)."),
+          QStringLiteral("PATH")),
+        O(QStringLiteral("scale-rate"),
+          QStringLiteral("With --demo-shift: frames a second of the simulated scale (1 to 200, default 20)."),
+          QStringLiteral("HZ")),
+        O(QStringLiteral("scalesim"), QStringLiteral("With --demo-shift or --demo-line: the scale simulator program."),
+          QStringLiteral("PATH")),
+        O(QStringLiteral("readersim"),
+          QStringLiteral("With --demo-shift or --demo-line: the badge reader simulator program."),
+          QStringLiteral("PATH")),
+    });
+
+    HostCommandLine r;
+    auto recusa = [&r](const QString &texto) {
+        r.acao = HostCommandLine::Recusar;
+        r.mensagem = texto;
+        return r;
+    };
+    // The Qt platform's own option, which QApplication has read already.
+    QStringList args;
+    for (int i = 0; i < argumentos.size(); ++i) {
+        if (i > 0 && argumentos[i] == QLatin1String("-platform") && i + 1 < argumentos.size()) {
             ++i;
-        } else
-            return QStringLiteral("unknown option %1").arg(a);
-        if (!ok)
-            return QStringLiteral("option %1 needs a value").arg(a);
+            continue;
+        }
+        args << argumentos[i];
     }
-    if ((!o->script.isEmpty() || o->halves > 0 || !o->linePath.isEmpty() || o->scaleRate != 20) && !o->demoShift)
-        return QStringLiteral("--script, --halves, --line-dir and --scale-rate need --demo-shift");
-    if (o->demoShift && o->demoLine)
-        return QStringLiteral("--demo-shift and --demo-line go apart");
-    if (!o->script.isEmpty() && o->halves > 0)
-        return QStringLiteral("--halves is the built-in shift's: not with --script");
-    if (o->dbPath.isEmpty() && o->driver.isEmpty() && !o->demoShift)
-        return QStringLiteral("give --db PATH (SQLite host database) or --driver with its connection options");
-    return {};
+    if (!p.parse(args))
+        return recusa(p.errorText());
+    if (p.isSet(help)) {
+        r.acao = HostCommandLine::Mostrar;
+        r.mensagem = p.helpText();
+        return r;
+    }
+    if (p.isSet(version)) {
+        r.acao = HostCommandLine::Mostrar;
+        r.mensagem =
+            QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion());
+        return r;
+    }
+    if (!p.positionalArguments().isEmpty())
+        return recusa(QStringLiteral("unexpected argument '%1'").arg(p.positionalArguments().constFirst()));
+
+    HostOptions &o = r.opcoes;
+    o.dbPath = p.value(QStringLiteral("db"));
+    o.create = p.isSet(QStringLiteral("create"));
+    o.noDemo = p.isSet(QStringLiteral("empty"));
+    o.driver = p.value(QStringLiteral("driver"));
+    o.dbName = p.value(QStringLiteral("dbname"));
+    o.dbHost = p.value(QStringLiteral("host"));
+    o.dbUser = p.value(QStringLiteral("user"));
+    o.passwordEnv = p.value(QStringLiteral("password-env"));
+    o.modulePath = p.value(QStringLiteral("module"));
+    o.terminal = p.value(QStringLiteral("terminal"));
+    o.modal = !p.isSet(QStringLiteral("non-modal"));
+    o.demoLine = p.isSet(QStringLiteral("demo-line"));
+    o.demoShift = p.isSet(QStringLiteral("demo-shift"));
+    o.script = p.value(QStringLiteral("script"));
+    o.linePath = p.value(QStringLiteral("line-dir"));
+    o.scalesim = p.value(QStringLiteral("scalesim"));
+    o.readersim = p.value(QStringLiteral("readersim"));
+    QString erro;
+    if (!numero(p, QStringLiteral("port"), 1, 65535, &o.dbPort, &erro) ||
+        !numero(p, QStringLiteral("company"), 1, 9999, &o.company, &erro) ||
+        !numero(p, QStringLiteral("language"), 1, 3, &o.language, &erro) ||
+        !numero(p, QStringLiteral("halves"), 8, 1798, &o.halves, &erro) ||
+        !numero(p, QStringLiteral("scale-rate"), 1, 200, &o.scaleRate, &erro))
+        return recusa(erro);
+
+    // Options that belong to another one.
+    for (const char *d : {"dbname", "host", "port", "user", "password-env"})
+        if (p.isSet(QLatin1String(d)) && o.driver.isEmpty())
+            return recusa(QStringLiteral("--%1 goes with --driver").arg(QLatin1String(d)));
+    for (const char *d : {"script", "halves", "scale-rate"})
+        if (p.isSet(QLatin1String(d)) && !o.demoShift)
+            return recusa(QStringLiteral("--%1 goes with --demo-shift").arg(QLatin1String(d)));
+    for (const char *d : {"line-dir", "scalesim", "readersim"})
+        if (p.isSet(QLatin1String(d)) && !o.demoShift && !o.demoLine)
+            return recusa(QStringLiteral("--%1 goes with --demo-shift or --demo-line").arg(QLatin1String(d)));
+    if (o.noDemo && !o.create && !(o.demoShift && o.dbPath.isEmpty() && o.driver.isEmpty()))
+        return recusa(QStringLiteral("--empty goes with --create"));
+    if (o.demoShift && o.demoLine)
+        return recusa(QStringLiteral("--demo-shift and --demo-line go apart"));
+    if (!o.script.isEmpty() && o.halves > 0)
+        return recusa(QStringLiteral("--halves is the built-in shift's: not with --script"));
+    if (!o.dbPath.isEmpty() && !o.driver.isEmpty())
+        return recusa(QStringLiteral("--db and --driver go apart: one host database"));
+    if (o.dbPath.isEmpty() && o.driver.isEmpty() && !o.demoShift)
+        return recusa(QStringLiteral("give --db PATH (SQLite host database) or --driver with its connection options"));
+    if (!o.driver.isEmpty() && o.dbName.isEmpty())
+        return recusa(QStringLiteral("--driver needs --dbname"));
+    if (!o.passwordEnv.isEmpty() && !qEnvironmentVariableIsSet(o.passwordEnv.toLocal8Bit().constData()))
+        return recusa(QStringLiteral("--password-env: the environment variable %1 is not set").arg(o.passwordEnv));
+    r.acao = HostCommandLine::Executar;
+    return r;
 }
 
 int HostProgram::turnoDemo(const HostOptions &o, LinhaSimulada &linha, TurnoRoteirizado &turno,
-                           void (*abre)(void *, unsigned char))
+                           void (*abre)(void *, unsigned char), const std::function<void()> &libera)
 {
     LinhaSimulada::encerraNoSinal();
-    // Nobody is at the screen: a message box the module shows is printed and
-    // answered with the button the script named, or else its default button,
-    // as an operator pressing Enter.
-    QTimer respondeCaixas;
-    QObject::connect(&respondeCaixas, &QTimer::timeout, [&turno] {
-        QWidget *janela = QApplication::activeModalWidget();
-        if (!janela || !janela->isVisible())
-            return;
-        QString texto;
-        QList<QAbstractButton *> botoes;
-        QAbstractButton *padrao = nullptr;
-        if (auto *caixa = qobject_cast<QMessageBox *>(janela)) {
-            texto = caixa->text();
-            botoes = caixa->buttons();
-            padrao = caixa->defaultButton();
-        } else {
-            // The operator message window ("lblMsg"; "btnOk", "btnSim", "btnNao"),
-            // the error window ("Memo1"; "&OK") or any other dialog: its texts
-            // and its visible buttons, OK (or Yes) by default.
-            QStringList textos;
-            if (auto *rotulo = janela->findChild<QLabel *>(QStringLiteral("lblMsg")))
-                textos << rotulo->text();
-            else {
-                for (QLabel *l : janela->findChildren<QLabel *>())
-                    if (l->isVisible() && !l->text().isEmpty())
-                        textos << l->text();
-                for (QTextEdit *t : janela->findChildren<QTextEdit *>())
-                    if (t->isVisible())
-                        textos << t->toPlainText();
-                for (QPlainTextEdit *t : janela->findChildren<QPlainTextEdit *>())
-                    if (t->isVisible())
-                        textos << t->toPlainText();
-            }
-            texto = textos.join(QLatin1Char(' ')).simplified();
-            for (QAbstractButton *b : janela->findChildren<QAbstractButton *>())
-                if (b->isVisible())
-                    botoes << b;
-            for (QAbstractButton *b : std::as_const(botoes)) {
-                const QString t = b->text().remove(QLatin1Char('&'));
-                if (!padrao && (t == QLatin1String("OK") || t == QLatin1String("Ok") || t == QLatin1String("Sim")))
-                    padrao = b;
-            }
-        }
-        out(QStringLiteral("Message shown: %1").arg(texto));
-        turno.mensagemMostrada(texto);
-        const QString resposta = turno.resposta();
-        QAbstractButton *botao = padrao;
-        if (!resposta.isEmpty())
-            for (QAbstractButton *b : std::as_const(botoes))
-                if (b->text().remove(QLatin1Char('&')).contains(resposta, Qt::CaseInsensitive))
-                    botao = b;
-        if (botao)
-            botao->click();
-        else if (auto *d = qobject_cast<QDialog *>(janela))
-            d->reject();
-    });
-    respondeCaixas.start(50);
+    // Nobody is at the screen: every message box is printed and answered until
+    // the module is released (this object lives until after libera()).
+    RespondeCaixas respondeCaixas(
+        [&turno](const QString &texto) {
+            out(QStringLiteral("Message shown: %1").arg(texto));
+            turno.mensagemMostrada(texto);
+        },
+        [&turno] { return turno.resposta(); });
 
     const QString scalesim = programaSimulador(o.scalesim, "scalesim");
     const QString readersim = programaSimulador(o.readersim, "readersim");
@@ -342,6 +369,9 @@ int HostProgram::turnoDemo(const HostOptions &o, LinhaSimulada &linha, TurnoRote
     out(QStringLiteral("DIF screen closed"));
     if (LinhaSimulada::interrompida())
         codigo = 130;
+    // The module goes before the line: a label job still printing finds its
+    // printer there, and a box it shows is still answered.
+    libera();
     turno.imprimeResumo();
     linha.encerra();
     if (codigo == 8)
@@ -355,7 +385,8 @@ int HostProgram::turnoDemo(const HostOptions &o, LinhaSimulada &linha, TurnoRote
     return codigo;
 }
 
-int HostProgram::linhaDemo(const HostOptions &o, LinhaSimulada &linha, void (*abre)(void *, unsigned char))
+int HostProgram::linhaDemo(const HostOptions &o, LinhaSimulada &linha, void (*abre)(void *, unsigned char),
+                           const std::function<void()> &libera)
 {
     LinhaSimulada::encerraNoSinal();
     const QString scalesim = programaSimulador(o.scalesim, "scalesim");
@@ -404,9 +435,9 @@ int HostProgram::linhaDemo(const HostOptions &o, LinhaSimulada &linha, void (*ab
     comandos.proximoCracha = [&linha] { return linha.proximoCracha(); };
     comandos.pastaEtiquetas = linha.pastaEtiquetas();
     JanelaSimulador janela(comandos);
-    const QRect r = tela->frameGeometry();
-    janela.move(r.right() + 8, r.top());
     janela.show();
+    QCoreApplication::processEvents();
+    PosicaoJanelas::aplica(tela, &janela);
 
     QApplication::setQuitOnLastWindowClosed(false);
     QTimer vigia;
@@ -420,6 +451,8 @@ int HostProgram::linhaDemo(const HostOptions &o, LinhaSimulada &linha, void (*ab
     janela.close();
     if (tela)
         tela->close();
+    // The module goes before the line, as in the headless shift.
+    libera();
     linha.encerra();
     out(LinhaSimulada::interrompida() ? QStringLiteral("Interrupted: the demo line is stopped")
                                       : QStringLiteral("DIF screen closed: the demo line is stopped"));
@@ -446,6 +479,7 @@ int HostProgram::run(const HostOptions &opcoes)
             return 2;
         }
         o.dbPath = QDir(pasta).filePath(QStringLiteral("planta.db"));
+        o.create = true;
         if (o.linePath.isEmpty())
             o.linePath = QDir(pasta).filePath(QStringLiteral("linha"));
     }
@@ -470,13 +504,18 @@ int HostProgram::run(const HostOptions &opcoes)
     try {
         if (!o.dbPath.isEmpty()) {
             if (!HostDb::exists(o.dbPath)) {
+                if (!o.create) {
+                    err(QStringLiteral("no host database at %1 (--create makes one with the demo plant)")
+                            .arg(o.dbPath));
+                    return 2;
+                }
                 out(QStringLiteral("Creating host database %1%2")
                         .arg(o.dbPath, o.noDemo ? QString() : QStringLiteral(" with the demo plant")));
                 HostDb::create(o.dbPath, !o.noDemo, !o.noDemo);
             }
             HostDb::open(o.dbPath, QString::fromLatin1(kConexao));
         } else if (o.driver == QLatin1String("QPSQL")) {
-            // The server stand-in: created with the demo plant when the database is empty.
+            // The server stand-in: created with the demo plant in an empty database when asked.
             PgHostDb::Options pg;
             pg.host = o.dbHost;
             pg.port = o.dbPort > 0 ? o.dbPort : 5432;
@@ -486,6 +525,11 @@ int HostProgram::run(const HostOptions &opcoes)
                 pg.password = qEnvironmentVariable(o.passwordEnv.toLatin1().constData());
             QSqlDatabase d = PgHostDb::open(pg, QString::fromLatin1(kConexao));
             if (!PgHostDb::exists(d)) {
+                if (!o.create) {
+                    err(QStringLiteral("no host database in %1 (--create makes one with the demo plant)")
+                            .arg(o.dbName));
+                    return 2;
+                }
                 out(QStringLiteral("Creating host database %1%2")
                         .arg(o.dbName, o.noDemo ? QString() : QStringLiteral(" with the demo plant")));
                 PgHostDb::create(d, !o.noDemo, !o.noDemo);
@@ -540,6 +584,14 @@ int HostProgram::run(const HostOptions &opcoes)
     out(QStringLiteral("Module loaded: %1").arg(QFileInfo(modulo).fileName()));
 
     int codigo = 0;
+    bool liberado = false;
+    const std::function<void()> libera = [&] {
+        if (liberado)
+            return;
+        liberado = true;
+        sai();
+        out(QStringLiteral("Module released"));
+    };
     PesagemDifSessaoHost sessao{sizeof(PesagemDifSessaoHost), kConexao,
                                 o.dbPath.isEmpty() && o.driver != QLatin1String("QPSQL") ? nullptr
                                                                                          : &preparaConexaoHost};
@@ -555,9 +607,9 @@ int HostProgram::run(const HostOptions &opcoes)
             err(QStringLiteral("the module did not take over the session rows"));
             codigo = 5;
         } else if (o.demoShift) {
-            codigo = turnoDemo(o, linha, turno, abre);
+            codigo = turnoDemo(o, linha, turno, abre, libera);
         } else if (o.demoLine) {
-            codigo = linhaDemo(o, linha, abre);
+            codigo = linhaDemo(o, linha, abre, libera);
         } else if (o.modal) {
             abre(nullptr, 1);
         } else {
@@ -569,8 +621,7 @@ int HostProgram::run(const HostOptions &opcoes)
         err(QString::fromUtf8(e.what()));
         codigo = 6;
     }
-    sai();
-    out(QStringLiteral("Module released"));
+    libera();
     lib.unload();
     {
         QSqlDatabase d = QSqlDatabase::database(QString::fromLatin1(kConexao), false);

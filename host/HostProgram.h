@@ -3,16 +3,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class LinhaSimulada;
 class TurnoRoteirizado;
 
 // The stand-in for the ERP program: opens the host database (the SQLite stand-in,
-// created with the demo plant when missing, or any Qt SQL driver), writes the
+// created with the demo plant when missing and asked to, or any Qt SQL driver), writes the
 // session rows the module takes over, loads the module and calls its three
 // entry points. With --demo-shift and no database named, a new demo plant
 // database is made for the run (and kept).
 struct HostOptions {
     QString dbPath;         // --db PATH (SQLite stand-in)
+    bool create = false;    // --create: a missing host database is created (else an error)
     QString driver;         // --driver QOCI|QODBC|... (a real ERP database)
     QString dbName;         // --dbname
     QString dbHost;         // --host
@@ -25,7 +28,7 @@ struct HostOptions {
     bool modal = true;      // --non-modal
     bool demoShift = false; // --demo-shift: headless run that prints what happened
     bool demoLine = false;  // --demo-line: the screen with the simulated line and its window
-    bool noDemo = false;    // --empty: create the stand-in without the demo plant
+    bool noDemo = false;    // --empty: with --create, the stand-in without the demo plant
     QString terminal;       // --terminal NAME (sets ClientName)
     QString script;         // --script FILE: the scripted shift played by --demo-shift
     QString scalesim;       // --scalesim PATH (default: the build's tools/scalesim)
@@ -35,12 +38,20 @@ struct HostOptions {
     QString linePath;       // --line-dir PATH: the simulated line's files (labels, certificate)
 };
 
+// What the command line asks: run with the options, show a text (--help,
+// --version: exit 0) or refuse (a message, exit 2).
+struct HostCommandLine {
+    enum Acao { Executar, Mostrar, Recusar };
+    Acao acao = Recusar;
+    QString mensagem;
+    HostOptions opcoes;
+};
+
 class HostProgram
 {
 public:
-    // Parses the command line; returns an error text, empty when fine.
-    static QString parse(const QStringList &args, HostOptions *out);
-    static QString usage();
+    // Reads the command line (the program's name first).
+    static HostCommandLine parse(const QStringList &args);
     // Runs the host; returns the exit code. Messages go to standard output/error.
     static int run(const HostOptions &o);
 
@@ -48,9 +59,11 @@ private:
     // The headless shift on the open module: the line started, the script
     // played on the DIF screen, the summary printed. Returns the exit code.
     static int turnoDemo(const HostOptions &o, LinhaSimulada &linha, TurnoRoteirizado &turno,
-                         void (*abre)(void *, unsigned char));
+                         void (*abre)(void *, unsigned char), const std::function<void()> &libera);
     // The demo station played by a person: the line started, the DIF screen
     // opened without blocking the host and the line's window beside it, until
     // the DIF screen is closed (or Ctrl+C). Returns the exit code.
-    static int linhaDemo(const HostOptions &o, LinhaSimulada &linha, void (*abre)(void *, unsigned char));
+    // Both call libera (LibExit) before they stop the line.
+    static int linhaDemo(const HostOptions &o, LinhaSimulada &linha, void (*abre)(void *, unsigned char),
+                         const std::function<void()> &libera);
 };

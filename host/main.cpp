@@ -7,16 +7,16 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pesagem-host"));
-    HostOptions options;
-    const QString erro = HostProgram::parse(app.arguments(), &options);
-    if (erro == QLatin1String("help")) {
-        std::printf("%s\n", HostProgram::usage().toUtf8().constData());
+    QApplication::setApplicationVersion(QStringLiteral(PESAGEM_VERSION));
+    const HostCommandLine linha = HostProgram::parse(app.arguments());
+    if (linha.acao == HostCommandLine::Mostrar) {
+        std::printf("%s\n", linha.mensagem.toUtf8().constData());
         return 0;
     }
-    if (!erro.isEmpty()) {
-        std::fprintf(stderr, "pesagem-host: %s\n%s\n", erro.toUtf8().constData(),
-                     HostProgram::usage().toUtf8().constData());
-        return 1;
+    if (linha.acao == HostCommandLine::Recusar) {
+        std::fprintf(stderr, "pesagem-host: %s\n(pesagem-host --help lists the options)\n",
+                     linha.mensagem.toUtf8().constData());
+        return 2;
     }
-    return HostProgram::run(options);
+    return HostProgram::run(linha.opcoes);
 }

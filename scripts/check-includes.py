@@ -22,6 +22,17 @@ USES = {
     "entry": {"dif", "labels/caixa", "labels", "trace", "devices", "framework", "session", "db", "base"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# The folders outside src/: the other folders each may include (its headers by
+# name), and what of src/ (libraries, or single headers) it may include.
+ROOMS = {
+    "hostdb": (set(), set()),
+    "demo": ({"tools/tracesim"}, set()),
+    "host": ({"demo", "hostdb"}, {"entry/PesagemDifHost.h"}),
+    "tools/scalesim": (set(), set()),
+    "tools/readersim": ({"tools/scalesim"}, set()),
+    "tools/tracesim": (set(), set()),
+    "tools/sqlconsole": ({"hostdb"}, {"db", "base"}),
+}
 
 
 def library_of(rel):
@@ -33,6 +44,41 @@ def library_of(rel):
             if best is None or len(lib) > len(best):
                 best = lib
     return best
+
+
+def check_rooms(root, src_files):
+    """The folders outside src/ include each other only as ROOMS says, and src/
+    includes none of them."""
+    problems = []
+    headers = {}  # header name -> the room that holds it
+    room_files = {}
+    for room in ROOMS:
+        folder = os.path.join(root, room)
+        for n in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+            if n.endswith((".h", ".cpp")):
+                with open(os.path.join(folder, n), encoding="utf-8", errors="replace") as f:
+                    room_files[f"{room}/{n}"] = INCLUDE.findall(f.read())
+                if n.endswith(".h"):
+                    headers.setdefault(n, room)
+    for rel, includes in sorted(room_files.items()):
+        room = os.path.dirname(rel)
+        rooms, from_src = ROOMS[room]
+        for inc in includes:
+            if inc in src_files:
+                lib = library_of(inc)
+                if lib not in from_src and inc not in from_src:
+                    problems.append(f"{rel}: includes {inc} of src/{lib}, which {room} does not use")
+                continue
+            other = headers.get(inc)
+            if other is None or os.path.exists(os.path.join(root, room, inc)):
+                continue  # its own, a generated or a system-provided header
+            if other not in rooms:
+                problems.append(f"{rel}: includes {inc} ({other}), which {room} does not use")
+    for rel, includes in sorted(src_files.items()):
+        for inc in includes:
+            if inc in headers and not os.path.exists(os.path.join(root, "src", os.path.dirname(rel), inc)):
+                problems.append(f"src/{rel}: includes {inc} ({headers[inc]}): nothing under src/ knows it")
+    return problems
 
 
 def main():
@@ -81,12 +127,13 @@ def main():
     for node in sorted(files):
         if node not in state:
             visit(node)
+    problems += check_rooms(root, files)
     for p in problems:
         print(p, file=sys.stderr)
     if problems:
         return 1
     print(f"check-includes: {len(files)} files, {sum(len(v) for v in edges.values())} includes inside"
-          f" libraries, no cycle, no include back up")
+          f" libraries, no cycle, no include back up; {', '.join(ROOMS)} include only what they use")
     return 0
 
 

@@ -16,7 +16,7 @@ export PESAGEMDIF_LOG_DIR="$work/log"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 sessao() {
-    "$build/host/pesagem-host" --db "$work/planta.db" --module "$build/src/entry/libPesagemDIF.so" --demo-shift --halves 8 \
+    "$build/host/pesagem-host" --db "$work/planta.db" --create --module "$build/src/entry/libPesagemDIF.so" --demo-shift --halves 8 \
         >"$work/saida.log" 2>&1
 }
 if ! sessao; then

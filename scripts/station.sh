@@ -25,6 +25,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     args+=(--demo-shift)
 else
     args+=(--demo-line)
-    [ "$named" = yes ] || args+=(--db "$data/planta.db")
+    [ "$named" = yes ] || args+=(--db "$data/planta.db" --create)
 fi
 exec "$build/host/pesagem-host" "${args[@]}" "$@"

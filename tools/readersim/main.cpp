@@ -85,7 +85,8 @@ int main(int argc, char **argv)
         return 1;
     }
     if (p.isSet(link) && !device.link(p.value(link))) {
-        std::fprintf(stderr, "readersim: cannot link %s\n", qPrintable(p.value(link)));
+        std::fprintf(stderr, "readersim: cannot link %s: %s\n", qPrintable(p.value(link)),
+                     qPrintable(device.errorString()));
         return 1;
     }
     QFile journalFile;

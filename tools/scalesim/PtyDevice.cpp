@@ -1,6 +1,7 @@
 #include "PtyDevice.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -9,9 +10,25 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace {
+
+// A link this program may replace or remove: a symbolic link to a pseudo-
+// terminal (left by a simulator that was killed, or its own). Anything else at
+// the path (a file, a folder, a link elsewhere) belongs to somebody else.
+bool linkDeSimulador(const QString &path, const QString &alvo = {})
+{
+    const QFileInfo i(path);
+    if (!i.isSymLink())
+        return false;
+    const QString destino = i.symLinkTarget();
+    return alvo.isEmpty() ? destino.startsWith(QLatin1String("/dev/pts/")) : destino == alvo;
+}
+
+} // namespace
+
 PtyDevice::~PtyDevice()
 {
-    if (!m_link.isEmpty())
+    if (!m_link.isEmpty() && linkDeSimulador(m_link, m_path))
         QFile::remove(m_link);
     closeAll();
 }
@@ -30,7 +47,7 @@ void PtyDevice::unplug()
 {
     if (!isPlugged())
         return;
-    if (!m_link.isEmpty())
+    if (!m_link.isEmpty() && linkDeSimulador(m_link, m_path))
         QFile::remove(m_link);
     closeAll();
 }
@@ -41,10 +58,8 @@ bool PtyDevice::plug()
         return true;
     if (!open())
         return false;
-    if (!m_link.isEmpty() && !link(m_link)) {
-        m_error = QStringLiteral("cannot link ") + m_link;
+    if (!m_link.isEmpty() && !link(m_link))
         return false;
-    }
     return true;
 }
 
@@ -101,9 +116,18 @@ QByteArray PtyDevice::drain()
 
 bool PtyDevice::link(const QString &path)
 {
-    QFile::remove(path);
-    if (!QFile::link(m_path, path))
+    const QFileInfo i(path);
+    if (i.exists() || i.isSymLink()) {
+        if (!linkDeSimulador(path)) {
+            m_error = QStringLiteral("%1 is there and is not a simulator's link to a pseudo-terminal").arg(path);
+            return false;
+        }
+        QFile::remove(path);
+    }
+    if (!QFile::link(m_path, path)) {
+        m_error = QStringLiteral("cannot make the link %1").arg(path);
         return false;
+    }
     m_link = path;
     return true;
 }

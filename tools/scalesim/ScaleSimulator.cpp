@@ -1,5 +1,7 @@
 #include "ScaleSimulator.h"
 
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QStringList>
@@ -113,7 +115,7 @@ void ScaleSimulator::journal(const QByteArray &line)
     }
 }
 
-bool ScaleSimulator::startScript(const QString &path)
+bool ScaleSimulator::startScript(const QString &path, QString *error)
 {
     if (path == QLatin1String("-")) {
         m_stdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
@@ -121,13 +123,20 @@ bool ScaleSimulator::startScript(const QString &path)
         return true;
     }
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (error)
+            *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return false;
+    }
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    for (const QString &l : lines) {
-        QString error;
-        if (!command(l, &error))
-            qWarning("scalesim: %s", qPrintable(error));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString e;
+        if (!command(lines[i], &e)) {
+            if (error)
+                *error = QStringLiteral("%1 line %2: %3").arg(path).arg(i + 1).arg(e);
+            m_steps.clear();
+            return false;
+        }
     }
     scriptEnded();
     return true;
@@ -151,8 +160,11 @@ void ScaleSimulator::readStdin()
         const QString line = QString::fromUtf8(m_stdinBuffer.left(nl));
         m_stdinBuffer.remove(0, nl + 1);
         QString error;
-        if (!command(line, &error))
-            qWarning("scalesim: %s", qPrintable(error));
+        if (command(line, &error))
+            std::printf("ok\n");
+        else
+            std::printf("error: %s\n", qPrintable(error));
+        std::fflush(stdout);
     }
 }
 

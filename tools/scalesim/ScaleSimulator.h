@@ -64,7 +64,10 @@ public:
     bool setJournal(const QString &path);
     void setExitAtEnd(bool on) { m_exitAtEnd = on; }
     // Reads commands from a file, or from standard input when path is "-".
-    bool startScript(const QString &path);
+    // A command file with a line it cannot read is refused as a whole (false,
+    // the line in *error). Each command read from standard input is answered on
+    // standard output: "ok", or "error: " and the reason.
+    bool startScript(const QString &path, QString *error = nullptr);
     void start();
 
     // Appends one command; false with *error for a line it cannot read.

@@ -27,7 +27,9 @@ int main(int argc, char **argv)
                        "  sees the line hang up) and the --link name is removed.\n"
                        "plug: the cable is put back: a new pseudo-terminal, the --link name pointing at it.\n"
                        "These four act in script order; \"unplug now\" (and so on) acts at once, while\n"
-                       "the queued weights play on into the silent or dead line."));
+                       "the queued weights play on into the silent or dead line.\n"
+                       "Each command read from standard input is answered on standard output with a line:\n"
+                       "\"ok\", or \"error: \" and the reason. A command file with a bad line is refused."));
     p.addHelpOption();
     const QCommandLineOption convention("convention", "generic, sequence or bracket.", "name", "generic");
     const QCommandLineOption start("start", "Start character code (0: none).", "code");
@@ -86,7 +88,8 @@ int main(int argc, char **argv)
         return 1;
     }
     if (p.isSet(link) && !device.link(p.value(link))) {
-        std::fprintf(stderr, "scalesim: cannot link %s\n", qPrintable(p.value(link)));
+        std::fprintf(stderr, "scalesim: cannot link %s: %s\n", qPrintable(p.value(link)),
+                     qPrintable(device.errorString()));
         return 1;
     }
 
@@ -104,9 +107,10 @@ int main(int argc, char **argv)
     std::printf("%s\n", qPrintable(device.devicePath()));
     std::fflush(stdout);
 
-    if (!sim.startScript(p.value(script))) {
-        std::fprintf(stderr, "scalesim: cannot read %s\n", qPrintable(p.value(script)));
-        return 1;
+    QString erroRoteiro;
+    if (!sim.startScript(p.value(script), &erroRoteiro)) {
+        std::fprintf(stderr, "scalesim: %s\n", qPrintable(erroRoteiro));
+        return 2;
     }
     sim.start();
     return app.exec();

@@ -20,6 +20,7 @@
 #include "db/Query.h"
 #include "db/SqlTrace.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -69,60 +70,124 @@ int runStatement(const QString &sql, bool quiet = false)
     }
 }
 
+// What the command line asked; the program ends with `codigo` when `fim`.
+struct Opcoes {
+    QString path, command, driver, passwordEnv;
+    PgHostDb::Options pg;
+    int company = 1;
+    bool create = false, demo = false, trace = false;
+    bool fim = false;
+    int codigo = 0;
+};
+
+Opcoes leOpcoes(const QStringList &args)
+{
+    using O = QCommandLineOption;
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "A SQL console on a host database: statements in the ERP's dialect, one a line (or lines ended by a line "
+        "holding only \"/\"), run through the module's own database layer."));
+    const O help = p.addHelpOption();
+    const O version = p.addVersionOption();
+    p.addOptions({
+        O(QStringLiteral("db"), QStringLiteral("The SQLite host database."), QStringLiteral("PATH")),
+        O(QStringLiteral("driver"), QStringLiteral("QPSQL for the PostgreSQL host."), QStringLiteral("DRIVER")),
+        O(QStringLiteral("host"), QStringLiteral("With --driver: the server or its socket folder."),
+          QStringLiteral("HOST")),
+        O(QStringLiteral("port"), QStringLiteral("With --driver: the server's port."), QStringLiteral("PORT")),
+        O(QStringLiteral("user"), QStringLiteral("With --driver: the database user."), QStringLiteral("USER")),
+        O(QStringLiteral("password-env"),
+          QStringLiteral("With --driver: the environment variable that holds the password."), QStringLiteral("VAR")),
+        O(QStringLiteral("dbname"), QStringLiteral("With --driver: the database's name."), QStringLiteral("NAME")),
+        O(QStringLiteral("c"), QStringLiteral("Run this one statement and end."), QStringLiteral("STATEMENT")),
+        O(QStringLiteral("company"), QStringLiteral("The session's company (default 1)."), QStringLiteral("N")),
+        O(QStringLiteral("create"), QStringLiteral("Create the host database when it does not exist.")),
+        O(QStringLiteral("demo"), QStringLiteral("Create it with the demo plant.")),
+        O(QStringLiteral("trace"),
+          QStringLiteral("Write the statements into the module's statement trace (masked as the module's).")),
+    });
+    Opcoes o;
+    auto recusa = [&o](const QString &texto) {
+        std::fprintf(stderr, "pesagem-sql: %s\n(pesagem-sql --help lists the options)\n", qPrintable(texto));
+        o.fim = true;
+        o.codigo = 2;
+        return o;
+    };
+    if (!p.parse(args))
+        return recusa(p.errorText());
+    if (p.isSet(help) || p.isSet(version)) {
+        std::printf("%s\n",
+                    qPrintable(p.isSet(help) ? p.helpText()
+                                             : QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(),
+                                                                           QCoreApplication::applicationVersion())));
+        o.fim = true;
+        return o;
+    }
+    if (!p.positionalArguments().isEmpty())
+        return recusa(QStringLiteral("unexpected argument '%1'").arg(p.positionalArguments().constFirst()));
+    o.path = p.value(QStringLiteral("db"));
+    o.driver = p.value(QStringLiteral("driver"));
+    o.pg.host = p.value(QStringLiteral("host"));
+    o.pg.user = p.value(QStringLiteral("user"));
+    o.pg.database = p.value(QStringLiteral("dbname"));
+    o.passwordEnv = p.value(QStringLiteral("password-env"));
+    o.command = p.value(QStringLiteral("c"));
+    o.demo = p.isSet(QStringLiteral("demo"));
+    o.create = o.demo || p.isSet(QStringLiteral("create"));
+    o.trace = p.isSet(QStringLiteral("trace"));
+    struct Numero {
+        const char *nome;
+        int minimo, maximo;
+        int *alvo;
+    };
+    for (const Numero &n : {Numero{"port", 1, 65535, &o.pg.port}, Numero{"company", 1, 9999, &o.company}}) {
+        const QString nome = QLatin1String(n.nome);
+        if (!p.isSet(nome))
+            continue;
+        bool ok = false;
+        const int v = p.value(nome).toInt(&ok);
+        if (!ok || v < n.minimo || v > n.maximo)
+            return recusa(QStringLiteral("--%1 needs a whole number from %2 to %3, not '%4'")
+                              .arg(nome)
+                              .arg(n.minimo)
+                              .arg(n.maximo)
+                              .arg(p.value(nome)));
+        *n.alvo = v;
+    }
+    for (const char *d : {"dbname", "host", "port", "user", "password-env"})
+        if (p.isSet(QLatin1String(d)) && o.driver.isEmpty())
+            return recusa(QStringLiteral("--%1 goes with --driver").arg(QLatin1String(d)));
+    if (!o.driver.isEmpty() && o.driver != QLatin1String("QPSQL"))
+        return recusa(QStringLiteral("the console knows the drivers QSQLITE (--db) and QPSQL"));
+    if (!o.driver.isEmpty() && !o.path.isEmpty())
+        return recusa(QStringLiteral("--db and --driver go apart: one host database"));
+    if (o.driver.isEmpty() && o.path.isEmpty())
+        return recusa(QStringLiteral("give --db PATH (SQLite host database) or --driver QPSQL with its connection "
+                                     "options"));
+    if (!o.driver.isEmpty() && o.pg.database.isEmpty())
+        return recusa(QStringLiteral("--driver needs --dbname"));
+    if (!o.passwordEnv.isEmpty() && !qEnvironmentVariableIsSet(o.passwordEnv.toLocal8Bit().constData()))
+        return recusa(QStringLiteral("--password-env: the environment variable %1 is not set").arg(o.passwordEnv));
+    return o;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString path, command, driver, passwordEnv;
-    PgHostDb::Options pg;
-    int company = 1;
-    bool create = false, demo = false, trace = false;
-    const QStringList a = app.arguments();
-    const char *usage =
-        "usage: pesagem-sql (--db PATH | --driver QPSQL --host H [--port P] --user U "
-        "[--password-env VAR] --dbname NAME) [-c STATEMENT] [--company N] [--create|--demo] [--trace]\n";
-    for (int i = 1; i < a.size(); ++i) {
-        if (a[i] == "--db" && i + 1 < a.size())
-            path = a[++i];
-        else if (a[i] == "--driver" && i + 1 < a.size())
-            driver = a[++i];
-        else if (a[i] == "--host" && i + 1 < a.size())
-            pg.host = a[++i];
-        else if (a[i] == "--port" && i + 1 < a.size())
-            pg.port = a[++i].toInt();
-        else if (a[i] == "--user" && i + 1 < a.size())
-            pg.user = a[++i];
-        else if (a[i] == "--password-env" && i + 1 < a.size())
-            passwordEnv = a[++i];
-        else if (a[i] == "--dbname" && i + 1 < a.size())
-            pg.database = a[++i];
-        else if (a[i] == "-c" && i + 1 < a.size())
-            command = a[++i];
-        else if (a[i] == "--company" && i + 1 < a.size())
-            company = a[++i].toInt();
-        else if (a[i] == "--create")
-            create = true;
-        else if (a[i] == "--trace")
-            trace = true;
-        else if (a[i] == "--demo") {
-            create = true;
-            demo = true;
-        } else {
-            std::fprintf(stderr, "%s", usage);
-            return 2;
-        }
-    }
-    if (!trace)
+    QCoreApplication::setApplicationName(QStringLiteral("pesagem-sql"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PESAGEM_VERSION));
+    Opcoes opcoes = leOpcoes(app.arguments());
+    if (opcoes.fim)
+        return opcoes.codigo;
+    const QString path = opcoes.path, command = opcoes.command, driver = opcoes.driver,
+                  passwordEnv = opcoes.passwordEnv;
+    PgHostDb::Options &pg = opcoes.pg;
+    const int company = opcoes.company;
+    const bool create = opcoes.create, demo = opcoes.demo;
+    if (!opcoes.trace)
         qputenv("PESAGEMDIF_LOG_SQL_TRACE", "false");
-    if (!driver.isEmpty() && driver != QLatin1String("QPSQL")) {
-        std::fprintf(stderr, "error: the console knows the drivers QSQLITE (--db) and QPSQL\n");
-        return 2;
-    }
-    if (driver.isEmpty() ? path.isEmpty() : pg.database.isEmpty()) {
-        std::fprintf(stderr, "%s", usage);
-        return 2;
-    }
     if (!passwordEnv.isEmpty())
         pg.password = qEnvironmentVariable(passwordEnv.toLatin1().constData());
     if (!driver.isEmpty()) {

@@ -399,6 +399,7 @@ void TraceSimulator::readFrom(QTcpSocket *socket)
         req.path = q < 0 ? req.target : req.target.left(q);
         req.query = q < 0 ? QByteArray() : req.target.mid(q + 1);
         qsizetype length = 0;
+        bool lengthOk = true;
         for (int i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines.at(i).trimmed();
             const int colon = int(line.indexOf(':'));
@@ -407,8 +408,18 @@ void TraceSimulator::readFrom(QTcpSocket *socket)
             const QByteArray name = line.left(colon).trimmed();
             const QByteArray value = line.mid(colon + 1).trimmed();
             req.headers.append({name, value});
-            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
-                length = value.toLongLong();
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+                length = value.toLongLong(&lengthOk);
+                lengthOk = lengthOk && length >= 0 && length <= kMaxBody;
+            }
+        }
+        if (!lengthOk) {
+            // A length that is no count of bytes (negative, too large, not a
+            // number): the request cannot be delimited, so the connection ends.
+            m_buffers.remove(socket);
+            write(socket, 400, "{\"error\":\"bad Content-Length\"}", "application/json; charset=utf-8");
+            socket->disconnectFromHost();
+            return;
         }
         if (buf.size() < headerEnd + 4 + length)
             return;

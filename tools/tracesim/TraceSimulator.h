@@ -25,6 +25,10 @@ class TraceSimulator : public QObject
 {
     Q_OBJECT
 public:
+    // The largest request body taken; a Content-Length above it (or negative,
+    // or not a number) is answered 400 and the connection closed.
+    static constexpr qsizetype kMaxBody = 16 * 1024 * 1024;
+
     enum class Operation {
         Correlacionamento,
         ClassificacaoAbate,

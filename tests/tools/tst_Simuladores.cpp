@@ -5,13 +5,18 @@
 #include "devices/PortasSeriais.h"
 #include "devices/TBalanca.h"
 #include "SimuladorPty.h"
+#include "TraceSimulator.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSerialPort>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +58,12 @@ private slots:
     void leitor();
     void tomadaBalanca();
     void tomadaLeitor();
+    void comandoDaBalanca_data();
+    void comandoDaBalanca();
+    void linkAlheio_data();
+    void linkAlheio();
+    void servicoContentLength_data();
+    void servicoContentLength();
 
 private:
     QTemporaryDir m_tmp;
@@ -286,6 +297,165 @@ void tst_Simuladores::tomadaLeitor()
     QCOMPARE(linhas.at(1), QByteArray("unplug"));
     QCOMPARE(linhas.at(2), QByteArray("lost PERDIDO"));
     QVERIFY(linhas.at(3).startsWith("plug /dev/"));
+}
+
+void tst_Simuladores::comandoDaBalanca_data()
+{
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<QString>("resposta");
+    QTest::newRow("a weight hung") << "hang 123.4"
+                                   << "ok";
+    QTest::newRow("the hook emptied") << "remove"
+                                      << "ok";
+    QTest::newRow("a mistyped command") << "hnag 123.4"
+                                        << "error: unknown command: hnag 123.4";
+    QTest::newRow("a weight that is no number") << "hang muito"
+                                                << "error: not a number in: hang muito";
+    QTest::newRow("unplug with a word of its own") << "unplug later"
+                                                   << "error: only \"now\" may follow: unplug later";
+}
+
+void tst_Simuladores::comandoDaBalanca()
+{
+    // Each command on standard input is answered, so that whoever drives the
+    // scale learns of a mistyped one instead of a warning nobody reads.
+    QFETCH(QString, comando);
+    QFETCH(QString, resposta);
+    QProcess sim;
+    const QString dispositivo = iniciaSimulador(sim, QStringLiteral(SCALESIM_PATH), {});
+    QVERIFY2(dispositivo.startsWith(QLatin1String("/dev/")), qPrintable(sim.readAllStandardError()));
+    sim.write(comando.toUtf8() + '\n');
+    for (int i = 0; i < 50 && !sim.canReadLine(); ++i)
+        sim.waitForReadyRead(100);
+    QCOMPARE(QString::fromUtf8(sim.readLine()).trimmed(), resposta);
+    teste::encerraSimulador(sim);
+
+    // The same line in a command file: the whole file is refused.
+    const QString arquivo = m_tmp.filePath(QStringLiteral("roteiro-balanca"));
+    QFile f(arquivo);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("empty\n" + comando.toUtf8() + "\nquit\n");
+    f.close();
+    QProcess comArquivo;
+    comArquivo.start(QStringLiteral(SCALESIM_PATH),
+                     {QStringLiteral("--script"), arquivo, QStringLiteral("--exit-at-end")});
+    QVERIFY(comArquivo.waitForFinished(10000));
+    if (resposta == QLatin1String("ok")) {
+        QCOMPARE(comArquivo.exitCode(), 0);
+    } else {
+        QCOMPARE(comArquivo.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(comArquivo.readAllStandardError()).trimmed(),
+                 QStringLiteral("scalesim: %1 line 2: %2").arg(arquivo, resposta.mid(7)));
+    }
+}
+
+void tst_Simuladores::linkAlheio_data()
+{
+    QTest::addColumn<QString>("programa");
+    QTest::addColumn<QString>("oQueHa"); // what is at the link's path before the simulator starts
+    QTest::addColumn<bool>("aceito");
+    for (const QString &programa : {QStringLiteral(SCALESIM_PATH), QStringLiteral(READERSIM_PATH)}) {
+        const QString nome = QFileInfo(programa).fileName();
+        QTest::newRow(qPrintable(nome + ": a file")) << programa << "file" << false;
+        QTest::newRow(qPrintable(nome + ": a folder")) << programa << "folder" << false;
+        QTest::newRow(qPrintable(nome + ": a link to a file")) << programa << "link" << false;
+        QTest::newRow(qPrintable(nome + ": a simulator's link left behind")) << programa << "old-link" << true;
+        QTest::newRow(qPrintable(nome + ": nothing")) << programa << "nothing" << true;
+    }
+}
+
+void tst_Simuladores::linkAlheio()
+{
+    // --link replaces only a simulator's own link (to a pseudo-terminal, as a
+    // killed simulator leaves it): a file a person keeps there is never deleted.
+    QFETCH(QString, programa);
+    QFETCH(QString, oQueHa);
+    QFETCH(bool, aceito);
+    QTemporaryDir pasta(m_tmp.filePath(QStringLiteral("link-XXXXXX")));
+    QVERIFY(pasta.isValid());
+    const QString nome = pasta.filePath(QStringLiteral("ttyDEMO"));
+    const QString alheio = pasta.filePath(QStringLiteral("notas.txt"));
+    QFile notas(alheio);
+    QVERIFY(notas.open(QIODevice::WriteOnly));
+    notas.write("notas do turno\n");
+    notas.close();
+    if (oQueHa == QLatin1String("file"))
+        QVERIFY(QFile::copy(alheio, nome));
+    else if (oQueHa == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(nome));
+    else if (oQueHa == QLatin1String("link"))
+        QVERIFY(QFile::link(alheio, nome));
+    else if (oQueHa == QLatin1String("old-link"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/pts/9999"), nome));
+
+    QProcess sim;
+    const QString dispositivo = iniciaSimulador(sim, programa, {QStringLiteral("--link"), nome});
+    if (aceito) {
+        QVERIFY2(dispositivo.startsWith(QLatin1String("/dev/pts/")), qPrintable(sim.readAllStandardError()));
+        QCOMPARE(QFileInfo(nome).symLinkTarget(), dispositivo);
+        teste::encerraSimulador(sim);
+        // The scale quits on its command and takes its link away (the reader,
+        // which has no quit, is ended by a signal and leaves it for the next).
+        if (programa == QLatin1String(SCALESIM_PATH))
+            QVERIFY(!QFileInfo(nome).isSymLink());
+        return;
+    }
+    if (sim.state() != QProcess::NotRunning)
+        QVERIFY(sim.waitForFinished(10000));
+    QCOMPARE(sim.exitCode(), 1);
+    QVERIFY(dispositivo.isEmpty());
+    const QString erro = QString::fromUtf8(sim.readAllStandardError());
+    QVERIFY2(erro.contains(QStringLiteral("cannot link %1: %1 is there and is not a simulator's link").arg(nome)),
+             qPrintable(erro));
+    // What was there is as it was.
+    if (oQueHa == QLatin1String("folder")) {
+        QVERIFY(QFileInfo(nome).isDir());
+    } else {
+        QFile f(nome);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("notas do turno\n"));
+        QCOMPARE(QFileInfo(nome).isSymLink(), oQueHa == QLatin1String("link"));
+    }
+}
+
+void tst_Simuladores::servicoContentLength_data()
+{
+    QTest::addColumn<QByteArray>("comprimento");
+    QTest::newRow("negative") << QByteArray("-5");
+    QTest::newRow("not a number") << QByteArray("doze");
+    QTest::newRow("beyond any body") << QByteArray("99999999999999");
+}
+
+void tst_Simuladores::servicoContentLength()
+{
+    // A request whose length is no count of bytes is answered 400 and its
+    // connection closed; the service goes on answering others.
+    QFETCH(QByteArray, comprimento);
+    TraceSimulator servico;
+    QString erro;
+    QVERIFY2(servico.start(0, 0, &erro), qPrintable(erro));
+    auto pede = [&](const QByteArray &pedido) {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), servico.httpPort());
+        if (!s.waitForConnected(5000))
+            return QByteArray("no connection");
+        s.write(pedido);
+        s.flush();
+        QByteArray resposta;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && !resposta.contains("\r\n\r\n")) {
+            QCoreApplication::processEvents(); // the service lives on this thread
+            if (s.waitForReadyRead(20))
+                resposta += s.readAll();
+        }
+        return resposta;
+    };
+    const QByteArray ruim =
+        pede("POST /Ecotrace/AtualizaPeso HTTP/1.1\r\nHost: x\r\nContent-Length: " + comprimento + "\r\n\r\n{}");
+    QVERIFY2(ruim.startsWith("HTTP/1.1 400 Bad Request\r\n"), ruim.constData());
+    const QByteArray bom = pede("POST /Ecotrace/AtualizaPeso HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}");
+    QVERIFY2(bom.startsWith("HTTP/1.1 ") && !bom.startsWith("HTTP/1.1 400"), bom.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Simuladores)

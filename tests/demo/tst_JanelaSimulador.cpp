@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <QDoubleSpinBox>
@@ -136,8 +137,31 @@ class TstJanelaSimulador : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void pessoaPesaUmaMeiaCarcacaPelaJanela();
+
+private:
+    // PORT.INI and the line's folder go to a temporary folder of this test's own,
+    // removed at the end.
+    QTemporaryDir m_tmp;
+    QByteArray m_tmpAntes;
 };
+
+void TstJanelaSimulador::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    m_tmpAntes = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+}
+
+void TstJanelaSimulador::cleanupTestCase()
+{
+    if (m_tmpAntes.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", m_tmpAntes);
+}
 
 void TstJanelaSimulador::pessoaPesaUmaMeiaCarcacaPelaJanela()
 {
@@ -145,6 +169,7 @@ void TstJanelaSimulador::pessoaPesaUmaMeiaCarcacaPelaJanela()
     QVERIFY(dir.isValid());
     HostOptions o;
     o.dbPath = dir.filePath(QStringLiteral("planta.db"));
+    o.create = true;
     o.modulePath = QStringLiteral(PESAGEM_MODULE);
     o.scalesim = QStringLiteral(PESAGEM_SCALESIM);
     o.readersim = QStringLiteral(PESAGEM_READERSIM);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMetaObject>
 #include <QRegularExpression>
@@ -129,6 +130,7 @@ LinhaSimulada::~LinhaSimulada()
 bool LinhaSimulada::preparaLote(int carcacas, QString *erro)
 {
     QSqlDatabase d = QSqlDatabase::database(m_conexao);
+    const bool pg = d.driverName() == QLatin1String("QPSQL");
     QSqlQuery q(d);
     auto executa = [&](const QString &sql) {
         if (q.exec(sql))
@@ -136,84 +138,126 @@ bool LinhaSimulada::preparaLote(int carcacas, QString *erro)
         *erro = QStringLiteral("demo lot: %1").arg(q.lastError().text());
         return false;
     };
-    if (!executa(
-            QStringLiteral("SELECT COUNT(*) FROM OKTRA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = %1").arg(kIdLoteDemo)) ||
-        !q.next())
-        return false;
-    const bool existe = q.value(0).toInt() > 0;
-    q.finish();
-    if (!executa(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN R.ID_CARCACA_PESAGEM IS NULL AND "
-                                "COALESCE(R.CLASSIFICADO_DIF, 0) = 0 AND COALESCE(R.CLASSIFICADO_DIF_BANDA_B, 0) = 0 "
-                                "THEN 1 ELSE 0 END) FROM OKTRA_PEC.REGISTRO_ABATE R WHERE R.ID_LOTE_ABATE = %1")
-                     .arg(kIdLoteDemo)) ||
-        !q.next())
-        return false;
-    const int ja = q.value(0).toInt();
-    const int livres = q.value(1).toInt();
-    q.finish();
-    if (livres >= carcacas)
+    // The lot as it is: whether it exists, its carcasses and how many have
+    // neither half weighed.
+    struct Estado {
+        bool existe = false;
+        int ja = 0, livres = 0;
+    };
+    auto le = [&](Estado *e) {
+        if (!executa(QStringLiteral("SELECT COUNT(*) FROM OKTRA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = %1")
+                         .arg(kIdLoteDemo)) ||
+            !q.next())
+            return false;
+        e->existe = q.value(0).toInt() > 0;
+        q.finish();
+        if (!executa(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN R.ID_CARCACA_PESAGEM IS NULL AND "
+                                    "COALESCE(R.CLASSIFICADO_DIF, 0) = 0 AND COALESCE(R.CLASSIFICADO_DIF_BANDA_B, 0) = "
+                                    "0 THEN 1 ELSE 0 END) FROM OKTRA_PEC.REGISTRO_ABATE R WHERE R.ID_LOTE_ABATE = %1")
+                         .arg(kIdLoteDemo)) ||
+            !q.next())
+            return false;
+        e->ja = q.value(0).toInt();
+        e->livres = q.value(1).toInt();
+        q.finish();
         return true;
-    const int total = ja + carcacas - livres;
+    };
+    Estado e;
+    if (!le(&e))
+        return false;
+    // A lot with enough carcasses left is used as it is: several hosts share one
+    // plant database and its lot.
+    if (e.existe && e.livres >= carcacas)
+        return true;
+
+    // Created or grown by one host at a time: the lot's own lock on the server,
+    // the database's write lock on SQLite; then read again, as another host may
+    // have grown it meanwhile.
+    const bool emTransacao = pg ? d.transaction() : q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!emTransacao) {
+        *erro = QStringLiteral("demo lot: %1").arg(pg ? d.lastError().text() : q.lastError().text());
+        return false;
+    }
+    auto desfaz = [&] {
+        if (pg)
+            d.rollback();
+        else
+            q.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    };
+    if ((pg && !executa(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kIdLoteDemo))) || !le(&e))
+        return desfaz();
+    if (e.existe && e.livres >= carcacas) {
+        desfaz(); // grown by another host meanwhile
+        return true;
+    }
+    const int total = e.ja + carcacas - e.livres;
     const int maximo = 999 - kPrimeiraSequencia + 1; // three digits of sequence on the badge
     if (total > maximo) {
         *erro = QStringLiteral("the demo lot holds at most %1 carcasses; %2 are weighed already")
                     .arg(maximo)
-                    .arg(ja - livres);
-        return false;
+                    .arg(e.ja - e.livres);
+        return desfaz();
     }
-    if (!d.transaction()) {
-        *erro = d.lastError().text();
-        return false;
-    }
+    // Today on the server, in each engine's words.
+    const QString hoje =
+        pg ? QStringLiteral("CURRENT_DATE") : QStringLiteral("datetime('now', 'localtime', 'start of day')");
     bool ok = true;
-    if (!existe) {
+    if (!e.existe) {
         // The lot of the demo owner's purchase order, slaughtered today, for the
         // domestic market (DESTINO_ABATE 1).
-        ok = executa(
-                 QStringLiteral("INSERT INTO OKTRA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, NUMERO_LOTE, "
-                                "SEQUENCIA, DATA, ID_DESTINO_ABATE) VALUES (%1, 301, %2, 3, "
-                                "datetime('now', 'localtime', 'start of day'), 1)")
-                     .arg(kIdLoteDemo)
-                     .arg(kNumeroLoteDemo)) &&
+        ok = executa(QStringLiteral("INSERT INTO OKTRA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, "
+                                    "NUMERO_LOTE, SEQUENCIA, DATA, ID_DESTINO_ABATE) VALUES (%1, 301, %2, 3, %3, 1)")
+                         .arg(kIdLoteDemo)
+                         .arg(kNumeroLoteDemo)
+                         .arg(hoje)) &&
              executa(QStringLiteral("INSERT INTO OKTRA_PEC.LOTE_ABATE_CURRAL (ID_LOTE_ABATE_CURRAL, ID_LOTE_ABATE, "
                                     "NUMERO_CURRAL, QUANTIDADE) VALUES (%1, %2, 'C-11', 0)")
                          .arg(kIdLoteDemo + 101)
                          .arg(kIdLoteDemo));
     }
-    // Carcasses ja+1 .. carcacas. PROCEDENCIA_CLASSFINAL holds the market
+    // Carcasses ja+1 .. total. PROCEDENCIA_CLASSFINAL holds the market
     // destination's id: the classification sent to the traceability service
     // carries it as a number.
-    ok = ok &&
-         executa(
-             QStringLiteral(
-                 "INSERT INTO OKTRA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, DATA_ABATE, ID_LOTE_ABATE, "
-                 "CRACHA, SEQUENCIA_ABATE, ID_ESPECIE, SEXO, ID_IDADE, ID_RACA, ID_CARCACA_PESAGEM, CLASSIFICADO, "
-                 "CLASSIFICADO_DIF, CLASSIFICADO_BANDA_B, CLASSIFICADO_DIF_BANDA_B, PROCEDENCIA_CLASSFINAL, "
-                 "NUMERO_BRINCO, TAG_RFID, IMPRIMIU, SEGUNDA_VIA) WITH RECURSIVE N(I) AS (SELECT ") +
-             QString::number(ja + 1) + QStringLiteral(" UNION ALL SELECT I + 1 FROM N WHERE I < ") +
-             QString::number(total) +
-             QStringLiteral(") SELECT 3000 + I, 1, datetime('now', 'localtime', 'start of day'), ") +
-             QString::number(kIdLoteDemo) + QStringLiteral(", printf('%04d', ") + QString::number(kPrimeiroCracha - 1) +
-             QStringLiteral(" + I), ") + QString::number(kPrimeiraSequencia - 1) +
-             QStringLiteral(" + I, 1, CASE WHEN I % 4 = 0 THEN 'F' ELSE 'M' END, 1 + (I % 3), 1, NULL, 0, NULL, "
-                            "0, NULL, '1', printf('1055%011d', 1240000 + I), printf('982 %012d', 92000000 + I), "
-                            "0, 0 FROM N")) &&
+    bool linhasOk = true;
+    if (ok)
+        linhasOk = q.prepare(
+            QStringLiteral(
+                "INSERT INTO OKTRA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, DATA_ABATE, ID_LOTE_ABATE, "
+                "CRACHA, SEQUENCIA_ABATE, ID_ESPECIE, SEXO, ID_IDADE, ID_RACA, ID_CARCACA_PESAGEM, CLASSIFICADO, "
+                "CLASSIFICADO_DIF, CLASSIFICADO_BANDA_B, CLASSIFICADO_DIF_BANDA_B, PROCEDENCIA_CLASSFINAL, "
+                "NUMERO_BRINCO, TAG_RFID, IMPRIMIU, SEGUNDA_VIA) VALUES (?, 1, %1, ?, ?, ?, 1, ?, ?, 1, NULL, 0, "
+                "NULL, 0, NULL, '1', ?, ?, 0, 0)")
+                .arg(hoje));
+    for (int i = e.ja + 1; ok && linhasOk && i <= total; ++i) {
+        q.addBindValue(3000 + i);
+        q.addBindValue(kIdLoteDemo);
+        q.addBindValue(QStringLiteral("%1").arg(kPrimeiroCracha - 1 + i, 4, 10, QLatin1Char('0')));
+        q.addBindValue(kPrimeiraSequencia - 1 + i);
+        q.addBindValue(i % 4 == 0 ? QStringLiteral("F") : QStringLiteral("M"));
+        q.addBindValue(1 + i % 3);
+        q.addBindValue(QStringLiteral("1055%1").arg(1240000 + i, 11, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("982 %1").arg(92000000 + i, 12, 10, QLatin1Char('0')));
+        linhasOk = q.exec();
+    }
+    if (!linhasOk)
+        *erro = QStringLiteral("demo lot: %1").arg(q.lastError().text());
+    ok = ok && linhasOk &&
          executa(QStringLiteral("UPDATE OKTRA_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = %1 WHERE ID_LOTE_ABATE = %2")
                      .arg(total)
                      .arg(kIdLoteDemo)) &&
          executa(QStringLiteral("UPDATE OKTRA_PEC.ORDEM_COMPRA_GADO SET QUANTIDADE_CABECAS = 40 + %1 "
                                 "WHERE ID_ORDEM_COMPRA_GADO = 301")
                      .arg(total));
-    if (!ok) {
-        d.rollback();
-        return false;
-    }
-    if (!d.commit()) {
-        *erro = d.lastError().text();
+    if (!ok)
+        return desfaz();
+    if (pg ? !d.commit() : !q.exec(QStringLiteral("COMMIT"))) {
+        *erro = QStringLiteral("demo lot: %1").arg(pg ? d.lastError().text() : q.lastError().text());
+        desfaz();
         return false;
     }
     if (m_servico)
-        for (int i = ja + 1; i <= total; ++i)
+        for (int i = e.ja + 1; i <= total; ++i)
             for (int banda = 1; banda <= 2; ++banda)
                 defineClassificacao(QStringLiteral("%1").arg(kPrimeiroCracha + i - 1, 4, 10, QLatin1Char('0')), banda,
                                     classeDemo(i, banda), QString());
@@ -428,7 +472,24 @@ bool LinhaSimulada::escreve(QProcess &p, const QByteArray &comando)
 
 bool LinhaSimulada::balanca(const QByteArray &comando)
 {
-    return escreve(m_balanca, comando);
+    if (!escreve(m_balanca, comando))
+        return false;
+    // The simulator answers each command with a line: "ok", or "error: " and why
+    // (a mistyped command is refused, not queued).
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!m_balanca.canReadLine() && relogio.elapsed() < 5000 && m_balanca.state() == QProcess::Running)
+        m_balanca.waitForReadyRead(100);
+    if (!m_balanca.canReadLine()) {
+        m_saida(QStringLiteral("    the scale simulator did not answer '%1'").arg(QString::fromLatin1(comando)));
+        return false;
+    }
+    const QByteArray resposta = m_balanca.readLine().trimmed();
+    if (resposta != "ok") {
+        m_saida(QStringLiteral("    scale simulator: %1").arg(QString::fromLocal8Bit(resposta)));
+        return false;
+    }
+    return true;
 }
 
 bool LinhaSimulada::leitor(const QByteArray &cracha)

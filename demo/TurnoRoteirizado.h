@@ -87,7 +87,36 @@ public:
     QString resposta() { return m_respostas.isEmpty() ? QString() : m_respostas.takeFirst(); }
 
 private:
+    // A verb of the script: its name, how its argument is checked when the
+    // script is read, and the step that plays it (none for setup-sql).
+    struct Verbo {
+        const char *nome;
+        bool (*argumentoValido)(const QString &argumento);
+        bool (TurnoRoteirizado::*executa)(const Passo &p, const QString &argumento);
+    };
+    static const Verbo *verbo(const QString &nome);
     bool executaPasso(const Passo &p);
+    // The steps, each given its line and its argument trimmed.
+    bool passoTimeout(const Passo &p, const QString &arg);
+    bool passoEspera(const Passo &p, const QString &arg);
+    bool passoCracha(const Passo &p, const QString &arg);
+    bool passoProximoCracha(const Passo &p, const QString &arg);
+    bool passoPendura(const Passo &p, const QString &arg);
+    bool passoRetira(const Passo &p, const QString &arg);
+    bool passoBalanca(const Passo &p, const QString &arg);
+    bool passoMemoria(const Passo &p, const QString &arg);
+    bool passoResposta(const Passo &p, const QString &arg);
+    bool passoServico(const Passo &p, const QString &arg);
+    bool passoImpressora(const Passo &p, const QString &arg);
+    bool passoClassificacao(const Passo &p, const QString &arg);
+    bool passoSeleciona(const Passo &p, const QString &arg);
+    bool esperaEtiquetas(const Passo &p, const QString &arg);
+    bool esperaEtiqueta(const Passo &p, const QString &arg);
+    bool esperaChamadas(const Passo &p, const QString &arg);
+    bool passoBotao(const Passo &p, const QString &arg);
+    bool esperaStatus(const Passo &p, const QString &arg);
+    bool esperaMensagem(const Passo &p, const QString &arg);
+    bool esperaSql(const Passo &p, const QString &arg);
     bool aguarda(const std::function<bool()> &condicao, int ms);
     QString consultaNumero(const QString &select, QString *erro) const;
     void imprimeTabela(const QString &titulo, const QString &select, bool fotografa);

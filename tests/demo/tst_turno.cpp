@@ -10,10 +10,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 
@@ -30,6 +32,7 @@ class TstTurno : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void turnoGravaCadaMeiaCarcacaUmaVez();
     void falhas_data();
     void falhas();
@@ -39,20 +42,36 @@ private slots:
     void sinalEncerraTudo();
 
 private:
+    // The whole test's time for its host runs; ctest's limit (CMakeLists.txt) is
+    // this and a minute.
+    static constexpr qint64 kOrcamentoMs = 840000;
     QTemporaryDir dir;
+    QElapsedTimer m_relogio;
+    QString tmp() const { return dir.filePath("tmp"); }
     struct Run {
         int code;
         QString out;
         QString err;
     };
     Run host(const QString &db, const QString &roteiro, const QStringList &extra = {});
-    QVariant valor(const QString &db, const QString &select);
+    // The select's single value as text, or "error: ..." when the database
+    // cannot be opened or the select fails or gives no row: never a value that
+    // could pass for a count of 0.
+    QString valor(const QString &db, const QString &select);
 };
+
+void TstTurno::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir().mkpath(tmp()));
+    m_relogio.start();
+}
 
 TstTurno::Run TstTurno::host(const QString &db, const QString &roteiro, const QStringList &extra)
 {
-    QStringList args = {"--module",    QStringLiteral(PESAGEM_MODULE), "--db", db, "--demo-shift", "--terminal",
-                        "ESTACAO-DEMO"};
+    QStringList args = {
+        "--module",    QStringLiteral(PESAGEM_MODULE), "--db", db, "--create", "--demo-shift", "--terminal",
+        "ESTACAO-DEMO"};
     if (!roteiro.isEmpty()) {
         const QString arquivo = db + ".roteiro";
         QFile f(arquivo);
@@ -67,30 +86,41 @@ TstTurno::Run TstTurno::host(const QString &db, const QString &roteiro, const QS
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.remove("ClientName");
+    env.insert("TMPDIR", tmp()); // PORT.INI and the line's folders of this test's own
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(PESAGEM_HOST), args);
-    if (!p.waitForFinished(150000)) {
+    // Every run shares the test's time (ctest's limit is a little longer), so a
+    // slow run is stopped here with its output rather than killed without a word.
+    const int limite = int(std::clamp<qint64>(kOrcamentoMs - m_relogio.elapsed(), 1000, 150000));
+    if (!p.waitForFinished(limite)) {
         p.kill();
         p.waitForFinished(5000);
-        return {-1, QString::fromUtf8(p.readAllStandardOutput()), "timeout"};
+        return {-1, QString::fromUtf8(p.readAllStandardOutput()),
+                QStringLiteral("timeout: the run was stopped after %1 s").arg(limite / 1000)};
     }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-QVariant TstTurno::valor(const QString &db, const QString &select)
+QString TstTurno::valor(const QString &db, const QString &select)
 {
-    QVariant v;
+    QString v;
     {
         QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "check");
         d.setDatabaseName(db);
-        if (d.open()) {
+        d.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (!QFile::exists(db) || !d.open()) {
+            v = QStringLiteral("error: cannot open %1 %2").arg(db, d.lastError().text());
+        } else {
             QSqlQuery q(d);
-            q.exec(QString("ATTACH DATABASE '%1' AS OKTRA_PEC").arg(db + ".OKTRA_PEC"));
-            if (q.exec(select) && q.next())
-                v = q.value(0);
+            if (!q.exec(QString("ATTACH DATABASE '%1' AS OKTRA_PEC").arg(db + ".OKTRA_PEC")))
+                v = QStringLiteral("error: ") + q.lastError().text();
+            else if (!q.exec(select))
+                v = QStringLiteral("error: %1 in %2").arg(q.lastError().text(), select);
+            else if (!q.next())
+                v = QStringLiteral("error: no row from ") + select;
             else
-                v = QStringLiteral("error: ") + select;
+                v = q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString();
         }
         d.close();
     }
@@ -128,31 +158,28 @@ void TstTurno::turnoGravaCadaMeiaCarcacaUmaVez()
     QVERIFY2(r.out.contains(QRegularExpression("Message shown: .*Classificada no DIF")), qPrintable(r.out));
 
     // Each half once, with its net weight (gross less the 2.5 kg tare) and its half.
-    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE < 2000").toInt(), 1);
+    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE < 2000"),
+             QStringLiteral("1"));
     QCOMPARE(valor(db, "SELECT PESO_BANDA1_SAIDA || '/' || PESO_BANDA2_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF "
-                       "WHERE ID_REGISTRO_ABATE = 1004")
-                 .toString(),
+                       "WHERE ID_REGISTRO_ABATE = 1004"),
              QStringLiteral("147.5/137.5"));
-    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 401").toInt(), 1);
+    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 401"),
+             QStringLiteral("1"));
     QCOMPARE(valor(db,
                    "SELECT CP.PESO1 || '/' || CP.PESO2 || '/' || CP.NOME_TERMINAL FROM OKTRA_PEC.CARCACA_PESAGEM CP "
                    "JOIN OKTRA_PEC.REGISTRO_ABATE R ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM "
-                   "WHERE R.ID_REGISTRO_ABATE = 1004")
-                 .toString(),
+                   "WHERE R.ID_REGISTRO_ABATE = 1004"),
              QStringLiteral("147.5/137.5/ESTACAO-DEMO"));
     QCOMPARE(valor(db, "SELECT CLASSIFICADO_DIF || '/' || CLASSIFICADO_DIF_BANDA_B || '/' || "
-                       "ULTIMA_BANDA_CLASSIFICADA FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1004")
-                 .toString(),
+                       "ULTIMA_BANDA_CLASSIFICADA FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1004"),
              QStringLiteral("1/1/B"));
     // The refused badge wrote nothing: its carcass is as the demo plant left it.
     QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 2102 AND "
-                       "ID_CARCACA_PESAGEM IS NULL AND DATA_PESAGEM_BANDA_A IS NULL")
-                 .toInt(),
-             1);
+                       "ID_CARCACA_PESAGEM IS NULL AND DATA_PESAGEM_BANDA_A IS NULL"),
+             QStringLiteral("1"));
     QCOMPARE(
-        valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA WHERE ID_REGISTRO_ABATE IN (1004, 2102)")
-            .toInt(),
-        0);
+        valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA WHERE ID_REGISTRO_ABATE IN (1004, 2102)"),
+        QStringLiteral("0"));
 
     // The simulators were started and have ended before the host exits. (Their
     // pseudo-terminals' names are no evidence: another program running beside
@@ -203,36 +230,32 @@ void TstTurno::turnoPadraoCurto()
              qPrintable(r.out));
 
     // Each carcass once, each half with the weight the script hung (less the tare).
-    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 403").toInt(), 6);
+    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 403"),
+             QStringLiteral("6"));
     QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 403 AND "
-                       "CLASSIFICADO_DIF = 1 AND CLASSIFICADO_DIF_BANDA_B = 1")
-                 .toInt(),
-             6);
+                       "CLASSIFICADO_DIF = 1 AND CLASSIFICADO_DIF_BANDA_B = 1"),
+             QStringLiteral("6"));
     QCOMPARE(valor(db, "SELECT COUNT(*) FROM (SELECT ID_CARCACA_PESAGEM FROM OKTRA_PEC.REGISTRO_ABATE WHERE "
-                       "ID_CARCACA_PESAGEM IS NOT NULL GROUP BY ID_CARCACA_PESAGEM HAVING COUNT(*) > 1)")
-                 .toInt(),
-             0);
+                       "ID_CARCACA_PESAGEM IS NOT NULL GROUP BY ID_CARCACA_PESAGEM HAVING COUNT(*) > 1)"),
+             QStringLiteral("0"));
     // Carcass 2 banda B went without weighing; carcass 4 banda B was reversed
     // and weighed again 1.5 kg heavier.
-    QCOMPARE(valor(db, "SELECT PESO_BANDA2_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 3002")
-                 .toDouble(),
-             0.0);
+    QCOMPARE(valor(db, "SELECT PESO_BANDA2_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 3002"),
+             QStringLiteral("0"));
     QCOMPARE(valor(db, "SELECT PESO2 FROM OKTRA_PEC.CARCACA_PESAGEM CP JOIN OKTRA_PEC.REGISTRO_ABATE R ON "
-                       "R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 3004")
-                 .toString(),
-             QString::number(100.0 + ((3 * 37 + 11) % 450) / 10.0 + 1.5 - 2.5, 'f', 1));
+                       "R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 3004"),
+             QStringLiteral("111.2"));
     // The quality of every half came from the grading service.
     QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 403 AND "
-                       "(ID_QUALIDADE_CARCACA IS NULL OR ID_QUALIDADE_CARCACA_B IS NULL)")
-                 .toInt(),
-             0);
+                       "(ID_QUALIDADE_CARCACA IS NULL OR ID_QUALIDADE_CARCACA_B IS NULL)"),
+             QStringLiteral("0"));
     // Occurrences of carcass 1 (and 6): one on banda A, two on banda B each.
     QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA WHERE ID_REGISTRO_ABATE IN "
-                       "(3001, 3006)")
-                 .toInt(),
-             6);
+                       "(3001, 3006)"),
+             QStringLiteral("6"));
     // The refused badge wrote nothing.
-    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 2101").toInt(), 0);
+    QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 2101"),
+             QStringLiteral("0"));
 
     // One label per registration (13: 12 halves and the reversed one again), as
     // printed by the label job on the port; each is a whole ZPL label.
@@ -351,7 +374,7 @@ void TstTurno::falhasDaLinha()
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     for (const QString &c : conferencias) {
         const QStringList partes = c.split(" => ");
-        QCOMPARE(valor(db, partes[0]).toString(), partes[1]);
+        QCOMPARE(valor(db, partes[0]), partes[1]);
     }
     QCOMPARE(QDir(linha + "/etiquetas").entryList({"etiqueta-*.zpl"}, QDir::Files).size(), etiquetas);
     // Whole: of the carcasses the scripts weigh (the demo lot and 1004), no DIF
@@ -359,18 +382,15 @@ void TstTurno::falhasDaLinha()
     // no slaughter flag without its DIF weight.
     QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE_DIF D JOIN OKTRA_PEC.REGISTRO_ABATE R ON "
                        "R.ID_REGISTRO_ABATE = D.ID_REGISTRO_ABATE WHERE (R.ID_LOTE_ABATE = 403 OR "
-                       "R.ID_REGISTRO_ABATE = 1004) AND R.ID_CARCACA_PESAGEM IS NULL")
-                 .toInt(),
-             0);
+                       "R.ID_REGISTRO_ABATE = 1004) AND R.ID_CARCACA_PESAGEM IS NULL"),
+             QStringLiteral("0"));
     QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM CP WHERE NOT EXISTS (SELECT 1 FROM "
-                       "OKTRA_PEC.REGISTRO_ABATE R WHERE R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM)")
-                 .toInt(),
-             0);
+                       "OKTRA_PEC.REGISTRO_ABATE R WHERE R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM)"),
+             QStringLiteral("0"));
     QCOMPARE(valor(db, "SELECT COUNT(*) FROM OKTRA_PEC.REGISTRO_ABATE R LEFT JOIN OKTRA_PEC.REGISTRO_ABATE_DIF D ON "
                        "D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE (R.ID_LOTE_ABATE = 403 OR "
-                       "R.ID_REGISTRO_ABATE = 1004) AND R.CLASSIFICADO_DIF = 1 AND D.PESO_BANDA1_SAIDA IS NULL")
-                 .toInt(),
-             0);
+                       "R.ID_REGISTRO_ABATE = 1004) AND R.CLASSIFICADO_DIF = 1 AND D.PESO_BANDA1_SAIDA IS NULL"),
+             QStringLiteral("0"));
 }
 
 void TstTurno::sinalEncerraTudo()
@@ -380,10 +400,11 @@ void TstTurno::sinalEncerraTudo()
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TMPDIR", tmp());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(PESAGEM_HOST),
-            {"--module", QStringLiteral(PESAGEM_MODULE), "--db", dir.filePath("sinal.db"), "--demo-shift", "--terminal",
-             "ESTACAO-DEMO", "--line-dir", dir.filePath("sinal-linha")});
+            {"--module", QStringLiteral(PESAGEM_MODULE), "--db", dir.filePath("sinal.db"), "--create", "--demo-shift",
+             "--terminal", "ESTACAO-DEMO", "--line-dir", dir.filePath("sinal-linha")});
     QVERIFY(p.waitForStarted(10000));
     struct Fim {
         QProcess &p;

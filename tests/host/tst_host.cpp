@@ -32,6 +32,7 @@ TstHost::Run TstHost::host(const QStringList &args)
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TMPDIR", dir.path()); // PORT.INI and the line's folders of this test's own
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(PESAGEM_HOST), QStringList{"--module", QStringLiteral(PESAGEM_MODULE)} + args);
     if (!p.waitForFinished(60000))
@@ -44,7 +45,7 @@ void TstHost::demoShiftOnNewDatabase()
 {
     const QString db = dir.filePath("planta.db");
     // A short built-in shift: this test is about the host's session and database.
-    const Run r = host({"--db", db, "--demo-shift", "--halves", "8", "--language", "3"});
+    const Run r = host({"--db", db, "--create", "--demo-shift", "--halves", "8", "--language", "3"});
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QVERIFY(r.out.contains("Creating host database"));
     QVERIFY(r.out.contains("Session synchronised: company 1, language 3, session rows left 0"));
@@ -80,7 +81,7 @@ void TstHost::badInput_data()
     QTest::newRow("module missing") << "no-module"
                                     << "cannot load the module";
     QTest::newRow("unknown option") << "bad-option"
-                                    << "unknown option";
+                                    << "Unknown option 'sem-isso'.";
 }
 
 void TstHost::badInput()
@@ -92,7 +93,7 @@ void TstHost::badInput()
         QFile blocker(dir.filePath("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        r = host({"--db", dir.filePath("blocker/sub/planta.db"), "--demo-shift"});
+        r = host({"--db", dir.filePath("blocker/sub/planta.db"), "--create", "--demo-shift"});
     } else if (kind == "garbage") {
         QFile f(dir.filePath("lixo.db"));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -101,7 +102,7 @@ void TstHost::badInput()
         r = host({"--db", dir.filePath("lixo.db"), "--demo-shift"});
     } else if (kind == "no-session-table") {
         const QString db = dir.filePath("semsessao.db");
-        QVERIFY(host({"--db", db, "--demo-shift", "--empty"}).code == 0);
+        QVERIFY(host({"--db", db, "--create", "--demo-shift", "--empty"}).code == 0);
         {
             QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "drop");
             d.setDatabaseName(db + ".OKTRA");
@@ -116,9 +117,10 @@ void TstHost::badInput()
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", dir.path());
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(PESAGEM_HOST),
-                {"--module", dir.filePath("nao-existe.so"), "--db", dir.filePath("m.db"), "--demo-shift"});
+                {"--module", dir.filePath("nao-existe.so"), "--db", dir.filePath("m.db"), "--create", "--demo-shift"});
         QVERIFY(p.waitForFinished(60000));
         r = {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     } else {

@@ -264,6 +264,7 @@ public:
             m_label.notes.append(QStringLiteral("the last field has no ^FS: drawn as if it had"));
         flushField();
         m_painter = nullptr;
+        p.end(); // a picture still painted on would be copied whole on return
         return m_label;
     }
 

@@ -1,7 +1,8 @@
 // Every label layout of the demo plant (the DIF label, the box label, the export
 // label), printed by the real label job to a port file at each resolution it has,
 // drawn by the label preview and read back with scanner libraries: each bar
-// code the printer got reads back as sent, and nothing is left undrawn.
+// code the printer got reads back as sent, and nothing is left undrawn. With
+// PESAGEM_SCREENSHOTS_DIR set, the pictures are kept there.
 #include "HostDbFixture.h"
 #include "LeitorCodigos.h"
 
@@ -11,6 +12,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -129,6 +131,11 @@ private slots:
                      qPrintable(QStringLiteral("%1\n read: %2\n sent: %3")
                                     .arg(onde, lidos.join(QLatin1String(" | ")), enviados.join(QLatin1String(" | ")))));
             codigos += int(enviados.size());
+            // scripts/screenshots.sh keeps the pictures for the README.
+            const QString fotos = qEnvironmentVariable("PESAGEM_SCREENSHOTS_DIR");
+            if (!fotos.isEmpty())
+                QVERIFY(p.labels.first().image.save(
+                    QDir(fotos).filePath(QStringLiteral("Etiqueta_%1_%2dpmm.png").arg(c.layout).arg(c.dpmm))));
         }
         // DIF: 1 symbol at each resolution; box: 3 at each; export: 3.
         QCOMPARE(codigos, 2 * 1 + 2 * 3 + 3);

@@ -64,6 +64,12 @@ private slots:
             << QByteArray("^XA^PW400^LL300^FO20,30^GB300,0,4^FS^XZ") << QRect(20, 30, 300, 4);
         QTest::newRow("código de barras em ^FO")
             << QByteArray("^XA^PW600^LL300^LH5,7^FO120,60^BY2^BCN,50,N,N,N^FD12345678^FS^XZ") << QRect(125, 67, 0, 50);
+        // Code 39 of 6 characters and its start and stop: 3 wide and 6 narrow elements
+        // each, a narrow gap between them; wide is ^BY's ratio times narrow.
+        QTest::newRow("code 39 proporção 3")
+            << QByteArray("^XA^PW600^LL300^FO50,50^BY2,3^B3N,N,50,N^FDABC123^FS^XZ") << QRect(50, 50, 8 * 32 - 2, 50);
+        QTest::newRow("code 39 proporção 2")
+            << QByteArray("^XA^PW600^LL300^FO50,50^BY2,2^B3N,N,50,N^FDABC123^FS^XZ") << QRect(50, 50, 8 * 26 - 2, 50);
         QTest::newRow("QR code em ^FO") << QByteArray("^XA^PW600^LL300^FO40,30^BQN,2,3^FDMA,ABC^FS^XZ")
                                         << QRect(40, 30, 63, 63);
     }
@@ -111,6 +117,10 @@ private slots:
         QVERIFY(!preto(img, 100, 100));
         QVERIFY(preto(img, 130, 130));
         QCOMPARE(tinta(img), QRect(50, 50, 100, 100));
+        // On bare paper it prints black.
+        const QImage papel = unica(ZplRenderer(8).render("^XA^PW300^LL300^FR^FO40,60^GB30,20,20^FS^XZ"));
+        QVERIFY(!papel.isNull());
+        QCOMPARE(tinta(papel), QRect(40, 60, 30, 20));
     }
 
     void texto_data()

@@ -558,6 +558,12 @@ private:
         FontSpec f = m_field.font.value_or(m_defaultFont);
         if (!m_field.font)
             f.orientation = m_defaultOrientation;
+        const int h = std::clamp(f.height, 1, ZplRenderer::kMaxDots), w = std::clamp(f.width, 1, ZplRenderer::kMaxDots);
+        if (h != f.height || w != f.width) {
+            noteOnce(QStringLiteral("font of %1 x %2 dots drawn as %3 x %4").arg(f.height).arg(f.width).arg(h).arg(w));
+            f.height = h;
+            f.width = w;
+        }
         if (f.name == '@') {
             if (!f.file.isEmpty() && !f.file.contains(QLatin1String("0.FNT"), Qt::CaseInsensitive))
                 noteOnce(QStringLiteral("font %1 drawn as font 0").arg(f.file));
@@ -798,11 +804,12 @@ LabelPreview ZplRenderer::render(const QByteArray &zpl) const
     auto it = commands.cbegin();
     while (it != commands.cend()) {
         if (it->key() != "^XA") {
-            // Before ^XA only the printer's settings belong: darkness and the character set.
+            // Before ^XA only the printer's settings belong: darkness and the character set
+            // (and comments).
             if (it->key() == "^CI")
                 ci = intParam(splitParams(it->params), 0, 0);
-            else if (it->key() != "~SD" && it->key() != "^MD" && it->key() != "^XZ" &&
-                     !out.unknownCommands.contains(it->written()))
+            else if (it->key() != "~SD" && it->key() != "^MD" && it->key() != "^XZ" && it->key() != "^FX" &&
+                     it->key() != "^FS" && !out.unknownCommands.contains(it->written()))
                 out.unknownCommands.append(it->written());
             ++it;
             continue;

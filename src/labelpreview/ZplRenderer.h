@@ -2,7 +2,7 @@
 // Draws the ZPL a label printer receives into pictures, one pixel per printer
 // dot: text in a condensed sans close to the printer's font 0, boxes, and bar
 // codes through libzint. Commands it does not know are listed, never dropped
-// silently. Needs a QGuiApplication (fonts); draws on any thread.
+// silently. Needs a QGuiApplication (fonts).
 
 #include <QImage>
 #include <QList>

@@ -269,6 +269,11 @@ private slots:
                                       << QStringLiteral("^BC at 10,10 not drawn: no data");
         QTest::newRow("fonte de bitmap") << QByteArray("^XA^FO10,10^ADN,36,20^FDX^FS^XZ") << 1 << QString()
                                          << QStringList() << QStringLiteral("font D drawn as font 0");
+        QTest::newRow("fonte enorme") << QByteArray("^XA^PW200^LL200^FO10,10^A0N,99999,99999^FDX^FS^XZ") << 1
+                                      << QString() << QStringList()
+                                      << QStringLiteral("font of 99999 x 99999 dots drawn as 4096 x 4096");
+        QTest::newRow("comentário antes da etiqueta") << QByteArray("^FXlayout de teste^FS~SD20^XA^FXcampo^FS^XZ") << 1
+                                                      << QString() << QStringList() << QString();
         QTest::newRow("só um circunflexo")
             << QByteArray("^") << 0 << QStringLiteral("no label in the text: no ^XA ... ^XZ") << QStringList()
             << QString();

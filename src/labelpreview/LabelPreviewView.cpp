@@ -1,21 +1,44 @@
 #include "LabelPreviewView.h"
 
-#include <QLabel>
-#include <QPixmap>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace labelpreview {
 
+namespace {
+
+// The label scaled into the widget, centred, its proportions kept.
+class LabelPicture : public QWidget
+{
+public:
+    explicit LabelPicture(const LabelPreview &preview, QWidget *parent) : QWidget(parent), m_preview(preview) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_preview.labels.isEmpty())
+            return;
+        const QImage &img = m_preview.labels.first().image;
+        const QSize s = img.size().scaled(size(), Qt::KeepAspectRatio);
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s), img);
+    }
+
+private:
+    const LabelPreview &m_preview;
+};
+
+} // namespace
+
 LabelPreviewView::LabelPreviewView(QWidget *parent, int dotsPerMm) : QWidget(parent), m_renderer(dotsPerMm)
 {
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    m_picture = new QLabel(this);
+    m_picture = new LabelPicture(m_preview, this);
     m_picture->setObjectName(QStringLiteral("lbImagemEtiqueta"));
-    m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setMinimumSize(160, 120);
-    m_picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_notes = new QPlainTextEdit(this);
     m_notes->setObjectName(QStringLiteral("mmNotasEtiqueta"));
     m_notes->setReadOnly(true);
@@ -37,31 +60,14 @@ void LabelPreviewView::showZpl(const QByteArray &zpl)
     if (!m_preview.labels.isEmpty())
         lines << m_preview.labels.first().notes;
     m_notes->setPlainText(lines.join(QLatin1Char('\n')));
-    showPicture();
+    m_picture->update();
 }
 
 void LabelPreviewView::clear()
 {
     m_preview = {};
     m_notes->clear();
-    m_picture->clear();
-}
-
-void LabelPreviewView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    showPicture();
-}
-
-void LabelPreviewView::showPicture()
-{
-    if (m_preview.labels.isEmpty()) {
-        m_picture->clear();
-        return;
-    }
-    const QImage &img = m_preview.labels.first().image;
-    m_picture->setPixmap(
-        QPixmap::fromImage(img.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_picture->update();
 }
 
 } // namespace labelpreview

@@ -6,7 +6,6 @@
 
 #include <QWidget>
 
-class QLabel;
 class QPlainTextEdit;
 
 namespace labelpreview {
@@ -22,16 +21,11 @@ public:
     void clear();
     const LabelPreview &preview() const { return m_preview; }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     ZplRenderer m_renderer;
     LabelPreview m_preview;
-    QLabel *m_picture = nullptr;
+    QWidget *m_picture = nullptr; // paints the picture itself: no pixmap outlives the application
     QPlainTextEdit *m_notes = nullptr;
-
-    void showPicture();
 };
 
 } // namespace labelpreview

@@ -43,6 +43,7 @@ LabelPreviewView::LabelPreviewView(QWidget *parent, int dotsPerMm) : QWidget(par
     m_notes->setObjectName(QStringLiteral("mmNotasEtiqueta"));
     m_notes->setReadOnly(true);
     m_notes->setMaximumHeight(70);
+    m_notes->hide();
     v->addWidget(m_picture, 1);
     v->addWidget(m_notes);
 }
@@ -60,6 +61,7 @@ void LabelPreviewView::showZpl(const QByteArray &zpl)
     if (!m_preview.labels.isEmpty())
         lines << m_preview.labels.first().notes;
     m_notes->setPlainText(lines.join(QLatin1Char('\n')));
+    m_notes->setVisible(!lines.isEmpty()); // the picture takes the room when there is nothing to tell
     m_picture->update();
 }
 
@@ -67,6 +69,7 @@ void LabelPreviewView::clear()
 {
     m_preview = {};
     m_notes->clear();
+    m_notes->hide();
     m_picture->update();
 }
 

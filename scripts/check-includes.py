@@ -7,7 +7,8 @@ import os
 import re
 import sys
 
-ORDER = ["base", "db", "session", "framework", "devices", "trace", "labels", "labels/caixa", "dif", "entry"]
+ORDER = ["base", "db", "session", "framework", "devices", "trace", "labels", "labels/caixa", "labelpreview", "dif",
+         "entry"]
 # What each library may include besides itself (the layout table of README.md).
 USES = {
     "base": set(),
@@ -18,6 +19,7 @@ USES = {
     "trace": {"db", "base"},
     "labels": {"session", "db", "base"},
     "labels/caixa": {"labels", "session", "db", "base"},
+    "labelpreview": set(),
     "dif": {"labels", "trace", "devices", "framework", "session", "db", "base"},
     "entry": {"dif", "labels/caixa", "labels", "trace", "devices", "framework", "session", "db", "base"},
 }

@@ -101,7 +101,7 @@ void TstSqlTrace::stationStoppedBySigtermLeavesItsStatements()
     env.remove("ClientName");
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(PESAGEM_HOST),
-            {"--module", QStringLiteral(PESAGEM_MODULE), "--db", dir.filePath("planta.db"), "--demo-shift",
+            {"--module", QStringLiteral(PESAGEM_MODULE), "--db", dir.filePath("planta.db"), "--create", "--demo-shift",
              "--terminal", "ESTACAO-DEMO", "--script", script, "--line-dir", dir.filePath("linha")});
     QVERIFY(p.waitForStarted(10000));
     struct Fim {

@@ -1,5 +1,7 @@
 #include "JanelaSimulador.h"
 
+#include "labelpreview/LabelPreviewView.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -85,6 +87,9 @@ JanelaSimulador::JanelaSimulador(Linha linha, QWidget *parent) : QWidget(parent)
     auto *hl = new QHBoxLayout;
     hl->addWidget(m_etiquetas, 1);
     hl->addWidget(m_conteudo, 2);
+    m_imagem = new labelpreview::LabelPreviewView(impressora);
+    m_imagem->setObjectName(QStringLiteral("vwEtiqueta"));
+    hl->addWidget(m_imagem, 3);
     vi->addLayout(hl);
 
     m_registro = new QPlainTextEdit(this);
@@ -121,7 +126,7 @@ JanelaSimulador::JanelaSimulador(Linha linha, QWidget *parent) : QWidget(parent)
         vigia->start(500);
     }
     atualizaEtiquetas();
-    resize(620, 560);
+    resize(900, 600);
 }
 
 QStringList JanelaSimulador::etiquetas() const
@@ -218,6 +223,7 @@ void JanelaSimulador::mostraEtiqueta(QListWidgetItem *item)
     m_tamanhoMostrado = -1;
     if (!item) {
         m_conteudo->clear();
+        m_imagem->clear();
         return;
     }
     QFile f(QDir(m_linha.pastaEtiquetas).filePath(item->text()));
@@ -227,7 +233,9 @@ void JanelaSimulador::mostraEtiqueta(QListWidgetItem *item)
         return;
     }
     // The label port receives the label in UTF-8 (its ZPL says so with ^CI28).
-    m_conteudo->setPlainText(QString::fromUtf8(f.read(64 * 1024)));
+    const QByteArray bytes = f.read(64 * 1024);
+    m_conteudo->setPlainText(QString::fromUtf8(bytes));
+    m_imagem->showZpl(bytes);
 }
 
 bool JanelaSimulador::envia(const std::function<bool(const QByteArray &)> &destino, const QByteArray &comando,

@@ -13,6 +13,9 @@ class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
+namespace labelpreview {
+class LabelPreviewView;
+}
 
 // The demo line beside the DIF screen: a small window of the host program (not
 // of the module) with which a person plays the slaughter line while the
@@ -20,7 +23,7 @@ class QPushButton;
 // of the demo lot or a typed text), hangs a half of a chosen weight on the
 // scale, empties the hook, sends garbage, pulls the scale's or the reader's
 // plug and puts it back, and lists the labels the printer received, showing
-// the bytes of the one selected.
+// the bytes of the one selected and its picture as the printer prints it.
 class JanelaSimulador : public QWidget
 {
     Q_OBJECT
@@ -61,6 +64,7 @@ private:
     QPushButton *m_caboLeitor = nullptr;
     QListWidget *m_etiquetas = nullptr;
     QPlainTextEdit *m_conteudo = nullptr;
+    labelpreview::LabelPreviewView *m_imagem = nullptr;
     QPlainTextEdit *m_registro = nullptr;
     QLabel *m_pasta = nullptr;
     qint64 m_tamanhoMostrado = -1; // bytes of the label shown, to show it again as it grows

@@ -28,7 +28,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # name), and what of src/ (libraries, or single headers) it may include.
 ROOMS = {
     "hostdb": (set(), set()),
-    "demo": ({"tools/tracesim"}, set()),
+    "demo": ({"tools/tracesim"}, {"labelpreview"}),
     "host": ({"demo", "hostdb"}, {"entry/PesagemDifHost.h"}),
     "tools/scalesim": (set(), set()),
     "tools/readersim": ({"tools/scalesim"}, set()),

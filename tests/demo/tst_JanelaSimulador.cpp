@@ -9,6 +9,7 @@
 #include "HostDb.h"
 #include "HostProgram.h"
 #include "JanelaSimulador.h"
+#include "labelpreview/LabelPreviewView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -222,7 +223,9 @@ void TstJanelaSimulador::pessoaPesaUmaMeiaCarcacaPelaJanela()
          [&] {
              auto *l = em<QListWidget>(J, QStringLiteral("lsEtiquetas"));
              auto *m = em<QPlainTextEdit>(J, QStringLiteral("mmEtiqueta"));
-             return l && l->count() == 1 && m && !m->toPlainText().isEmpty();
+             auto *imagem = em<labelpreview::LabelPreviewView>(J, QStringLiteral("vwEtiqueta")); // as it prints
+             return l && l->count() == 1 && m && !m->toPlainText().isEmpty() && imagem && imagem->preview().ok() &&
+                    imagem->preview().unknownCommands.isEmpty();
          },
          [&] {
              textoEtiqueta = em<QPlainTextEdit>(J, QStringLiteral("mmEtiqueta"))->toPlainText();

@@ -109,7 +109,8 @@ private slots:
                            .arg(c.resolucao));
             const QString porta = m_tmp.filePath(QStringLiteral("porta-%1-%2.zpl").arg(c.layout).arg(c.dpmm));
             m_mensagens.clear();
-            TGeraEtiquetaTesteira::CriarEtq(pedido(c.layout, porta), false);
+            // A plain file as the printer port is named as one on purpose ("FILE:").
+            TGeraEtiquetaTesteira::CriarEtq(pedido(c.layout, QStringLiteral("FILE:") + porta), false);
             QVERIFY2(TGeraEtiquetaTesteira::aguardaTermino(30000), qPrintable(onde));
             QVERIFY2(m_mensagens.isEmpty(),
                      qPrintable(onde + QLatin1String(": ") + m_mensagens.join(QLatin1Char('\n'))));

@@ -47,9 +47,8 @@ private:
 
 void TstTurnoPostgres::initTestCase()
 {
-    QString why;
-    if (!HostDbFixture::available(HostEngine::Postgres, &why))
-        QSKIP(qPrintable(why));
+    // Fails instead of skipping when the test command declared the engine.
+    PESAGEM_SKIP_WITHOUT_ENGINE_OF(HostEngine::Postgres);
     QVERIFY(m_dir.isValid());
     QFile senha(pastaCluster() + QStringLiteral("/password"));
     QVERIFY2(senha.open(QIODevice::ReadOnly), qPrintable(senha.fileName()));

@@ -113,6 +113,10 @@ void EstornoPesagemDIF::estorna()
         MessageService::error(kSemPesagem);
         return;
     }
+    // The half's labels still in the printer's queue first, outside the lot's
+    // lock: a label job reads and writes the database, and would wait behind the
+    // lock this reversal holds while the reversal waits for it.
+    esperaEtiquetas(up.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat(), up.fieldByName(col("BANDA")).asString());
     // The lot's lock, taken before anything is read for writing, as a
     // registration takes it: another station may be weighing the carcass's
     // other half, and whether the carcass keeps a weighed half decides what
@@ -146,7 +150,6 @@ void EstornoPesagemDIF::estorna()
     const double idEspecie = up.fieldByName(col("ID_ESPECIE_GADO")).asFloat();
     const double idRegistro = up.fieldByName(col("ID_REGISTRO_ABATE")).asFloat();
     const double duasBandas = up.fieldByName(col("POSSUI_DUAS_BANDAS")).asFloat();
-    esperaEtiquetas(idCarcacaPesagem, banda);
 
     // 4
     db::Query &dif = st.Q_RegistroAbateDIF;

@@ -95,12 +95,13 @@ void tst_TelaRegistroDIF::prepara(HostDbFixture &fx)
                 .arg(m_tmp.filePath(QStringLiteral("sem-balanca"))));
     m_etiquetas = m_tmp.filePath(QStringLiteral("etiquetas-%1.zpl").arg(QTest::currentDataTag()).replace(' ', '-'));
     QFile::remove(m_etiquetas);
-    // The label printer's port exists (a device, here a file).
+    // The label printer's port: a file named as one on purpose ("FILE:"), which
+    // each label rewrites.
     QFile porta(m_etiquetas);
     porta.open(QIODevice::WriteOnly);
     porta.close();
     fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 1, "
-                           "PORTA_IMPRESSAO_ETQ_ABATE = '%1', ID_LAYOUT_ETQ_ABATE = 1, "
+                           "PORTA_IMPRESSAO_ETQ_ABATE = 'FILE:%1', ID_LAYOUT_ETQ_ABATE = 1, "
                            "MODO_CLASSIFICACAO_FINAL = 0, UTILIZA_CLASS_AUTO_CARCACA = 0")
                 .arg(m_etiquetas));
 }

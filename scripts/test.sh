@@ -2,20 +2,27 @@
 # Every test: installs what is missing, builds, and runs ctest headless.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh"
+# Each step's time, for whoever watches the whole run's budget.
+passo() {
+    local nome=$1 inicio=$SECONDS
+    shift
+    "$@"
+    echo "test.sh: $nome took $((SECONDS - inicio)) s"
+}
+passo "packages" bash "$root/scripts/install-deps.sh"
 # Every C++ file as .clang-format says (scripts/check-format.sh REV checks only
 # the files changed since REV).
-bash "$root/scripts/check-format.sh"
+passo "format check" bash "$root/scripts/check-format.sh"
 # No library of src/ includes one after it in the order, no include cycle inside one.
-python3 "$root/scripts/check-includes.py"
+passo "include check" python3 "$root/scripts/check-includes.py"
 # A warning in the module's own code (src/) fails the build here.
-bash "$root/scripts/build.sh" -DPESAGEM_WERROR=ON
+passo "main build" bash "$root/scripts/build.sh" -DPESAGEM_WERROR=ON
 build=${BUILD_DIR:-$root/build}
 # The host and the module under AddressSanitizer and LeakSanitizer: a headless
 # session on a new demo database must run clean.
-bash "$root/scripts/leak-check.sh"
+passo "sanitizer build and leak check" bash "$root/scripts/leak-check.sh"
 # Every libFuzzer target for a fixed number of inputs (well under a minute).
-bash "$root/scripts/fuzz-smoke.sh"
+passo "fuzz build and runs" bash "$root/scripts/fuzz-smoke.sh"
 # The PostgreSQL host's tests run on a private cluster, started here and stopped
 # at the end (a cluster already running is left running).
 export PESAGEM_PG_DIR=${PESAGEM_PG_DIR:-/tmp/pesagem-pg-$(id -un)}
@@ -29,4 +36,4 @@ export PESAGEM_TEST_ENGINES=sqlite,postgresql
 export QT_QPA_PLATFORM=offscreen
 rm -rf "$build/test-logs"
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+passo "ctest" ctest --output-on-failure -j "$(nproc)" "$@"

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <stdexcept>
 #include <exception>
 
 namespace {
@@ -61,7 +62,12 @@ extern "C" void preparaConexaoHost(void *qSqlDatabase)
         HostDb::prepare(d);
 }
 
-// The host's hand-over rows, written in its own session before DBSync.
+// The host's hand-over rows, written in its own session right before DBSync,
+// in a transaction left open: the module takes them over and deletes them in
+// DBSync, on this same connection, and terminaSessao() commits after. Another
+// station's host never sees them, as the ERP's session rows are its session's
+// own (committed, two hosts starting together took each other's rows: a
+// station could start with the other's company and language).
 bool escreveSessao(const HostOptions &o, QString *erro)
 {
     QSqlDatabase d = QSqlDatabase::database(QString::fromLatin1(kConexao));
@@ -84,10 +90,30 @@ bool escreveSessao(const HostOptions &o, QString *erro)
             return false;
         }
     }
+    return true;
+}
+
+// Ends the hand-over's transaction: committed once the module took the rows
+// over, undone otherwise.
+bool terminaSessao(bool tomadas, QString *erro)
+{
+    QSqlDatabase d = QSqlDatabase::database(QString::fromLatin1(kConexao));
+    if (!tomadas) {
+        d.rollback();
+        return true;
+    }
     if (!d.commit()) {
         *erro = d.lastError().text();
         return false;
     }
+    return true;
+}
+
+// The ERP's session works for one company from its login on.
+bool defineEmpresa(const HostOptions &o, QString *erro)
+{
+    QSqlDatabase d = QSqlDatabase::database(QString::fromLatin1(kConexao));
+    QSqlQuery q(d);
     // The ERP's session works for one company from its login on: the package
     // variable the module's statements read (PKG_OKTRA.Get_Empresa).
     q.prepare(d.driverName() == QLatin1String("QPSQL") ? QStringLiteral("select oktra__pkg_oktra.set_empresa(?)")
@@ -558,7 +584,7 @@ int HostProgram::run(const HostOptions &opcoes)
     }
 
     QString erro;
-    if (!escreveSessao(o, &erro)) {
+    if (!defineEmpresa(o, &erro)) {
         err(QStringLiteral("cannot write the session parameters: %1").arg(erro));
         return 3;
     }
@@ -595,10 +621,24 @@ int HostProgram::run(const HostOptions &opcoes)
     PesagemDifSessaoHost sessao{sizeof(PesagemDifSessaoHost), kConexao,
                                 o.dbPath.isEmpty() && o.driver != QLatin1String("QPSQL") ? nullptr
                                                                                          : &preparaConexaoHost};
+    if (!escreveSessao(o, &erro)) {
+        err(QStringLiteral("cannot write the session parameters: %1").arg(erro));
+        lib.unload();
+        return 3;
+    }
     try {
-        dbSync(nullptr, &sessao, nullptr);
-        g_cargaMs = double(carga.nsecsElapsed()) / 1e6;
+        bool tomadas = false;
+        try {
+            dbSync(nullptr, &sessao, nullptr);
+            g_cargaMs = double(carga.nsecsElapsed()) / 1e6;
+            tomadas = true;
+        } catch (...) {
+            terminaSessao(false, &erro);
+            throw;
+        }
         const int restantes = contaLinhasBDE();
+        if (!terminaSessao(tomadas && restantes == 0, &erro))
+            throw std::runtime_error(QStringLiteral("cannot commit the session hand-over: %1").arg(erro).toStdString());
         out(QStringLiteral("Session synchronised: company %1, language %2, session rows left %3")
                 .arg(o.company)
                 .arg(o.language)

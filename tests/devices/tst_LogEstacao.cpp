@@ -22,8 +22,12 @@
 
 namespace {
 
-// Run as a writer: PESAGEM_ESCRITOR=<id> lines of this size, then exit.
-constexpr int kLinhasPorEscritor = 2500;
+// Run as a writer: PESAGEM_ESCRITOR=<id> lines of this size, then exit. The
+// three writers write about 1.5 MB in all (a line is some 345 bytes): with the
+// 1 MB limit the log moves exactly once, so every line written is still in
+// station.log.1 or station.log however the writers' turns fall (a second move
+// would drop the oldest megabyte, and with it a writer that ran ahead).
+constexpr int kLinhasPorEscritor = 1500;
 constexpr int kTamanhoLinha = 300;
 
 int escritor(const QString &id)
@@ -130,8 +134,8 @@ void TstLogEstacao::pastaRecusada()
 }
 
 // Three processes append at once with a 1 MB limit: the log moves to
-// station.log.1 and starts again, no line is cut or mixed with another, and of
-// each writer what remains is an unbroken run ending with its last line.
+// station.log.1 and starts again, no line is cut or mixed with another, and no
+// line is lost while one process moves the log under the others.
 void TstLogEstacao::variosProcessosComRotacao()
 {
     QTemporaryDir raiz;
@@ -182,8 +186,7 @@ void TstLogEstacao::variosProcessosComRotacao()
     }
     for (int i = 0; i < n; ++i) {
         QVERIFY2(vistas[i].contains(kLinhasPorEscritor - 1), qPrintable(QStringLiteral("writer %1").arg(i)));
-        const int primeira = *std::min_element(vistas[i].cbegin(), vistas[i].cend());
-        QCOMPARE(vistas[i].size(), kLinhasPorEscritor - primeira); // no line missing in between
+        QCOMPARE(vistas[i].size(), kLinhasPorEscritor); // no line lost across the move
     }
 }
 

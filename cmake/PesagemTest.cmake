@@ -20,18 +20,42 @@ endfunction()
 add_test(NAME tst_sql_trace_reset COMMAND ${CMAKE_COMMAND} -E rm -rf ${PESAGEM_TEST_LOG_DIR})
 set_tests_properties(tst_sql_trace_reset PROPERTIES LABELS "db" FIXTURES_SETUP sqltrace)
 
+#
+# PER_ENGINE: a long program whose rows run on both host engines is registered
+# as two tests, NAME_sqlite and NAME_postgresql, each keeping the rows of its
+# engine (PESAGEM_TEST_ONLY_ENGINE), so that ctest runs them side by side; each
+# holds the resource lock "host_<engine>" given in LOCK_PER_ENGINE, if any.
 function(pesagem_add_test)
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 0 T "PER_ENGINE" "NAME;LABEL;TIMEOUT;LOCK_PER_ENGINE" "SOURCES;LIBS")
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  # The Qt headers precompiled once for every test program (tests/CMakeLists.txt).
+  if(TARGET pesagem_test_pch)
+    target_precompile_headers(${T_NAME} REUSE_FROM pesagem_test_pch)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  pesagem_test_environment(env ${T_NAME})
-  set_tests_properties(${T_NAME} PROPERTIES
-    LABELS "${T_LABEL}"
-    TIMEOUT ${T_TIMEOUT}
-    FIXTURES_REQUIRED sqltrace
-    ENVIRONMENT "${env}")
+  if(NOT T_PER_ENGINE)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    pesagem_test_environment(env ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES
+      LABELS "${T_LABEL}"
+      TIMEOUT ${T_TIMEOUT}
+      FIXTURES_REQUIRED sqltrace
+      ENVIRONMENT "${env}")
+    return()
+  endif()
+  foreach(engine sqlite postgresql)
+    add_test(NAME ${T_NAME}_${engine} COMMAND ${T_NAME})
+    pesagem_test_environment(env ${T_NAME}_${engine})
+    set_tests_properties(${T_NAME}_${engine} PROPERTIES
+      LABELS "${T_LABEL}"
+      TIMEOUT ${T_TIMEOUT}
+      FIXTURES_REQUIRED sqltrace
+      ENVIRONMENT "${env};PESAGEM_TEST_ONLY_ENGINE=${engine}")
+    if(T_LOCK_PER_ENGINE)
+      set_tests_properties(${T_NAME}_${engine} PROPERTIES RESOURCE_LOCK ${T_LOCK_PER_ENGINE}_${engine})
+    endif()
+  endforeach()
 endfunction()

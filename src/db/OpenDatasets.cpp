@@ -11,14 +11,14 @@ namespace db {
 
 namespace {
 
-struct Registry {
+struct DatasetRegistry {
     QMutex mutex;
     QHash<Query *, QThread *> open;
 };
 
-Registry &registry()
+DatasetRegistry &datasetRegistry()
 {
-    static Registry r;
+    static DatasetRegistry r;
     return r;
 }
 
@@ -26,14 +26,14 @@ Registry &registry()
 
 void OpenDatasets::opened(Query *q)
 {
-    Registry &r = registry();
+    DatasetRegistry &r = datasetRegistry();
     QMutexLocker lock(&r.mutex);
     r.open.insert(q, QThread::currentThread());
 }
 
 void OpenDatasets::closed(Query *q)
 {
-    Registry &r = registry();
+    DatasetRegistry &r = datasetRegistry();
     QMutexLocker lock(&r.mutex);
     r.open.remove(q);
 }
@@ -42,7 +42,7 @@ void OpenDatasets::closeAll(const QString &alias)
 {
     QList<Query *> toClose;
     {
-        Registry &r = registry();
+        DatasetRegistry &r = datasetRegistry();
         QMutexLocker lock(&r.mutex);
         for (auto it = r.open.cbegin(); it != r.open.cend(); ++it)
             if (it.value() == QThread::currentThread() &&
@@ -54,7 +54,7 @@ void OpenDatasets::closeAll(const QString &alias)
     for (Query *q : std::as_const(toClose)) {
         bool stillOpen = false;
         {
-            Registry &r = registry();
+            DatasetRegistry &r = datasetRegistry();
             QMutexLocker lock(&r.mutex);
             stillOpen = r.open.contains(q);
         }

@@ -6,7 +6,7 @@ namespace db {
 
 namespace {
 
-const OracleRewrite::Targets &targets()
+const OracleRewrite::Targets &pgTargets()
 {
     static const OracleRewrite::Targets t{
         [](const QString &which, const QString &seq) {
@@ -41,7 +41,7 @@ QString PgDialect::routineName(const QStringList &parts)
 
 QStringList PgDialect::adaptStatement(const QString &sql, const QSet<QString> &functions)
 {
-    return OracleRewrite::adapt(sql, functions, targets());
+    return OracleRewrite::adapt(sql, functions, pgTargets());
 }
 
 QString PgDialect::routineListQuery() const

@@ -6,7 +6,7 @@ namespace db {
 
 namespace {
 
-const OracleRewrite::Targets &targets()
+const OracleRewrite::Targets &sqliteTargets()
 {
     static const OracleRewrite::Targets t{
         [](const QString &which, const QString &seq) { return QStringLiteral("HOSTDB_%1('%2')").arg(which, seq); },
@@ -33,12 +33,12 @@ QString SqliteDialect::functionName(const QString &dotted)
 
 QStringList SqliteDialect::adaptStatement(const QString &sql, const QSet<QString> &functions)
 {
-    return OracleRewrite::adapt(sql, functions, targets());
+    return OracleRewrite::adapt(sql, functions, sqliteTargets());
 }
 
 QString SqliteDialect::rewriteExpressions(const QString &sql, const QSet<QString> &functions)
 {
-    return OracleRewrite::rewriteExpressions(sql, functions, targets());
+    return OracleRewrite::rewriteExpressions(sql, functions, sqliteTargets());
 }
 
 QString SqliteDialect::routineListQuery() const

@@ -7,19 +7,19 @@
 #include <QMutexLocker>
 
 namespace {
-QMutex g_mutex;
+QMutex g_mutexHandler;
 ErrorGuard::Handler g_handler;
 } // namespace
 
 void ErrorGuard::setHandler(Handler h)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_mutexHandler);
     g_handler = std::move(h);
 }
 
 ErrorGuard::Handler ErrorGuard::handler()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_mutexHandler);
     return g_handler;
 }
 

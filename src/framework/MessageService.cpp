@@ -11,7 +11,7 @@
 
 namespace {
 
-QMutex g_mutex;
+QMutex g_mutexResponders;
 MessageService::Responder g_responder;
 MessageService::PadraoResponder g_padraoResponder;
 MessageService::Observer g_observer;
@@ -96,13 +96,13 @@ MessageService::Result MessageService::show(Kind kind, const QString &text, Butt
     runOnUiThread([&] {
         Responder responder;
         {
-            QMutexLocker lock(&g_mutex);
+            QMutexLocker lock(&g_mutexResponders);
             responder = g_responder;
         }
         result = responder ? responder(kind, cap, text, buttons) : showBox(kind, cap, text, buttons);
         Observer observer;
         {
-            QMutexLocker lock(&g_mutex);
+            QMutexLocker lock(&g_mutexResponders);
             observer = g_observer;
         }
         if (observer)
@@ -146,37 +146,37 @@ QString MessageService::defaultCaption(Kind kind)
 
 void MessageService::setResponder(Responder r)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_mutexResponders);
     g_responder = std::move(r);
 }
 
 bool MessageService::hasResponder()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_mutexResponders);
     return bool(g_responder);
 }
 
 void MessageService::setObserver(Observer o)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_mutexResponders);
     g_observer = std::move(o);
 }
 
 void MessageService::setPadraoResponder(PadraoResponder r)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_mutexResponders);
     g_padraoResponder = std::move(r);
 }
 
 MessageService::PadraoResponder MessageService::padraoResponder()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_mutexResponders);
     return g_padraoResponder;
 }
 
 void MessageService::setPadraoObserver(PadraoObserver o)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_mutexResponders);
     g_padraoObserver = std::move(o);
 }
 
@@ -184,7 +184,7 @@ void MessageService::notePadrao(const PadraoRecord &r)
 {
     PadraoObserver observer;
     {
-        QMutexLocker lock(&g_mutex);
+        QMutexLocker lock(&g_mutexResponders);
         observer = g_padraoObserver;
     }
     if (observer)

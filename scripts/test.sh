@@ -4,10 +4,15 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Each step's time, for whoever watches the whole run's budget.
 passo() {
-    local nome=$1 inicio=$SECONDS
+    local nome=$1 inicio=$SECONDS rc=0
     shift
-    "$@"
-    echo "test.sh: $nome took $((SECONDS - inicio)) s"
+    "$@" || rc=$?
+    if [ "$rc" -eq 0 ]; then
+        echo "test.sh: $nome took $((SECONDS - inicio)) s"
+    else
+        echo "test.sh: $nome failed (exit $rc) after $((SECONDS - inicio)) s"
+    fi
+    return "$rc"
 }
 passo "packages" bash "$root/scripts/install-deps.sh"
 # Every C++ file as .clang-format says (scripts/check-format.sh REV checks only
@@ -18,22 +23,45 @@ passo "include check" python3 "$root/scripts/check-includes.py"
 # A warning in the module's own code (src/) fails the build here.
 passo "main build" bash "$root/scripts/build.sh" -DPESAGEM_WERROR=ON
 build=${BUILD_DIR:-$root/build}
-# The host and the module under AddressSanitizer and LeakSanitizer: a headless
-# session on a new demo database must run clean.
-passo "sanitizer build and leak check" bash "$root/scripts/leak-check.sh"
-# Every libFuzzer target for a fixed number of inputs (well under a minute).
-passo "fuzz build and runs" bash "$root/scripts/fuzz-smoke.sh"
+# The sanitizer and fuzz builds and their runs go beside the suite, niced: the
+# suite spends most of its time waiting (the registrations' 300 ms pauses, the
+# simulated devices, the label jobs, several station processes taking turns),
+# so they use the processor time it leaves, and the suite must pass on a busy
+# machine anyway. Their output follows the suite's.
+lado=$(mktemp)
+(
+    # The host and the module under AddressSanitizer and LeakSanitizer: a
+    # headless session on a new demo database must run clean.
+    passo "sanitizer build and leak check" nice -n 10 bash "$root/scripts/leak-check.sh"
+    # Every libFuzzer target for a fixed number of inputs (well under a minute).
+    passo "fuzz build and runs" nice -n 10 bash "$root/scripts/fuzz-smoke.sh"
+) >"$lado" 2>&1 &
+lado_pid=$!
 # The PostgreSQL host's tests run on a private cluster, started here and stopped
 # at the end (a cluster already running is left running).
 export PESAGEM_PG_DIR=${PESAGEM_PG_DIR:-/tmp/pesagem-pg-$(id -un)}
+parar_pg=false
 if ! bash "$root/scripts/pg-cluster.sh" status >/dev/null 2>&1; then
-    trap 'bash "$root/scripts/pg-cluster.sh" stop' EXIT
+    parar_pg=true
 fi
+fim() {
+    kill "$lado_pid" 2>/dev/null || true
+    rm -f "$lado"
+    if $parar_pg; then bash "$root/scripts/pg-cluster.sh" stop; fi
+}
+trap fim EXIT
 PESAGEM_SQL="$build/tools/sqlconsole/pesagem-sql" bash "$root/scripts/pg-cluster.sh" start
 # The engines started here: a test row of one of them that cannot connect fails
 # (without this a missing cluster only skips its rows).
 export PESAGEM_TEST_ENGINES=sqlite,postgresql
 export QT_QPA_PLATFORM=offscreen
 rm -rf "$build/test-logs"
-cd "$build"
-passo "ctest" ctest --output-on-failure -j "$(nproc)" "$@"
+suite=0
+(cd "$build" && passo "ctest" ctest --output-on-failure -j "$(nproc)" "$@") || suite=$?
+checks=0
+wait "$lado_pid" || checks=$?
+cat "$lado"
+if [ "$checks" -ne 0 ]; then
+    echo "test.sh: the sanitizer or fuzz check failed (exit $checks)" >&2
+fi
+[ "$suite" -eq 0 ] && [ "$checks" -eq 0 ]

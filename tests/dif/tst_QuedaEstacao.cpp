@@ -351,6 +351,8 @@ void tst_QuedaEstacao::corteDeEnergia_data()
 // processes of the machine with it (the test holds no connection meanwhile).
 void tst_QuedaEstacao::corteDeEnergia()
 {
+    if (!HostDbFixture::engines().contains(HostEngine::Sqlite))
+        QSKIP("the embedded host's power cut runs with the embedded host's rows");
     QFETCH(QString, retidos);
     QFETCH(int, registros);
     QTemporaryDir dir;

@@ -102,7 +102,14 @@ QString HostDbFixture::engineName(HostEngine e)
 
 QList<HostEngine> HostDbFixture::engines()
 {
-    return {HostEngine::Sqlite, HostEngine::Postgres};
+    // A long program runs as one ctest test per engine (pesagem_add_test's
+    // PER_ENGINE), side by side: PESAGEM_TEST_ONLY_ENGINE keeps the rows of one.
+    const QString only = qEnvironmentVariable("PESAGEM_TEST_ONLY_ENGINE").trimmed().toLower();
+    QList<HostEngine> out;
+    for (HostEngine e : {HostEngine::Sqlite, HostEngine::Postgres})
+        if (only.isEmpty() || only == engineName(e))
+            out << e;
+    return out;
 }
 
 void HostDbFixture::addEngineRows()

@@ -52,6 +52,7 @@ public:
     // A test runs on each engine as rows of its _data, named "sqlite: ..." and
     // "postgresql: ...": addEngineRows() adds one row per engine to a test
     // without data of its own; rowEngine() is the engine of the current row.
+    // engines() is both, or the one named by PESAGEM_TEST_ONLY_ENGINE.
     static QString engineName(HostEngine e);
     static QList<HostEngine> engines();
     static void addEngineRows();

@@ -57,7 +57,9 @@ export PESAGEM_TEST_ENGINES=sqlite,postgresql
 export QT_QPA_PLATFORM=offscreen
 rm -rf "$build/test-logs"
 suite=0
-(cd "$build" && passo "ctest" ctest --output-on-failure -j "$(nproc)" "$@") || suite=$?
+# Two tests a core: most of them wait most of the time (see above), and the
+# programs that need the machine or a plant to themselves hold a resource lock.
+(cd "$build" && passo "ctest" ctest --output-on-failure -j "$(($(nproc) * 2))" "$@") || suite=$?
 checks=0
 wait "$lado_pid" || checks=$?
 cat "$lado"

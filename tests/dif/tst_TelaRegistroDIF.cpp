@@ -238,6 +238,9 @@ void tst_TelaRegistroDIF::estornoDuranteAPausa()
     pendura(*t, 121.0);
     QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
     t->ComDataPacketBalancaPacket(quadro(0));
+    // The day grid orders the weighings by their time to the second; at a
+    // line a station's halves come seconds apart, never within one second.
+    QTest::qWait(1100);
     le(*t, QStringLiteral("0007.015.007B"));
     QCOMPARE(t->sessao().vBanda, QStringLiteral("B"));
 

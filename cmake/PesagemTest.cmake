@@ -30,8 +30,12 @@ function(pesagem_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
   # The Qt headers precompiled once for every test program (tests/CMakeLists.txt).
+  # Not for the file of moc's output that AUTOMOC adds (empty: the tests include
+  # their own), which would only pay for loading the header.
   if(TARGET pesagem_test_pch)
     target_precompile_headers(${T_NAME} REUSE_FROM pesagem_test_pch)
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

@@ -23,10 +23,6 @@ const QString kAguardandoPesagem = QStringLiteral("Aguardando Pesagem..");
 const QString kEstabilizando = QStringLiteral("Estabilizando Peso..");
 const QString kConfirmando = QStringLiteral("Confirmando Pesagem..");
 
-// Frames that wait while one is handled. A scale sends about ten a second; a
-// registration that keeps the screen busy for long must not pile them up.
-constexpr int kMaxQuadrosPendentes = 64;
-
 // A number with at least `inteiros` integer digits and one decimal, halves
 // away from zero, as the ERP's display formats "0000.0" and "0.0" show it.
 QString formata(double valor, int inteiros)
@@ -218,7 +214,7 @@ void PesagemDifSession::dispositivoSemComunicacao(PesagemDifView::Dispositivo d,
 void PesagemDifSession::balancaReconectando()
 {
     Nova_pesagem = false;
-    m_quadrosPendentes.clear();
+    m_quadroEmEspera.reset();
     objBalanca = TBalanca();
     SetConfiguracaoBalanca();
 }
@@ -228,7 +224,7 @@ void PesagemDifSession::balancaReconectando()
 
 bool PesagemDifSession::leituraLeitor(const QString &pacote)
 {
-    if (m_registrando) {
+    if (m_registrando || m_consultando) {
         if (!pacote.trimmed().isEmpty())
             m_crachaPendente = pacote.trimmed();
         return false;
@@ -310,6 +306,24 @@ void PesagemDifSession::edtEtiquetaExit()
     const QString T = m_view.textoEtiqueta().trimmed();
     if (T.isEmpty())
         return;
+    // A badge read while this one is looked up (its boxes, its repaints, the
+    // grading service's wait) is looked up once this lookup has ended.
+    m_crachaPendente.clear();
+    std::exception_ptr erro;
+    try {
+        consultaEtiqueta(T);
+    } catch (...) {
+        erro = std::current_exception();
+    }
+    const QString pendente = std::exchange(m_crachaPendente, QString());
+    if (!pendente.isEmpty())
+        leituraLeitor(pendente);
+    if (erro)
+        std::rethrow_exception(erro);
+}
+
+void PesagemDifSession::consultaEtiqueta(const QString &T)
+{
 
     // A traceability label: "R" then the record key (characters 2 to 14). Its
     // number is read before anything changes, so a label that is not one
@@ -601,12 +615,11 @@ double PesagemDifSession::descontaEArredonda(double w)
 
 void PesagemDifSession::LeituraGenerica(const QString &quadro)
 {
-    // One frame at a time, in order: a frame that arrives while another is
-    // handled (the screen repaints inside the handling) waits for its turn.
+    // One frame at a time. A frame is the scale's state: of the frames that
+    // arrive while one is handled (the screen repaints inside the handling, a
+    // message box stays open) only the newest waits for its turn.
     if (m_lendoQuadro) {
-        if (m_quadrosPendentes.size() >= kMaxQuadrosPendentes)
-            m_quadrosPendentes.removeFirst();
-        m_quadrosPendentes.append(quadro);
+        m_quadroEmEspera = quadro;
         return;
     }
     m_lendoQuadro = true;
@@ -615,8 +628,10 @@ void PesagemDifSession::LeituraGenerica(const QString &quadro)
         ~Fim() { f = false; }
     } fim{m_lendoQuadro};
     processaQuadro(quadro);
-    while (!m_quadrosPendentes.isEmpty())
-        processaQuadro(m_quadrosPendentes.takeFirst());
+    while (m_quadroEmEspera) {
+        const QString proximo = *std::exchange(m_quadroEmEspera, std::nullopt);
+        processaQuadro(proximo);
+    }
 }
 
 void PesagemDifSession::processaQuadro(const QString &quadro)

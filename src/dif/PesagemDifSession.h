@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class DifStatements;
 class QNetworkAccessManager;
@@ -33,9 +34,10 @@ class Query;
 //                  F5 or "CONFIRMAR" registers with weight 0
 //
 // Everything runs on the user-interface thread. Repainting lets pending events
-// run inside a handler: a frame that arrives while another is being handled
-// waits its turn (frames are handled one at a time, in order), and Nova_pesagem
-// is cleared before a registration starts.
+// run inside a handler: of the frames that arrive while one is being handled
+// only the newest waits its turn, a badge read during a lookup or a
+// registration is looked up when it ends, and Nova_pesagem is cleared before a
+// registration starts.
 class PesagemDifSession : public QObject
 {
     Q_OBJECT
@@ -154,6 +156,7 @@ public:
 
 private:
     void processaQuadro(const QString &quadro);
+    void consultaEtiqueta(const QString &T);
     void reiniciaLeitura();
     void mostraCarcacaAtual();
     bool temCarcaca();
@@ -168,5 +171,5 @@ private:
     bool m_consultando = false;
     bool m_registrando = false;
     QString m_crachaPendente;
-    QList<QString> m_quadrosPendentes;
+    std::optional<QString> m_quadroEmEspera;
 };

@@ -65,7 +65,7 @@ struct Estacao {
         sessao.SetConfiguracaoBalanca();
         registro.setEsperaMs(0);
         registro.setIniciaEtiqueta([this](const TEtiqueta &) { ++etiquetas; });
-        sessao.btnIniciarPesagemClick();
+        sessao.alternaPesagem();
     }
     ~Estacao() { sessao.encerra(); }
 

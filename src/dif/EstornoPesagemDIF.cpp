@@ -79,8 +79,7 @@ void EstornoPesagemDIF::btnEstornarClick()
     if (MessageService::confirm(kPergunta) != MessageService::ResultYes) // 1
         return;
     m_s.pausa_leitura = true; // 2
-    if (m_s.iniciada())
-        m_s.btnIniciarPesagemClick();
+    m_s.paraPesagem();
 
     try {
         estorna();

@@ -140,22 +140,47 @@ bool PesagemDifSession::VerificaTerminalDIF()
 // ---------------------------------------------------------------------------
 // Start/stop, destination, confirm without weight
 
-void PesagemDifSession::btnIniciarPesagemClick()
+void PesagemDifSession::alternaPesagem()
 {
+    if (m_iniciada)
+        paraPesagem();
+    else
+        iniciaPesagem();
+}
+
+// The state changes before anything is shown: showing repaints, and a handler
+// run by the repaint (a destination applied as the focus moves) must find the
+// weighing as it now is.
+void PesagemDifSession::iniciaPesagem()
+{
+    if (m_iniciada)
+        return;
+    m_iniciada = true;
+    Nova_pesagem = true;
+    pausa_leitura = m_view.textoEtiqueta().trimmed().isEmpty();
     m_view.mostrarMensagem(false, QString());
-    if (!m_iniciada) {
-        Nova_pesagem = true;
-        m_view.ConfiguraPortaBalanca(true);
-        m_iniciada = true;
-        m_view.mostraPesagemIniciada(true);
-        pausa_leitura = m_view.textoEtiqueta().trimmed().isEmpty();
-    } else {
-        Nova_pesagem = false;
-        pausa_leitura = true;
-        m_view.ConfiguraPortaBalanca(false);
-        m_iniciada = false;
-        m_view.mostraPesagemIniciada(false);
-    }
+    m_view.ConfiguraPortaBalanca(true);
+    m_view.mostraPesagemIniciada(true);
+}
+
+void PesagemDifSession::paraPesagem()
+{
+    if (!m_iniciada)
+        return;
+    m_iniciada = false;
+    Nova_pesagem = false;
+    pausa_leitura = true;
+    m_view.mostrarMensagem(false, QString());
+    m_view.ConfiguraPortaBalanca(false);
+    m_view.mostraPesagemIniciada(false);
+}
+
+QVariant PesagemDifSession::destinoAtual()
+{
+    db::Query &destino = m_st.Q_SiglaTipificacao;
+    if (!destino.isOpen() || destino.isEmpty())
+        return {};
+    return destino.fieldByName(QStringLiteral("ID_TIPIFICACAO_GADO")).value();
 }
 
 void PesagemDifSession::AjustaPainelPesagem()
@@ -163,10 +188,18 @@ void PesagemDifSession::AjustaPainelPesagem()
     db::Query &destino = m_st.Q_SiglaTipificacao;
     const bool semPeso =
         destino.isOpen() && !destino.isEmpty() && valorDe(destino, QStringLiteral("PESAGEM_CARCACA_DIF")) != 0;
+    m_destinoAplicado = destinoAtual();
     m_semPeso = semPeso;
     m_view.mostraPainelSemPeso(semPeso);
-    if (semPeso && m_iniciada)
-        btnIniciarPesagemClick();
+    if (semPeso)
+        paraPesagem();
+}
+
+void PesagemDifSession::destinoEscolhido()
+{
+    if (destinoAtual() == m_destinoAplicado)
+        return;
+    AjustaPainelPesagem();
 }
 
 void PesagemDifSession::btnConfirmaClick()
@@ -275,8 +308,7 @@ QString PesagemDifSession::mensagemNaoLocalizado(bool rastreabilidade) const
 void PesagemDifSession::reiniciaLeitura()
 {
     CodBarra.clear();
-    if (m_iniciada)
-        btnIniciarPesagemClick();
+    paraPesagem();
     m_view.defineTextoEtiqueta(QString());
     m_view.focaEtiqueta();
 }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -98,8 +99,18 @@ public:
     QString mensagemNaoLocalizado(bool rastreabilidade) const;
 
     // --- start/stop, destination, confirm without weight ---
-    void btnIniciarPesagemClick();
+    // Starts a stopped weighing, stops a running one (the start/stop button).
+    void alternaPesagem();
+    void iniciaPesagem();
+    void paraPesagem();
+    // Shows the panel of the destination selected in Q_SiglaTipificacao: a
+    // destination recorded without weighing shows the CONFIRMAR panel and
+    // stops the weighing.
     void AjustaPainelPesagem();
+    // The operator chose a destination (its list closed, or the selector was
+    // left): applied once, when it differs from the one applied last. Passing
+    // over destinations in the selector applies nothing.
+    void destinoEscolhido();
     void btnConfirmaClick();
     // F5 acts only while the confirm-without-weight panel is shown.
     void teclaF5();
@@ -160,6 +171,7 @@ private:
     void reiniciaLeitura();
     void mostraCarcacaAtual();
     bool temCarcaca();
+    QVariant destinoAtual();
 
     DifStatements &m_st;
     PesagemDifView &m_view;
@@ -171,5 +183,6 @@ private:
     bool m_consultando = false;
     bool m_registrando = false;
     QString m_crachaPendente;
+    QVariant m_destinoAplicado;
     std::optional<QString> m_quadroEmEspera;
 };

@@ -15,6 +15,7 @@
 #include "framework/BarraFerramentas.h"
 #include "framework/ErrorGuard.h"
 #include "framework/MessageService.h"
+#include "framework/SonsPadrao.h"
 #include "framework/TDBGrid.h"
 #include "framework/TMenuItem.h"
 #include "framework/TSpeedButton.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -271,7 +273,7 @@ void TF_PesagemDIF::btnIniciarPesagemClick()
     // Starting with a badge typed: the weighing is for that badge's half.
     if (!m_sessao->iniciada() && !consultaEtiquetaDigitada())
         return;
-    m_sessao->btnIniciarPesagemClick();
+    m_sessao->alternaPesagem();
 }
 
 void TF_PesagemDIF::btnF4Click()
@@ -331,12 +333,12 @@ void TF_PesagemDIF::aposRegistro(const std::function<void()> &acao)
 
 void TF_PesagemDIF::dbcDestinoCloseUp()
 {
-    m_sessao->AjustaPainelPesagem();
+    m_sessao->destinoEscolhido();
 }
 
 void TF_PesagemDIF::dbcDestinoExit()
 {
-    m_sessao->AjustaPainelPesagem();
+    m_sessao->destinoEscolhido();
 }
 
 void TF_PesagemDIF::SpeedButton3Click()
@@ -548,28 +550,26 @@ void TF_PesagemDIF::mostraSemComunicacao(Dispositivo d, bool semComunicacao)
     pintaMensagem();
 }
 
-void TF_PesagemDIF::TocaSomErro()
+void TF_PesagemDIF::toca(QSoundEffect *player, bool habilitado, const QUrl &padrao)
 {
+    // A sound problem never reaches the operator. Without its file the sound
+    // is the station's own, distinct for an error and for an OK.
     try {
-        if (PlayerErroEnabled) {
-            PlayerErro->setSource(QUrl::fromLocalFile(PlayerErro->property("FileName").toString()));
-            PlayerErro->play();
-        } else
-            QApplication::beep();
+        const QString arquivo = player->property("FileName").toString();
+        player->setSource(habilitado && QFileInfo(arquivo).isFile() ? QUrl::fromLocalFile(arquivo) : padrao);
+        player->play();
     } catch (...) {
     }
 }
 
+void TF_PesagemDIF::TocaSomErro()
+{
+    toca(PlayerErro, PlayerErroEnabled, SonsPadrao::erro());
+}
+
 void TF_PesagemDIF::TocaSomOK()
 {
-    try {
-        if (PlayerOKEnabled) {
-            PlayerOK->setSource(QUrl::fromLocalFile(PlayerOK->property("FileName").toString()));
-            PlayerOK->play();
-        } else
-            QApplication::beep();
-    } catch (...) {
-    }
+    toca(PlayerOK, PlayerOKEnabled, SonsPadrao::ok());
 }
 
 void TF_PesagemDIF::mostraPesagemIniciada(bool iniciada)

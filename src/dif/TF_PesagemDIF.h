@@ -22,6 +22,7 @@ class QLineEdit;
 class QPushButton;
 class QSerialPort;
 class QSoundEffect;
+class QUrl;
 class TDBGrid;
 class TDBLookupComboBox;
 class TF_PesagemDIFConfiguracao;
@@ -90,8 +91,8 @@ public:
 
     TF_PesagemDIFConfiguracao *F_PesagemDIFConfiguracao;
 
-    // Players of "c:\work\erro.wav" and "c:\work\ok.wav"; disabled: the
-    // system's beeps sound instead.
+    // Players of "c:\work\erro.wav" and "c:\work\ok.wav"; disabled, or
+    // without their file: the station's own error and OK sounds instead.
     QSoundEffect *PlayerErro;
     QSoundEffect *PlayerOK;
     bool PlayerErroEnabled = false;
@@ -169,6 +170,7 @@ private:
     void abreLeitor();
     void fechaLeitor();
     void pintaMensagem();
+    static void toca(QSoundEffect *player, bool habilitado, const QUrl &padrao);
 
     std::unique_ptr<DifStatements> m_st;
     std::unique_ptr<PesagemDifSession> m_sessao;

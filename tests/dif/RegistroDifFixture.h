@@ -299,7 +299,7 @@ public:
     {
         le(badge);
         if (!sessao->iniciada())
-            sessao->btnIniciarPesagemClick();
+            sessao->alternaPesagem();
         quadros({quadro(0), quadro(bruto)});
     }
 

@@ -230,7 +230,7 @@ void tst_PesagemDifSession::aceitaEInicia()
     QVERIFY(GravadorMensagens::registros().isEmpty());
     QCOMPARE(m_sessao->vBanda, QStringLiteral("A"));
     QCOMPARE(m_sessao->pausa_leitura, false);
-    m_sessao->btnIniciarPesagemClick();
+    m_sessao->alternaPesagem();
     QVERIFY(m_sessao->iniciada());
     QCOMPARE(m_sessao->Nova_pesagem, true);
     QCOMPARE(m_sessao->pausa_leitura, false);
@@ -239,7 +239,7 @@ void tst_PesagemDifSession::aceitaEInicia()
 void tst_PesagemDifSession::inicioSemCrachaMostraSoNeutro()
 {
     SessaoTeste &s = *m_sessao;
-    s.btnIniciarPesagemClick();
+    s.alternaPesagem();
     QVERIFY(s.iniciada());
     QVERIFY(m_view->iniciada);
     QVERIFY(m_view->portaAberta);
@@ -253,7 +253,7 @@ void tst_PesagemDifSession::inicioSemCrachaMostraSoNeutro()
     QVERIFY(s.registros.isEmpty());
 
     // Stop: closed port, green caption again, nothing armed.
-    s.btnIniciarPesagemClick();
+    s.alternaPesagem();
     QVERIFY(!s.iniciada());
     QVERIFY(!m_view->portaAberta);
     QCOMPARE(s.Nova_pesagem, false);
@@ -313,7 +313,7 @@ void tst_PesagemDifSession::cracheAceiteComPesagemParadaLeAoIniciar()
     QCOMPARE(s.pausa_leitura, false);
     QCOMPARE(m_view->mensagens.last(), QStringLiteral("Aguardando Pesagem .. "));
     QVERIFY(m_st->emTransacao());
-    s.btnIniciarPesagemClick();
+    s.alternaPesagem();
     QCOMPARE(s.pausa_leitura, false);
     frames({quadro(101)});
     QCOMPARE(s.registros, QList<double>{98.5});
@@ -492,7 +492,7 @@ void tst_PesagemDifSession::cracha()
         m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET UTILIZA_CLASS_AUTO_CARCACA = %1").arg(modo));
         novaSessao();
     }
-    m_sessao->btnIniciarPesagemClick(); // a refusal must stop a running weighing
+    m_sessao->alternaPesagem(); // a refusal must stop a running weighing
     QVERIFY(m_sessao->leituraLeitor(etiqueta));
 
     QCOMPARE(m_sessao->vBanda, banda);
@@ -632,7 +632,7 @@ void tst_PesagemDifSession::descontos()
     // The same weight through a stable frame: the discounted, rounded weight
     // less the tare is what is handed over.
     if (peso > 40) {
-        m_sessao->btnIniciarPesagemClick();
+        m_sessao->alternaPesagem();
         frames({quadro(peso)});
         QCOMPARE(m_sessao->registros, QList<double>{esperado - 2.5});
         QCOMPARE(m_view->bruto, PesagemDifSession::formataPeso(esperado));
@@ -819,7 +819,7 @@ void tst_PesagemDifSession::crachaDuranteConsultaEConsultadoDepois()
     QCOMPARE(m_view->etiqueta, QStringLiteral("0002.015.002A"));
     QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1002.0);
     QCOMPARE(m_sessao->pausa_leitura, false);
-    m_sessao->btnIniciarPesagemClick();
+    m_sessao->alternaPesagem();
     QVERIFY(m_sessao->iniciada());
     frames({quadro(120)});
     QCOMPARE(m_sessao->registros, QList<double>{117.5});

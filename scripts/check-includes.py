@@ -8,7 +8,7 @@ import re
 import sys
 
 ORDER = ["base", "db", "session", "framework", "devices", "trace", "labels", "labels/caixa", "labelpreview", "dif",
-         "entry"]
+         "dif/tela", "entry"]
 # What each library may include besides itself (the layout table of README.md).
 USES = {
     "base": set(),
@@ -21,7 +21,8 @@ USES = {
     "labels/caixa": {"labels", "session", "db", "base"},
     "labelpreview": set(),
     "dif": {"labels", "trace", "devices", "framework", "session", "db", "base"},
-    "entry": {"dif", "labels/caixa", "labels", "trace", "devices", "framework", "session", "db", "base"},
+    "dif/tela": {"dif", "labels", "trace", "devices", "framework", "session", "db", "base"},
+    "entry": {"dif/tela", "dif", "labels/caixa", "labels", "trace", "devices", "framework", "session", "db", "base"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # The folders outside src/: the other folders each may include (its headers by

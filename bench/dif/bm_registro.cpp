@@ -47,9 +47,9 @@ struct Estacao {
     DifStatements st;
     PesagemDifViewNula view;
     PesagemDifSession sessao{st, view};
-    RegistroPesagemDIF registro{sessao};
-    OcorrenciasPesagemDIF ocorrencias{sessao};
-    EstornoPesagemDIF estorno{sessao};
+    RegistroPesagemDIF &registro = sessao.registro();
+    OcorrenciasPesagemDIF &ocorrencias = sessao.ocorrencias();
+    EstornoPesagemDIF &estorno = sessao.estorno();
     int etiquetas = 0;
     Estacao()
     {

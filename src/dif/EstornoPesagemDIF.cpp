@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace {
@@ -63,18 +64,14 @@ EstornoPesagemDIF::EstornoPesagemDIF(PesagemDifSession &sessao) : m_s(sessao)
 void EstornoPesagemDIF::btnEstornarClick()
 {
     DifStatements &st = m_s.statements();
-    struct Sempre {
-        EstornoPesagemDIF &e;
-        ~Sempre()
-        {
-            // 8: on every path.
-            try {
-                e.m_s.statements().abreGridPrincipal(e.m_s.FDataAbate.date(), NomeTerminal());
-            } catch (...) {
-            }
-            e.m_s.pausa_leitura = false;
+    const auto sempre = qScopeGuard([this] {
+        // 8: on every path.
+        try {
+            m_s.statements().abreGridPrincipal(m_s.FDataAbate.date(), NomeTerminal());
+        } catch (...) {
         }
-    } sempre{*this};
+        m_s.pausa_leitura = false;
+    });
 
     if (MessageService::confirm(kPergunta) != MessageService::ResultYes) // 1
         return;
@@ -123,18 +120,12 @@ void EstornoPesagemDIF::estorna()
     // transaction, committed at the end of the block; a step that ends the
     // reversal early rolls it back, which lets the lock go.
     st.iniciaTransacao();
-    struct Desfaz {
-        DifStatements &st;
-        bool ativo = true;
-        ~Desfaz()
-        {
-            if (ativo)
-                try {
-                    st.desfazTransacao();
-                } catch (...) {
-                }
+    auto desfaz = qScopeGuard([&st] {
+        try {
+            st.desfazTransacao();
+        } catch (...) {
         }
-    } desfaz{st};
+    });
     st.travaLoteDoRegistro(up.fieldByName(col("ID_REGISTRO_ABATE")).asFloat());
     st.abreUltimoPeso(m_s.FDataAbate.date(), NomeTerminal());
     up.first();
@@ -196,7 +187,7 @@ void EstornoPesagemDIF::estorna()
     // 6
     reverteBloco(banda, duasBandas, idCarcacaPesagem, peso, pesoTotal, idEspecie);
     st.confirmaTransacao();
-    desfaz.ativo = false;
+    desfaz.dismiss();
 
     // 7
     m_s.view().mostrarMensagem(false, kEstornada);

@@ -1,6 +1,9 @@
 #include "PesagemDifSession.h"
 
 #include "DifStatements.h"
+#include "EstornoPesagemDIF.h"
+#include "OcorrenciasPesagemDIF.h"
+#include "RegistroPesagemDIF.h"
 #include "base/PesagemError.h"
 #include "devices/ConversoesPeriferico.h"
 #include "framework/ErrorGuard.h"
@@ -11,6 +14,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <cmath>
@@ -52,7 +56,9 @@ double valorDe(db::Query &q, const QString &coluna)
 } // namespace
 
 PesagemDifSession::PesagemDifSession(DifStatements &statements, PesagemDifView &view, QObject *parent)
-    : QObject(parent), m_st(statements), m_view(view)
+    : QObject(parent), m_st(statements), m_view(view), m_registro(std::make_unique<RegistroPesagemDIF>(*this)),
+      m_ocorrencias(std::make_unique<OcorrenciasPesagemDIF>(*this)),
+      m_estorno(std::make_unique<EstornoPesagemDIF>(*this))
 {
 }
 
@@ -215,16 +221,17 @@ void PesagemDifSession::teclaF5()
 
 void PesagemDifSession::RegistraPesagemDIF(double peso)
 {
-    if (!m_registro || m_registrando)
+    if (m_registrando)
         return;
     m_registrando = true;
     m_crachaPendente.clear();
-    struct Fim {
-        bool &f;
-        ~Fim() { f = false; }
-    } fim{m_registrando};
-    m_registro(peso);
-    m_registrando = false;
+    {
+        const auto fim = qScopeGuard([this] { m_registrando = false; });
+        if (m_ganchoRegistro)
+            m_ganchoRegistro(peso);
+        else
+            m_registro->RegistraPesagemDIF(peso);
+    }
     const QString pendente = std::exchange(m_crachaPendente, QString());
     if (!pendente.isEmpty())
         leituraLeitor(pendente);
@@ -373,10 +380,7 @@ void PesagemDifSession::consultaEtiqueta(const QString &T)
     }
 
     m_consultando = true;
-    struct Fim {
-        bool &f;
-        ~Fim() { f = false; }
-    } fim{m_consultando};
+    const auto fim = qScopeGuard([this] { m_consultando = false; });
 
     db::Query &ra = m_st.Q_RegistroAbate;
     CodBarra = T;
@@ -655,10 +659,7 @@ void PesagemDifSession::LeituraGenerica(const QString &quadro)
         return;
     }
     m_lendoQuadro = true;
-    struct Fim {
-        bool &f;
-        ~Fim() { f = false; }
-    } fim{m_lendoQuadro};
+    const auto fim = qScopeGuard([this] { m_lendoQuadro = false; });
     processaQuadro(quadro);
     while (m_quadroEmEspera) {
         const QString proximo = *std::exchange(m_quadroEmEspera, std::nullopt);

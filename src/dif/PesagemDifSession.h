@@ -11,10 +11,14 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DifStatements;
+class EstornoPesagemDIF;
+class OcorrenciasPesagemDIF;
 class QNetworkAccessManager;
+class RegistroPesagemDIF;
 namespace db {
 class Query;
 }
@@ -137,12 +141,20 @@ public:
 
     // The hand-over of a weight to registration: called once per armed stable
     // weight (and with 0 by "CONFIRMAR"). Registration itself (database writes,
-    // occurrences, sends, label) is the hook below. While it runs, a badge read
-    // waits (the last one read is processed when it ends) and a badge typed is
-    // not looked up: the registration works on the half accepted before.
+    // occurrences, sends, label) is the session's RegistroPesagemDIF, or the
+    // hook below when one is set. While it runs, a badge read waits (the last
+    // one read is processed when it ends) and a badge typed is not looked up:
+    // the registration works on the half accepted before.
     virtual void RegistraPesagemDIF(double peso);
     using RegistroPesagem = std::function<void(double peso)>;
-    void setRegistroPesagem(RegistroPesagem r) { m_registro = std::move(r); }
+    void setRegistroPesagem(RegistroPesagem r) { m_ganchoRegistro = std::move(r); }
+
+    // What the weighing writes, made and wired by the session: the
+    // registration (with its traceability sends), the occurrences noted for
+    // the half, the reversal of the last weighing.
+    RegistroPesagemDIF &registro() { return *m_registro; }
+    OcorrenciasPesagemDIF &ocorrencias() { return *m_ocorrencias; }
+    EstornoPesagemDIF &estorno() { return *m_estorno; }
 
     // The grading service's network manager (tests give a local one).
     void setNetworkAccessManager(QNetworkAccessManager *nam) { m_nam = nam; }
@@ -175,7 +187,10 @@ private:
 
     DifStatements &m_st;
     PesagemDifView &m_view;
-    RegistroPesagem m_registro;
+    RegistroPesagem m_ganchoRegistro;
+    std::unique_ptr<RegistroPesagemDIF> m_registro;
+    std::unique_ptr<OcorrenciasPesagemDIF> m_ocorrencias;
+    std::unique_ptr<EstornoPesagemDIF> m_estorno;
     QNetworkAccessManager *m_nam = nullptr;
     bool m_iniciada = false;
     bool m_semPeso = false;

@@ -11,6 +11,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "session/RotinasSessao.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 namespace {
@@ -70,13 +71,9 @@ struct RegistroPesagemDIF::Entrada {
 
 RegistroPesagemDIF::RegistroPesagemDIF(PesagemDifSession &sessao) : m_s(sessao), m_envio(sessao)
 {
-    m_s.setRegistroPesagem([this](double peso) { RegistraPesagemDIF(peso); });
 }
 
-RegistroPesagemDIF::~RegistroPesagemDIF()
-{
-    m_s.setRegistroPesagem({});
-}
+RegistroPesagemDIF::~RegistroPesagemDIF() = default;
 
 void RegistroPesagemDIF::RegistraPesagemDIF(double w)
 {
@@ -85,10 +82,7 @@ void RegistroPesagemDIF::RegistraPesagemDIF(double w)
     if (m_emAndamento)
         return;
     m_emAndamento = true;
-    struct Fim {
-        bool &f;
-        ~Fim() { f = false; }
-    } fim{m_emAndamento};
+    const auto fim = qScopeGuard([this] { m_emAndamento = false; });
 
     PesagemDifView &v = m_s.view();
     DifStatements &st = m_s.statements();

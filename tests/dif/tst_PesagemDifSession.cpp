@@ -845,5 +845,5 @@ void tst_PesagemDifSession::quadrosDuranteCaixaGuardaSoOUltimo()
     QVERIFY(m_sessao->registros.isEmpty());
 }
 
-QTEST_MAIN(tst_PesagemDifSession)
+QTEST_GUILESS_MAIN(tst_PesagemDifSession)
 #include "tst_PesagemDifSession.moc"

@@ -7,7 +7,7 @@
 #include "HostDbFixture.h"
 #include "RegistroDifFixture.h"
 #include "TraceAmbiente.h"
-#include "dif/TF_PesagemDIF.h"
+#include "dif/tela/TF_PesagemDIF.h"
 #include "framework/TSpeedButton.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "SimuladorPty.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PesagemDifView.h"
+#include "dif/PesagemDifView.h"
 #include "base/AvisoOperador.h"
 #include "framework/TF_DetailGrid5.h"
 
@@ -9,9 +9,6 @@
 #include <memory>
 
 class DataPacket;
-class EstornoPesagemDIF;
-class OcorrenciasPesagemDIF;
-class RegistroPesagemDIF;
 class DifStatements;
 class PesagemDifSession;
 class QCheckBox;
@@ -174,10 +171,6 @@ private:
 
     std::unique_ptr<DifStatements> m_st;
     std::unique_ptr<PesagemDifSession> m_sessao;
-    // Registration (plugged into the session's hand-over), occurrences, reversal.
-    std::unique_ptr<RegistroPesagemDIF> m_registro;
-    std::unique_ptr<OcorrenciasPesagemDIF> m_ocorrencias;
-    std::unique_ptr<EstornoPesagemDIF> m_estorno;
     std::unique_ptr<VigiaDispositivosDIF> m_vigia;
     // The status line: the session's last text, and the devices without communication.
     QString m_mensagem;

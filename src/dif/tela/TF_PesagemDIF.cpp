@@ -1,15 +1,15 @@
 #include "TF_PesagemDIF.h"
 #include "TF_PesagemDIFPintura.h"
 
-#include "DifStatements.h"
-#include "EstornoPesagemDIF.h"
-#include "OcorrenciasPesagemDIF.h"
-#include "PesagemDifSession.h"
-#include "RegistroPesagemDIF.h"
-#include "TDBLookupComboBox.h"
+#include "dif/DifStatements.h"
+#include "dif/EstornoPesagemDIF.h"
+#include "dif/OcorrenciasPesagemDIF.h"
+#include "dif/PesagemDifSession.h"
+#include "dif/RegistroPesagemDIF.h"
+#include "framework/TDBLookupComboBox.h"
 #include "TF_PesagemDIFConfiguracao.h"
-#include "TRadioGroup.h"
-#include "VigiaDispositivosDIF.h"
+#include "framework/TRadioGroup.h"
+#include "dif/VigiaDispositivosDIF.h"
 #include "devices/DataPacket.h"
 #include "devices/PortasSeriais.h"
 #include "framework/BarraFerramentas.h"
@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QSoundEffect>
 #include <QTimer>
@@ -54,9 +55,6 @@ TF_PesagemDIF::TF_PesagemDIF(QWidget *parent) : TF_DetailGrid5(parent), m_st(std
     setObjectName(QStringLiteral("F_PesagemDIF"));
     resize(1024, 700);
     m_sessao = std::make_unique<PesagemDifSession>(*m_st, *this);
-    m_registro = std::make_unique<RegistroPesagemDIF>(*m_sessao);
-    m_ocorrencias = std::make_unique<OcorrenciasPesagemDIF>(*m_sessao);
-    m_estorno = std::make_unique<EstornoPesagemDIF>(*m_sessao);
     criaControles();
     ligaHandlers();
     traduz();
@@ -71,9 +69,6 @@ TF_PesagemDIF::~TF_PesagemDIF()
     m_vigia.reset();
     // The selectors and grids watch the statements' datasets: they go first.
     qDeleteAll(ClientArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    m_estorno.reset();
-    m_ocorrencias.reset();
-    m_registro.reset();
     m_sessao.reset();
 }
 
@@ -91,11 +86,13 @@ void TF_PesagemDIF::ligaHandlers()
     liga(btnF8, &QPushButton::clicked, [this] { btnF8Click(); });
     liga(btnF9, &QPushButton::clicked, [this] { btnF9Click(); });
     liga(btnConfirma, &QPushButton::clicked, [this] { aposRegistro([this] { btnConfirmaClick(); }); });
-    liga(btnEstornar, &QToolButton::clicked, [this] { aposRegistro([this] { m_estorno->btnEstornarClick(); }); });
-    liga(btnAdicionarOcorrencia, &QPushButton::clicked,
-         [this] { aposRegistro([this] { m_ocorrencias->btnAdicionarOcorrenciaClick(cmbBanda->currentText()); }); });
+    liga(btnEstornar, &QToolButton::clicked,
+         [this] { aposRegistro([this] { m_sessao->estorno().btnEstornarClick(); }); });
+    liga(btnAdicionarOcorrencia, &QPushButton::clicked, [this] {
+        aposRegistro([this] { m_sessao->ocorrencias().btnAdicionarOcorrenciaClick(cmbBanda->currentText()); });
+    });
     liga(cxGridDBOcorrencia, &QAbstractItemView::doubleClicked,
-         [this] { aposRegistro([this] { m_ocorrencias->cxGridDBOcorrenciaCellDblClick(); }); });
+         [this] { aposRegistro([this] { m_sessao->ocorrencias().cxGridDBOcorrenciaCellDblClick(); }); });
     liga(dbcDestino, &TDBLookupComboBox::closeUp, [this] { dbcDestinoCloseUp(); });
     liga(dbcDestino, &TDBLookupComboBox::focusLost, [this] { dbcDestinoExit(); });
     liga(ckbLeituraManual, &QCheckBox::clicked, [this] { ckbLeituraManualClick(); });
@@ -324,7 +321,7 @@ bool TF_PesagemDIF::consultaEtiquetaDigitada()
 
 void TF_PesagemDIF::aposRegistro(const std::function<void()> &acao)
 {
-    if (!m_registro->emAndamento()) {
+    if (!m_sessao->registro().emAndamento()) {
         acao();
         return;
     }
@@ -413,10 +410,7 @@ void TF_PesagemDIF::ComDataPacketLeitorPacket(const QString &pacote)
     if (texto.trimmed().isEmpty())
         return;
     SuspendeLeitor();
-    struct Libera {
-        TF_PesagemDIF *t;
-        ~Libera() { t->LiberaLeitor(); }
-    } libera{this};
+    const auto libera = qScopeGuard([this] { LiberaLeitor(); });
     m_sessao->leituraLeitor(texto);
     // The lookup already ran: moving on must not run it again.
     edtEtiqueta->setModified(false);

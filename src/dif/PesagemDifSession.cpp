@@ -1,5 +1,6 @@
 #include "PesagemDifSession.h"
 
+#include "CrachaDIF.h"
 #include "DifStatements.h"
 #include "EstornoPesagemDIF.h"
 #include "OcorrenciasPesagemDIF.h"
@@ -364,20 +365,13 @@ void PesagemDifSession::edtEtiquetaExit()
 void PesagemDifSession::consultaEtiqueta(const QString &T)
 {
 
-    // A traceability label: "R" then the record key (characters 2 to 14). Its
-    // number is read before anything changes, so a label that is not one
+    // The text is read before anything changes, so a label that is not one
     // leaves the session as it was.
-    const bool rastreabilidade = T.startsWith(QLatin1Char('R')) && T.mid(1, 1) != QLatin1String("A");
-    double idRegistro = 0;
-    if (rastreabilidade) {
-        const QString digitos = T.mid(1, 13);
-        bool ok = !digitos.isEmpty();
-        for (QChar c : digitos)
-            ok = ok && c.isDigit() && c.unicode() < 128;
-        if (!ok)
-            throw PesagemError(QStringLiteral("'") + digitos + QStringLiteral("' não é um número válido."));
-        idRegistro = digitos.toDouble();
-    }
+    const CrachaDIF cracha = CrachaDIF::interpreta(T);
+    if (!cracha.erro.isEmpty())
+        throw PesagemError(cracha.erro);
+    const bool rastreabilidade = cracha.rastreabilidade;
+    const double idRegistro = cracha.idRegistro;
 
     m_consultando = true;
     const auto fim = qScopeGuard([this] { m_consultando = false; });
@@ -387,13 +381,11 @@ void PesagemDifSession::consultaEtiqueta(const QString &T)
     ra.close();
 
     // The half: character 13 of the label, or the first half not yet weighed.
-    const QString c13 = T.mid(12, 1);
-    if (c13 == QLatin1String("A") || c13 == QLatin1String("B")) {
-        vBanda = c13;
+    if (cracha.banda != QLatin1String("AB")) {
+        vBanda = cracha.banda;
     } else {
         vBanda = QStringLiteral("AB");
-        m_st.abreRegistroAbate(vBanda, vCodigoEmpresa, FDataAbate.date(), CodBarra.left(4).trimmed(),
-                               QStringLiteral("C"), 0);
+        m_st.abreRegistroAbate(vBanda, vCodigoEmpresa, FDataAbate.date(), cracha.sequencia, QStringLiteral("C"), 0);
         if (ra.isEmpty() || ra.fieldByName(QStringLiteral("DATA_PESAGEM_BANDA_A")).isNull())
             vBanda = QStringLiteral("A");
         else
@@ -406,8 +398,7 @@ void PesagemDifSession::consultaEtiqueta(const QString &T)
         m_st.abreRegistroAbate(vBanda, vCodigoEmpresa, FDataAbate.date(), QStringLiteral("0000"), QStringLiteral("R"),
                                idRegistro);
     else
-        m_st.abreRegistroAbate(vBanda, vCodigoEmpresa, FDataAbate.date(), CodBarra.left(4).trimmed(),
-                               QStringLiteral("C"), 0);
+        m_st.abreRegistroAbate(vBanda, vCodigoEmpresa, FDataAbate.date(), cracha.sequencia, QStringLiteral("C"), 0);
     ra.first();
     mostraCarcacaAtual();
 

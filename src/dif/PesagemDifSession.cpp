@@ -297,7 +297,7 @@ void PesagemDifSession::mostraCarcacaAtual()
         return;
     }
     db::Query &q = m_st.Q_RegistroAbate;
-    auto texto = [&q](const char *coluna) { return q.fieldByName(QString::fromLatin1(coluna)).asString(); };
+    auto texto = [&q](const char *coluna) { return q.fieldByName(dif::col(coluna)).asString(); };
     m_view.mostraCarcaca(texto("NUMERO_LOTE"), texto("PECUARISTAS"), texto("SEQUENCIA_ABATE"), texto("BANDA"),
                          texto("DESCRICAO_ESPECIE"));
 }
@@ -325,7 +325,7 @@ QString PesagemDifSession::recusaBandaClassificada(db::Query &ra, const QString 
 {
     const bool a = banda == QLatin1String("A");
     const bool b = banda == QLatin1String("B");
-    auto um = [&ra](const char *coluna) { return valorDe(ra, QString::fromLatin1(coluna)) == 1; };
+    auto um = [&ra](const char *coluna) { return valorDe(ra, dif::col(coluna)) == 1; };
     if (um("CLASSIFICADO") && a)
         return QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada.");
     if (um("CLASSIFICADO_DIF") && a)
@@ -411,7 +411,7 @@ void PesagemDifSession::consultaEtiqueta(const QString &T)
     const bool a = vBanda == QLatin1String("A");
     const bool b = vBanda == QLatin1String("B");
     auto semClassificacaoAuto = [&ra](const char *coluna) {
-        const db::Field f = ra.fieldByName(QString::fromLatin1(coluna));
+        const db::Field f = ra.fieldByName(dif::col(coluna));
         return f.isNull() || f.asFloat() == 0;
     };
     const int modo = modoQualidade();

@@ -116,18 +116,10 @@ void EstornoPesagemDIF::estorna()
     // 4
     db::Query &dif = st.Q_RegistroAbateDIF;
     st.abreRegistroAbateDIF(m_s.FDataAbate.date());
-    const int c = int(dif.fieldNames().indexOf(col("ID_REGISTRO_ABATE")));
-    int linha = -1;
-    for (int i = 0; c >= 0 && i < dif.recordCount(); ++i)
-        if (db::variantToDouble(dif.valueAt(i, c)) == idRegistro) {
-            linha = i;
-            break;
-        }
-    if (linha < 0) {
+    if (!dif.locate(col("ID_REGISTRO_ABATE"), idRegistro)) {
         MessageService::warning(kSemDif);
         return;
     }
-    dif.moveTo(linha);
     const double idDif = dif.fieldByName(col("ID_REGISTRO_ABATE_DIF")).asFloat();
     const double difDuasBandas = dif.fieldByName(col("POSSUI_DUAS_BANDAS")).asFloat();
 

@@ -469,13 +469,9 @@ void PesagemDifSession::AplicaClassificacaoAutomatica(bool *continua)
         if (!coluna.isEmpty()) {
             const QVariant qualidade = ra.fieldByName(coluna).value();
             db::Query &lista = m_st.Q_QualidadeCarcaca;
-            const int col = lista.fieldNames().indexOf(QStringLiteral("ID_QUALIDADE_CARCACA"));
-            for (int i = 0; col >= 0 && !qualidade.isNull() && i < lista.recordCount(); ++i)
-                if (db::variantToDouble(lista.valueAt(i, col)) == db::variantToDouble(qualidade)) {
-                    lista.moveTo(i);
-                    m_view.selecionaQualidade(lista.valueAt(i, col));
-                    break;
-                }
+            const QString chave = QStringLiteral("ID_QUALIDADE_CARCACA");
+            if (!qualidade.isNull() && lista.locate(chave, qualidade))
+                m_view.selecionaQualidade(lista.fieldByName(chave).value());
         }
         m_view.repinta();
     }
@@ -532,21 +528,10 @@ bool PesagemDifSession::BuscaQualidadeAutomatica(const QString &sequencia, int b
         const double id = gradingId.toDouble();
 
         db::Query &lista = m_st.Q_QualidadeCarcaca;
-        const int colClass = lista.fieldNames().indexOf(QStringLiteral("ID_CLASSIFICACAO"));
-        const int colId = lista.fieldNames().indexOf(QStringLiteral("ID_QUALIDADE_CARCACA"));
-        int linha = -1;
-        for (int i = 0; colClass >= 0 && gradingId.isDouble() && i < lista.recordCount(); ++i) {
-            const QVariant v = lista.valueAt(i, colClass);
-            if (!v.isNull() && db::variantToDouble(v) == id) {
-                linha = i;
-                break;
-            }
-        }
-        if (linha < 0)
+        if (!gradingId.isDouble() || !lista.locate(QStringLiteral("ID_CLASSIFICACAO"), id))
             throw PesagemError(QStringLiteral("Atenção! Qualidade da carcaça não localizada! ") +
                                gradingId.toVariant().toString() + QStringLiteral(" - ") + gradingName);
-        lista.moveTo(linha);
-        m_view.selecionaQualidade(lista.valueAt(linha, colId));
+        m_view.selecionaQualidade(lista.fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).value());
         return true;
     } catch (...) {
         MessageService::error(ErrorGuard::messageOf(std::current_exception()));

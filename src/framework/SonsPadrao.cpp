@@ -48,8 +48,7 @@ QByteArray wav(int hz, int ms, int tons)
     s.writeRawData("RIFF", 4);
     s << quint32(36 + pcm.size());
     s.writeRawData("WAVEfmt ", 8);
-    s << quint32(16) << quint16(1) << quint16(1) << quint32(kTaxa) << quint32(kTaxa * 2) << quint16(2)
-      << quint16(16);
+    s << quint32(16) << quint16(1) << quint16(1) << quint32(kTaxa) << quint32(kTaxa * 2) << quint16(2) << quint16(16);
     s.writeRawData("data", 4);
     s << quint32(pcm.size());
     s.writeRawData(pcm.constData(), int(pcm.size()));

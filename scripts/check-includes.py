@@ -8,7 +8,7 @@ import re
 import sys
 
 ORDER = ["base", "db", "session", "framework", "devices", "trace", "labels", "labels/caixa", "labelpreview", "dif",
-         "entry"]
+         "dif/tela", "entry"]
 # What each library may include besides itself (the layout table of README.md).
 USES = {
     "base": set(),
@@ -21,7 +21,13 @@ USES = {
     "labels/caixa": {"labels", "session", "db", "base"},
     "labelpreview": set(),
     "dif": {"labels", "trace", "devices", "framework", "session", "db", "base"},
-    "entry": {"dif", "labels/caixa", "labels", "trace", "devices", "framework", "session", "db", "base"},
+    "dif/tela": {"dif", "labels", "trace", "devices", "framework", "session", "db", "base"},
+    "entry": {"dif/tela", "dif", "labels/caixa", "labels", "trace", "devices", "framework", "session", "db", "base"},
+}
+# Libraries without a window: of the libraries they use, they include only these
+# headers of a library that holds windows (the ones that reach no widget).
+WINDOWLESS = {
+    "dif": {"framework": {"framework/MessageService.h", "framework/ErrorGuard.h"}},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # The folders outside src/: the other folders each may include (its headers by
@@ -108,6 +114,9 @@ def main():
             tlib = library_of(target)
             if tlib != lib and tlib not in USES[lib]:
                 problems.append(f"src/{rel}: includes {inc} ({tlib}), which {lib} does not use")
+            allowed = WINDOWLESS.get(lib, {}).get(tlib)
+            if allowed is not None and target not in allowed:
+                problems.append(f"src/{rel}: includes {inc} ({tlib}), a window's header in {lib}, which has none")
             if tlib == lib:
                 edges.setdefault(rel, set()).add(target)
     # Cycles between the files of one library (depth-first search).

@@ -78,7 +78,7 @@ static void BM_LeituraGenerica_Estavel(benchmark::State &state)
     Estacao e;
     e.view.defineTextoEtiqueta(QStringLiteral("0007.015.007A"));
     e.sessao.edtEtiquetaExit();
-    e.sessao.btnIniciarPesagemClick();
+    e.sessao.alternaPesagem();
     e.sessao.Nova_pesagem = false;
     const QString quadro = QStringLiteral("\x02S001234\x03");
     for (auto _ : state) {
@@ -98,7 +98,7 @@ static void BM_LeituraGenerica_Instavel(benchmark::State &state)
     Estacao e;
     e.view.defineTextoEtiqueta(QStringLiteral("0007.015.007A"));
     e.sessao.edtEtiquetaExit();
-    e.sessao.btnIniciarPesagemClick();
+    e.sessao.alternaPesagem();
     const QString quadro = QStringLiteral("\x02M001234\x03");
     for (auto _ : state) {
         e.sessao.LeituraGenerica(quadro);

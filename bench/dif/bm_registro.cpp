@@ -47,9 +47,9 @@ struct Estacao {
     DifStatements st;
     PesagemDifViewNula view;
     PesagemDifSession sessao{st, view};
-    RegistroPesagemDIF registro{sessao};
-    OcorrenciasPesagemDIF ocorrencias{sessao};
-    EstornoPesagemDIF estorno{sessao};
+    RegistroPesagemDIF &registro = sessao.registro();
+    OcorrenciasPesagemDIF &ocorrencias = sessao.ocorrencias();
+    EstornoPesagemDIF &estorno = sessao.estorno();
     int etiquetas = 0;
     Estacao()
     {
@@ -65,7 +65,7 @@ struct Estacao {
         sessao.SetConfiguracaoBalanca();
         registro.setEsperaMs(0);
         registro.setIniciaEtiqueta([this](const TEtiqueta &) { ++etiquetas; });
-        sessao.btnIniciarPesagemClick();
+        sessao.alternaPesagem();
     }
     ~Estacao() { sessao.encerra(); }
 

@@ -45,11 +45,19 @@ void DataPacket::clear()
 
 void DataPacket::readPort()
 {
+    take();
+    deliver();
+}
+
+void DataPacket::take()
+{
     if (!m_port)
         return;
     const QByteArray data = m_port->readAll();
     m_buffer.feed(data, [this](const QByteArray &p) { m_pending.append(QString::fromLatin1(p)); });
-    deliver();
+    // Taken while a packet is handled: only the newest stays.
+    if (m_keepNewestOnly && m_delivering && m_pending.size() > 1)
+        m_pending.remove(0, m_pending.size() - 1);
 }
 
 void DataPacket::deliver()
@@ -58,8 +66,17 @@ void DataPacket::deliver()
         return;
     m_delivering = true;
     const auto done = qScopeGuard([this] { m_delivering = false; });
-    while (!m_pending.isEmpty()) {
-        const QString p = m_pending.takeFirst();
-        emit packet(p);
+    for (;;) {
+        while (!m_pending.isEmpty()) {
+            const QString p = m_pending.takeFirst();
+            emit packet(p);
+        }
+        // Data that came while a packet was handled: the port signalled it
+        // inside the handler, where it could not be delivered.
+        if (!m_port || !m_port->isOpen() || m_port->bytesAvailable() <= 0)
+            break;
+        take();
+        if (m_pending.isEmpty())
+            break;
     }
 }

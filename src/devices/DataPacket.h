@@ -13,7 +13,11 @@
 // Serial text is single-byte: bytes and characters map one to one (Latin-1).
 //
 // Packets are emitted one at a time and in order, even when a receiver lets
-// the event loop run and more data arrives meanwhile.
+// the event loop run and more data arrives meanwhile. Data that arrived while a
+// packet was being handled is read as soon as the handler returns (the port
+// does not signal it again). A splitter set to keep only the newest packet
+// (a packet that is a state, as a scale's frame) lets only the newest packet
+// wait while one is handled: nothing piles up behind a long handler.
 class DataPacket : public QObject
 {
     Q_OBJECT
@@ -29,6 +33,8 @@ public:
     void setIncludeStrings(bool on) { m_buffer.setIncludeStrings(on); }
     bool includeStrings() const { return m_buffer.includeStrings(); }
     void setMaxBufferSize(qsizetype bytes) { m_buffer.setMaxBufferSize(bytes); }
+    void setKeepNewestOnly(bool on) { m_keepNewestOnly = on; }
+    bool keepNewestOnly() const { return m_keepNewestOnly; }
     // Forgets an unfinished packet and packets not yet emitted.
     void clear();
 
@@ -37,6 +43,7 @@ signals:
 
 private:
     void readPort();
+    void take();
     void deliver();
 
     QPointer<QIODevice> m_port;
@@ -44,4 +51,5 @@ private:
     PacketBuffer m_buffer;
     QList<QString> m_pending;
     bool m_delivering = false;
+    bool m_keepNewestOnly = false;
 };

@@ -193,6 +193,8 @@ void ConfiguraSeparadorBalanca(DataPacket *separador, QIODevice *porta, const TP
     };
     separador->setPort(porta);
     separador->setIncludeStrings(true);
+    // A frame is the scale's state: behind a long handler only the newest waits.
+    separador->setKeepNewestOnly(true);
     separador->setStartString(caracter(parametros.CaracterInicio));
     separador->setStopString(caracter(parametros.CaracterFim));
 }

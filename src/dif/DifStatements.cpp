@@ -200,6 +200,55 @@ void DifStatements::travaLoteDoRegistro(double idRegistroAbate)
     Q_TravaLoteRegistro.close();
 }
 
+void DifStatements::executa(Escrita e, std::initializer_list<std::pair<const char *, QVariant>> parametros)
+{
+    db::Query q(m_database);
+    q.setSql(sqlEscrita(e));
+    for (const auto &[nome, valor] : parametros) {
+        db::Param &p = q.paramByName(QString::fromUtf8(nome));
+        if (valor.typeId() == QMetaType::QString)
+            p.setAsString(valor.toString());
+        else
+            p.setAsFloat(valor.toDouble());
+    }
+    q.execSql();
+}
+
+void DifStatements::excluiRegistroDIF(double idRegistroAbateDif)
+{
+    executa(Escrita::ExcluiRegistroDIF, {{"ID_REGISTRO_ABATE_DIF", idRegistroAbateDif}});
+}
+
+void DifStatements::limpaSaidaBandaDIF(const QString &banda, double idRegistroAbateDif)
+{
+    executa(banda == QLatin1String("A") ? Escrita::LimpaSaidaBanda1 : Escrita::LimpaSaidaBanda2,
+            {{"ID_REGISTRO_ABATE_DIF", idRegistroAbateDif}});
+}
+
+void DifStatements::limpaBandaRegistroAbate(const QString &banda, double idCarcacaPesagem)
+{
+    executa(banda == QLatin1String("B") ? Escrita::LimpaBandaB : Escrita::LimpaBandaA,
+            {{"ID_CARCACA_PESAGEM", idCarcacaPesagem}});
+}
+
+void DifStatements::zeraPesagemBanda(const QString &banda, double idClassificacaoPesagem, double idCarcacaPesagem)
+{
+    executa(banda == QLatin1String("B") ? Escrita::ZeraPesagemBanda2 : Escrita::ZeraPesagemBanda1,
+            {{"ID_CLASSIFICACAO_PESAGEM", idClassificacaoPesagem}, {"ID_CARCACA_PESAGEM", idCarcacaPesagem}});
+}
+
+void DifStatements::excluiPesagem(double idCarcacaPesagem)
+{
+    executa(Escrita::ExcluiPesagem, {{"ID_CARCACA_PESAGEM", idCarcacaPesagem}});
+}
+
+void DifStatements::completaOcorrencia(double idRegistroAbateOcorrencia, double idRegistroAbate, const QString &banda)
+{
+    executa(Escrita::CompletaOcorrencia, {{"ID_REGISTRO_ABATE", idRegistroAbate},
+                                          {"BANDA", banda},
+                                          {"ID_REGISTRO_ABATE_OCORRENCIA", idRegistroAbateOcorrencia}});
+}
+
 bool DifStatements::existePesagem(double idCarcacaPesagem)
 {
     Q_ExistePesagem.close();

@@ -4,6 +4,18 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
+#include <initializer_list>
+#include <utility>
+
+namespace dif {
+// A column or parameter name written in the source: UTF-8, as the accented
+// names of the ERP ("Número Carcaça1") are.
+inline QString col(const char *nome)
+{
+    return QString::fromUtf8(nome);
+}
+} // namespace dif
 
 // The weighing discount factor of the company (first row of PARAMETRO_PESAGEM).
 // The defaults are "no discount", what the screen falls back to when the row
@@ -133,6 +145,19 @@ public:
     void abreEnviaClassificacaoAbate(int banda, bool dif, double idLoteAbate, double idRegistroAbate);
     void abreEnviaPesoResgate(double idLoteAbate, double idRegistroAbate);
 
+    // ---- Writes by key, outside the datasets ---------------------------------
+    // The reversal of a half ("A" or "B"):
+    void excluiRegistroDIF(double idRegistroAbateDif);
+    void limpaSaidaBandaDIF(const QString &banda, double idRegistroAbateDif);
+    // Its classification leaves the slaughter record.
+    void limpaBandaRegistroAbate(const QString &banda, double idCarcacaPesagem);
+    // Its weight leaves the weighing record, reclassified by the other half's weight.
+    void zeraPesagemBanda(const QString &banda, double idClassificacaoPesagem, double idCarcacaPesagem);
+    void excluiPesagem(double idCarcacaPesagem);
+    // An occurrence stored without its carcass gets it (the occurrence list has
+    // no modify statement).
+    void completaOcorrencia(double idRegistroAbateOcorrencia, double idRegistroAbate, const QString &banda);
+
     // Transactions on Q_Transacao's connection (the module's connection).
     void iniciaTransacao(); // opens one unless one is already open
     bool emTransacao() const;
@@ -156,6 +181,22 @@ public:
     static QString sqlArredondaPeso(int intervalo);
 
 private:
+    enum class Escrita {
+        ExcluiRegistroDIF,
+        LimpaSaidaBanda1,
+        LimpaSaidaBanda2,
+        LimpaBandaA,
+        LimpaBandaB,
+        ZeraPesagemBanda1,
+        ZeraPesagemBanda2,
+        ExcluiPesagem,
+        CompletaOcorrencia,
+    };
+    static QString sqlEscrita(Escrita e);
+    // Runs one of the writes above on the module's connection; each parameter
+    // is a number except BANDA.
+    void executa(Escrita e, std::initializer_list<std::pair<const char *, QVariant>> parametros);
+
     void definirListas();
     void definirParametros();
     void definirRegistroAbate();

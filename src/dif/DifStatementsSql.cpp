@@ -32,6 +32,24 @@ QString atualiza(const char *tabela, std::initializer_list<Coluna> colunas, cons
         .arg(QString::fromUtf8(tabela), sets.join(QStringLiteral(",\n       ")), QString::fromUtf8(chave));
 }
 
+// The columns of a DIF row, as both its lists read them.
+const QString kColunasRegistroAbateDIF = sql(R"SQL(
+RAD.ID_REGISTRO_ABATE_DIF,
+       RAD.ID_REGISTRO_ABATE,
+       RAD.ID_TIPIFICACAO,
+       RAD.ID_MOTIVO_ENTRADA_DIF,
+       RAD.MUTILACAO,
+       RAD.ID_GRAU_MUTILACAO,
+       RAD.ID_QUARTO_MUTILACAO,
+       RAD.CONTUSAO,
+       RAD.ID_GRAU_CONTUSAO,
+       RAD.ID_QUARTO_CONTUSAO,
+       RAD.PESO_BANDA1_ENTRADA,
+       RAD.PESO_BANDA2_ENTRADA,
+       RAD.PESO_BANDA1_SAIDA,
+       RAD.PESO_BANDA2_SAIDA
+)SQL");
+
 } // namespace
 
 // ---- lists ---------------------------------------------------------------------
@@ -265,21 +283,7 @@ UPDATE OKTRA_PEC.REGISTRO_ABATE
 
 void DifStatements::definirRegistroAbateDIF()
 {
-    Q_RegistroAbateDIF.setSql(sql(R"SQL(
-SELECT RAD.ID_REGISTRO_ABATE_DIF,
-       RAD.ID_REGISTRO_ABATE,
-       RAD.ID_TIPIFICACAO,
-       RAD.ID_MOTIVO_ENTRADA_DIF,
-       RAD.MUTILACAO,
-       RAD.ID_GRAU_MUTILACAO,
-       RAD.ID_QUARTO_MUTILACAO,
-       RAD.CONTUSAO,
-       RAD.ID_GRAU_CONTUSAO,
-       RAD.ID_QUARTO_CONTUSAO,
-       RAD.PESO_BANDA1_ENTRADA,
-       RAD.PESO_BANDA2_ENTRADA,
-       RAD.PESO_BANDA1_SAIDA,
-       RAD.PESO_BANDA2_SAIDA,
+    Q_RegistroAbateDIF.setSql(QStringLiteral("SELECT ") + kColunasRegistroAbateDIF + sql(R"SQL(,
        RA.SEQUENCIA_ABATE,
        LA.NUMERO_LOTE,
        MED.DESCRICAO_MOTIVO_ENTRADA_DIF,
@@ -340,21 +344,8 @@ UPDATE OKTRA_PEC.REGISTRO_ABATE_DIF
 // that a join would hide must still be found, or the carcass gets a second one.
 void DifStatements::definirRegistroAbateDIFCarcaca()
 {
-    Q_RegistroAbateDIFCarcaca.setSql(sql(R"SQL(
-SELECT RAD.ID_REGISTRO_ABATE_DIF,
-       RAD.ID_REGISTRO_ABATE,
-       RAD.ID_TIPIFICACAO,
-       RAD.ID_MOTIVO_ENTRADA_DIF,
-       RAD.MUTILACAO,
-       RAD.ID_GRAU_MUTILACAO,
-       RAD.ID_QUARTO_MUTILACAO,
-       RAD.CONTUSAO,
-       RAD.ID_GRAU_CONTUSAO,
-       RAD.ID_QUARTO_CONTUSAO,
-       RAD.PESO_BANDA1_ENTRADA,
-       RAD.PESO_BANDA2_ENTRADA,
-       RAD.PESO_BANDA1_SAIDA,
-       RAD.PESO_BANDA2_SAIDA
+    Q_RegistroAbateDIFCarcaca.setSql(QStringLiteral("SELECT ") + kColunasRegistroAbateDIF + QLatin1Char('\n') +
+                                     sql(R"SQL(
   FROM OKTRA_PEC.REGISTRO_ABATE_DIF RAD
  WHERE RAD.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE
  ORDER BY RAD.ID_REGISTRO_ABATE_DIF
@@ -848,4 +839,64 @@ SELECT R.SEQUENCIA_ABATE sequencia,
    AND R.ID_REGISTRO_ABATE = :id_registro_abate
  ORDER BY carcaca
 )SQL"));
+}
+
+// ---- writes by key ---------------------------------------------------------------
+
+QString DifStatements::sqlEscrita(Escrita e)
+{
+    switch (e) {
+    case Escrita::ExcluiRegistroDIF:
+        return sql(R"SQL(
+DELETE FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE_DIF = :ID_REGISTRO_ABATE_DIF
+)SQL");
+    case Escrita::LimpaSaidaBanda1:
+        return sql(R"SQL(
+UPDATE OKTRA_PEC.REGISTRO_ABATE_DIF SET PESO_BANDA1_SAIDA = NULL WHERE ID_REGISTRO_ABATE_DIF = :ID_REGISTRO_ABATE_DIF
+)SQL");
+    case Escrita::LimpaSaidaBanda2:
+        return sql(R"SQL(
+UPDATE OKTRA_PEC.REGISTRO_ABATE_DIF SET PESO_BANDA2_SAIDA = NULL WHERE ID_REGISTRO_ABATE_DIF = :ID_REGISTRO_ABATE_DIF
+)SQL");
+    case Escrita::LimpaBandaA:
+        return sql(R"SQL(
+UPDATE OKTRA_PEC.REGISTRO_ABATE
+   SET DATA_PESAGEM_BANDA_A = NULL, CLASSIFICADO = 0, CLASSIFICADO_DIF = NULL,
+       USUARIO_CLASSIFICACAO = NULL, ID_TIPIFICACAO = NULL
+ WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+)SQL");
+    case Escrita::LimpaBandaB:
+        return sql(R"SQL(
+UPDATE OKTRA_PEC.REGISTRO_ABATE
+   SET DATA_PESAGEM_BANDA_B = NULL, CLASSIFICADO_BANDA_B = 0,
+       USUARIO_CLASS_BANDA_B = NULL, DATA_CLASS_BANDA_B = NULL,
+       ID_TIPIFICACAO_B = NULL, CLASSIFICADO_DIF_BANDA_B = NULL
+ WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+)SQL");
+    case Escrita::ZeraPesagemBanda1:
+        return sql(R"SQL(
+UPDATE OKTRA_PEC.CARCACA_PESAGEM
+   SET PESO1 = 0, SEQUENCIAL_CONTA_CORRENTE1 = NULL,
+       ID_CLASSIFICACAO_PESAGEM = :ID_CLASSIFICACAO_PESAGEM
+ WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+)SQL");
+    case Escrita::ZeraPesagemBanda2:
+        return sql(R"SQL(
+UPDATE OKTRA_PEC.CARCACA_PESAGEM
+   SET PESO2 = 0, SEQUENCIAL_CONTA_CORRENTE2 = NULL,
+       ID_CLASSIFICACAO_PESAGEM = :ID_CLASSIFICACAO_PESAGEM
+ WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+)SQL");
+    case Escrita::ExcluiPesagem:
+        return sql(R"SQL(
+DELETE FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+)SQL");
+    case Escrita::CompletaOcorrencia:
+        return sql(R"SQL(
+UPDATE OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA
+   SET ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE, BANDA = :BANDA
+ WHERE ID_REGISTRO_ABATE_OCORRENCIA = :ID_REGISTRO_ABATE_OCORRENCIA
+)SQL");
+    }
+    return {};
 }

@@ -12,7 +12,7 @@ const QString kEcoTrace = QStringLiteral("ECOTRACE");
 
 QString texto(db::Query &q, const char *coluna)
 {
-    return q.fieldByName(QString::fromLatin1(coluna)).asString();
+    return q.fieldByName(dif::col(coluna)).asString();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace {
@@ -26,33 +27,7 @@ const QString kSemDif =
 const QString kEstornada = QStringLiteral("Pesagem Estornada ..");
 const QString kAguardaEtiqueta = QStringLiteral("Aguardando a impressão da etiqueta da banda %1 ..");
 
-QString col(const char *nome)
-{
-    return QString::fromLatin1(nome);
-}
-
-// One statement of the reversal, run on the module's connection.
-void executa(const QString &base, const QString &sql, const char *parametro, double valor)
-{
-    db::Query q(base);
-    q.setSql(sql);
-    q.paramByName(col(parametro)).setAsFloat(valor);
-    q.execSql();
-}
-
-QString sqlLimpaBanda(const QString &banda)
-{
-    if (banda == QLatin1String("B"))
-        return QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE\n"
-                              "   SET DATA_PESAGEM_BANDA_B = NULL, CLASSIFICADO_BANDA_B = 0,\n"
-                              "       USUARIO_CLASS_BANDA_B = NULL, DATA_CLASS_BANDA_B = NULL,\n"
-                              "       ID_TIPIFICACAO_B = NULL, CLASSIFICADO_DIF_BANDA_B = NULL\n"
-                              " WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM");
-    return QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE\n"
-                          "   SET DATA_PESAGEM_BANDA_A = NULL, CLASSIFICADO = 0, CLASSIFICADO_DIF = NULL,\n"
-                          "       USUARIO_CLASSIFICACAO = NULL, ID_TIPIFICACAO = NULL\n"
-                          " WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM");
-}
+using dif::col;
 
 } // namespace
 
@@ -63,24 +38,19 @@ EstornoPesagemDIF::EstornoPesagemDIF(PesagemDifSession &sessao) : m_s(sessao)
 void EstornoPesagemDIF::btnEstornarClick()
 {
     DifStatements &st = m_s.statements();
-    struct Sempre {
-        EstornoPesagemDIF &e;
-        ~Sempre()
-        {
-            // 8: on every path.
-            try {
-                e.m_s.statements().abreGridPrincipal(e.m_s.FDataAbate.date(), NomeTerminal());
-            } catch (...) {
-            }
-            e.m_s.pausa_leitura = false;
+    const auto sempre = qScopeGuard([this] {
+        // 8: on every path.
+        try {
+            m_s.statements().abreGridPrincipal(m_s.FDataAbate.date(), NomeTerminal());
+        } catch (...) {
         }
-    } sempre{*this};
+        m_s.pausa_leitura = false;
+    });
 
     if (MessageService::confirm(kPergunta) != MessageService::ResultYes) // 1
         return;
     m_s.pausa_leitura = true; // 2
-    if (m_s.iniciada())
-        m_s.btnIniciarPesagemClick();
+    m_s.paraPesagem();
 
     try {
         estorna();
@@ -103,8 +73,6 @@ void EstornoPesagemDIF::btnEstornarClick()
 void EstornoPesagemDIF::estorna()
 {
     DifStatements &st = m_s.statements();
-    const QString base = st.database();
-
     // 3
     db::Query &up = st.Q_UltimoPeso;
     st.abreUltimoPeso(m_s.FDataAbate.date(), NomeTerminal());
@@ -124,18 +92,12 @@ void EstornoPesagemDIF::estorna()
     // transaction, committed at the end of the block; a step that ends the
     // reversal early rolls it back, which lets the lock go.
     st.iniciaTransacao();
-    struct Desfaz {
-        DifStatements &st;
-        bool ativo = true;
-        ~Desfaz()
-        {
-            if (ativo)
-                try {
-                    st.desfazTransacao();
-                } catch (...) {
-                }
+    auto desfaz = qScopeGuard([&st] {
+        try {
+            st.desfazTransacao();
+        } catch (...) {
         }
-    } desfaz{st};
+    });
     st.travaLoteDoRegistro(up.fieldByName(col("ID_REGISTRO_ABATE")).asFloat());
     st.abreUltimoPeso(m_s.FDataAbate.date(), NomeTerminal());
     up.first();
@@ -154,34 +116,17 @@ void EstornoPesagemDIF::estorna()
     // 4
     db::Query &dif = st.Q_RegistroAbateDIF;
     st.abreRegistroAbateDIF(m_s.FDataAbate.date());
-    const int c = int(dif.fieldNames().indexOf(col("ID_REGISTRO_ABATE")));
-    int linha = -1;
-    for (int i = 0; c >= 0 && i < dif.recordCount(); ++i)
-        if (db::variantToDouble(dif.valueAt(i, c)) == idRegistro) {
-            linha = i;
-            break;
-        }
-    if (linha < 0) {
+    if (!dif.locate(col("ID_REGISTRO_ABATE"), idRegistro)) {
         MessageService::warning(kSemDif);
         return;
     }
-    dif.moveTo(linha);
     const double idDif = dif.fieldByName(col("ID_REGISTRO_ABATE_DIF")).asFloat();
     const double difDuasBandas = dif.fieldByName(col("POSSUI_DUAS_BANDAS")).asFloat();
 
     if (difDuasBandas == 0)
-        executa(base,
-                QStringLiteral("DELETE FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE_DIF = "
-                               ":ID_REGISTRO_ABATE_DIF"),
-                "ID_REGISTRO_ABATE_DIF", idDif);
+        st.excluiRegistroDIF(idDif);
     else if (difDuasBandas == 2)
-        executa(base,
-                banda == QLatin1String("A")
-                    ? QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE_DIF SET PESO_BANDA1_SAIDA = NULL WHERE "
-                                     "ID_REGISTRO_ABATE_DIF = :ID_REGISTRO_ABATE_DIF")
-                    : QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE_DIF SET PESO_BANDA2_SAIDA = NULL WHERE "
-                                     "ID_REGISTRO_ABATE_DIF = :ID_REGISTRO_ABATE_DIF"),
-                "ID_REGISTRO_ABATE_DIF", idDif);
+        st.limpaSaidaBandaDIF(banda, idDif);
 
     // 5: the half's occurrences, each deletion written at once.
     db::Query &oc = st.Q_OcorrenciaGrid;
@@ -197,7 +142,7 @@ void EstornoPesagemDIF::estorna()
     // 6
     reverteBloco(banda, duasBandas, idCarcacaPesagem, peso, pesoTotal, idEspecie);
     st.confirmaTransacao();
-    desfaz.ativo = false;
+    desfaz.dismiss();
 
     // 7
     m_s.view().mostrarMensagem(false, kEstornada);
@@ -243,31 +188,16 @@ void EstornoPesagemDIF::reverteBloco(const QString &banda, double possuiDuasBand
                                      double peso, double pesoTotal, double idEspecie)
 {
     DifStatements &st = m_s.statements();
-    const QString base = st.database();
     if (possuiDuasBandas == 2) {
         // Reclassify by the remaining half's weight.
         db::Query &cp = st.Q_ClassifPeso;
         st.abreClassifPeso(pesoTotal - peso, idEspecie, m_s.vCodigoEmpresa);
         cp.first();
         const double classe = cp.isEmpty() ? 0 : cp.fieldByName(col("ID_CLASSIFICACAO_PESAGEM")).asFloat();
-        db::Query q(base);
-        q.setSql(banda == QLatin1String("B")
-                     ? QStringLiteral("UPDATE OKTRA_PEC.CARCACA_PESAGEM\n"
-                                      "   SET PESO2 = 0, SEQUENCIAL_CONTA_CORRENTE2 = NULL,\n"
-                                      "       ID_CLASSIFICACAO_PESAGEM = :ID_CLASSIFICACAO_PESAGEM\n"
-                                      " WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM")
-                     : QStringLiteral("UPDATE OKTRA_PEC.CARCACA_PESAGEM\n"
-                                      "   SET PESO1 = 0, SEQUENCIAL_CONTA_CORRENTE1 = NULL,\n"
-                                      "       ID_CLASSIFICACAO_PESAGEM = :ID_CLASSIFICACAO_PESAGEM\n"
-                                      " WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM"));
-        q.paramByName(col("ID_CLASSIFICACAO_PESAGEM")).setAsFloat(classe);
-        q.paramByName(col("ID_CARCACA_PESAGEM")).setAsFloat(idCarcacaPesagem);
-        q.execSql();
-        executa(base, sqlLimpaBanda(banda), "ID_CARCACA_PESAGEM", idCarcacaPesagem);
+        st.zeraPesagemBanda(banda, classe, idCarcacaPesagem);
+        st.limpaBandaRegistroAbate(banda, idCarcacaPesagem);
     } else {
-        executa(base, sqlLimpaBanda(banda), "ID_CARCACA_PESAGEM", idCarcacaPesagem);
-        executa(base,
-                QStringLiteral("DELETE FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM"),
-                "ID_CARCACA_PESAGEM", idCarcacaPesagem);
+        st.limpaBandaRegistroAbate(banda, idCarcacaPesagem);
+        st.excluiPesagem(idCarcacaPesagem);
     }
 }

@@ -13,10 +13,7 @@ namespace {
 const QString kJaInformada = QStringLiteral("Ocorrência já informada para essa banda!");
 const QString kExcluir = QStringLiteral("Deseja Excluir a Ocorrência?");
 
-QString col(const char *nome)
-{
-    return QString::fromLatin1(nome);
-}
+using dif::col;
 
 } // namespace
 

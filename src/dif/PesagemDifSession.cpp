@@ -1,6 +1,10 @@
 #include "PesagemDifSession.h"
 
+#include "CrachaDIF.h"
 #include "DifStatements.h"
+#include "EstornoPesagemDIF.h"
+#include "OcorrenciasPesagemDIF.h"
+#include "RegistroPesagemDIF.h"
 #include "base/PesagemError.h"
 #include "devices/ConversoesPeriferico.h"
 #include "framework/ErrorGuard.h"
@@ -11,6 +15,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <cmath>
@@ -22,10 +27,6 @@ const QString kAguardandoPesagemAceite = QStringLiteral("Aguardando Pesagem .. "
 const QString kAguardandoPesagem = QStringLiteral("Aguardando Pesagem..");
 const QString kEstabilizando = QStringLiteral("Estabilizando Peso..");
 const QString kConfirmando = QStringLiteral("Confirmando Pesagem..");
-
-// Frames that wait while one is handled. A scale sends about ten a second; a
-// registration that keeps the screen busy for long must not pile them up.
-constexpr int kMaxQuadrosPendentes = 64;
 
 // A number with at least `inteiros` integer digits and one decimal, halves
 // away from zero, as the ERP's display formats "0000.0" and "0.0" show it.
@@ -56,7 +57,9 @@ double valorDe(db::Query &q, const QString &coluna)
 } // namespace
 
 PesagemDifSession::PesagemDifSession(DifStatements &statements, PesagemDifView &view, QObject *parent)
-    : QObject(parent), m_st(statements), m_view(view)
+    : QObject(parent), m_st(statements), m_view(view), m_registro(std::make_unique<RegistroPesagemDIF>(*this)),
+      m_ocorrencias(std::make_unique<OcorrenciasPesagemDIF>(*this)),
+      m_estorno(std::make_unique<EstornoPesagemDIF>(*this))
 {
 }
 
@@ -144,22 +147,47 @@ bool PesagemDifSession::VerificaTerminalDIF()
 // ---------------------------------------------------------------------------
 // Start/stop, destination, confirm without weight
 
-void PesagemDifSession::btnIniciarPesagemClick()
+void PesagemDifSession::alternaPesagem()
 {
+    if (m_iniciada)
+        paraPesagem();
+    else
+        iniciaPesagem();
+}
+
+// The state changes before anything is shown: showing repaints, and a handler
+// run by the repaint (a destination applied as the focus moves) must find the
+// weighing as it now is.
+void PesagemDifSession::iniciaPesagem()
+{
+    if (m_iniciada)
+        return;
+    m_iniciada = true;
+    Nova_pesagem = true;
+    pausa_leitura = m_view.textoEtiqueta().trimmed().isEmpty();
     m_view.mostrarMensagem(false, QString());
-    if (!m_iniciada) {
-        Nova_pesagem = true;
-        m_view.ConfiguraPortaBalanca(true);
-        m_iniciada = true;
-        m_view.mostraPesagemIniciada(true);
-        pausa_leitura = m_view.textoEtiqueta().trimmed().isEmpty();
-    } else {
-        Nova_pesagem = false;
-        pausa_leitura = true;
-        m_view.ConfiguraPortaBalanca(false);
-        m_iniciada = false;
-        m_view.mostraPesagemIniciada(false);
-    }
+    m_view.ConfiguraPortaBalanca(true);
+    m_view.mostraPesagemIniciada(true);
+}
+
+void PesagemDifSession::paraPesagem()
+{
+    if (!m_iniciada)
+        return;
+    m_iniciada = false;
+    Nova_pesagem = false;
+    pausa_leitura = true;
+    m_view.mostrarMensagem(false, QString());
+    m_view.ConfiguraPortaBalanca(false);
+    m_view.mostraPesagemIniciada(false);
+}
+
+QVariant PesagemDifSession::destinoAtual()
+{
+    db::Query &destino = m_st.Q_SiglaTipificacao;
+    if (!destino.isOpen() || destino.isEmpty())
+        return {};
+    return destino.fieldByName(QStringLiteral("ID_TIPIFICACAO_GADO")).value();
 }
 
 void PesagemDifSession::AjustaPainelPesagem()
@@ -167,10 +195,18 @@ void PesagemDifSession::AjustaPainelPesagem()
     db::Query &destino = m_st.Q_SiglaTipificacao;
     const bool semPeso =
         destino.isOpen() && !destino.isEmpty() && valorDe(destino, QStringLiteral("PESAGEM_CARCACA_DIF")) != 0;
+    m_destinoAplicado = destinoAtual();
     m_semPeso = semPeso;
     m_view.mostraPainelSemPeso(semPeso);
-    if (semPeso && m_iniciada)
-        btnIniciarPesagemClick();
+    if (semPeso)
+        paraPesagem();
+}
+
+void PesagemDifSession::destinoEscolhido()
+{
+    if (destinoAtual() == m_destinoAplicado)
+        return;
+    AjustaPainelPesagem();
 }
 
 void PesagemDifSession::btnConfirmaClick()
@@ -186,16 +222,17 @@ void PesagemDifSession::teclaF5()
 
 void PesagemDifSession::RegistraPesagemDIF(double peso)
 {
-    if (!m_registro || m_registrando)
+    if (m_registrando)
         return;
     m_registrando = true;
     m_crachaPendente.clear();
-    struct Fim {
-        bool &f;
-        ~Fim() { f = false; }
-    } fim{m_registrando};
-    m_registro(peso);
-    m_registrando = false;
+    {
+        const auto fim = qScopeGuard([this] { m_registrando = false; });
+        if (m_ganchoRegistro)
+            m_ganchoRegistro(peso);
+        else
+            m_registro->RegistraPesagemDIF(peso);
+    }
     const QString pendente = std::exchange(m_crachaPendente, QString());
     if (!pendente.isEmpty())
         leituraLeitor(pendente);
@@ -218,7 +255,7 @@ void PesagemDifSession::dispositivoSemComunicacao(PesagemDifView::Dispositivo d,
 void PesagemDifSession::balancaReconectando()
 {
     Nova_pesagem = false;
-    m_quadrosPendentes.clear();
+    m_quadroEmEspera.reset();
     objBalanca = TBalanca();
     SetConfiguracaoBalanca();
 }
@@ -228,7 +265,7 @@ void PesagemDifSession::balancaReconectando()
 
 bool PesagemDifSession::leituraLeitor(const QString &pacote)
 {
-    if (m_registrando) {
+    if (m_registrando || m_consultando) {
         if (!pacote.trimmed().isEmpty())
             m_crachaPendente = pacote.trimmed();
         return false;
@@ -260,7 +297,7 @@ void PesagemDifSession::mostraCarcacaAtual()
         return;
     }
     db::Query &q = m_st.Q_RegistroAbate;
-    auto texto = [&q](const char *coluna) { return q.fieldByName(QString::fromLatin1(coluna)).asString(); };
+    auto texto = [&q](const char *coluna) { return q.fieldByName(dif::col(coluna)).asString(); };
     m_view.mostraCarcaca(texto("NUMERO_LOTE"), texto("PECUARISTAS"), texto("SEQUENCIA_ABATE"), texto("BANDA"),
                          texto("DESCRICAO_ESPECIE"));
 }
@@ -279,8 +316,7 @@ QString PesagemDifSession::mensagemNaoLocalizado(bool rastreabilidade) const
 void PesagemDifSession::reiniciaLeitura()
 {
     CodBarra.clear();
-    if (m_iniciada)
-        btnIniciarPesagemClick();
+    paraPesagem();
     m_view.defineTextoEtiqueta(QString());
     m_view.focaEtiqueta();
 }
@@ -289,7 +325,7 @@ QString PesagemDifSession::recusaBandaClassificada(db::Query &ra, const QString 
 {
     const bool a = banda == QLatin1String("A");
     const bool b = banda == QLatin1String("B");
-    auto um = [&ra](const char *coluna) { return valorDe(ra, QString::fromLatin1(coluna)) == 1; };
+    auto um = [&ra](const char *coluna) { return valorDe(ra, dif::col(coluna)) == 1; };
     if (um("CLASSIFICADO") && a)
         return QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Etiqueta já Classificada.");
     if (um("CLASSIFICADO_DIF") && a)
@@ -310,40 +346,46 @@ void PesagemDifSession::edtEtiquetaExit()
     const QString T = m_view.textoEtiqueta().trimmed();
     if (T.isEmpty())
         return;
-
-    // A traceability label: "R" then the record key (characters 2 to 14). Its
-    // number is read before anything changes, so a label that is not one
-    // leaves the session as it was.
-    const bool rastreabilidade = T.startsWith(QLatin1Char('R')) && T.mid(1, 1) != QLatin1String("A");
-    double idRegistro = 0;
-    if (rastreabilidade) {
-        const QString digitos = T.mid(1, 13);
-        bool ok = !digitos.isEmpty();
-        for (QChar c : digitos)
-            ok = ok && c.isDigit() && c.unicode() < 128;
-        if (!ok)
-            throw PesagemError(QStringLiteral("'") + digitos + QStringLiteral("' não é um número válido."));
-        idRegistro = digitos.toDouble();
+    // A badge read while this one is looked up (its boxes, its repaints, the
+    // grading service's wait) is looked up once this lookup has ended.
+    m_crachaPendente.clear();
+    std::exception_ptr erro;
+    try {
+        consultaEtiqueta(T);
+    } catch (...) {
+        erro = std::current_exception();
     }
+    const QString pendente = std::exchange(m_crachaPendente, QString());
+    if (!pendente.isEmpty())
+        leituraLeitor(pendente);
+    if (erro)
+        std::rethrow_exception(erro);
+}
+
+void PesagemDifSession::consultaEtiqueta(const QString &T)
+{
+
+    // The text is read before anything changes, so a label that is not one
+    // leaves the session as it was.
+    const CrachaDIF cracha = CrachaDIF::interpreta(T);
+    if (!cracha.erro.isEmpty())
+        throw PesagemError(cracha.erro);
+    const bool rastreabilidade = cracha.rastreabilidade;
+    const double idRegistro = cracha.idRegistro;
 
     m_consultando = true;
-    struct Fim {
-        bool &f;
-        ~Fim() { f = false; }
-    } fim{m_consultando};
+    const auto fim = qScopeGuard([this] { m_consultando = false; });
 
     db::Query &ra = m_st.Q_RegistroAbate;
     CodBarra = T;
     ra.close();
 
     // The half: character 13 of the label, or the first half not yet weighed.
-    const QString c13 = T.mid(12, 1);
-    if (c13 == QLatin1String("A") || c13 == QLatin1String("B")) {
-        vBanda = c13;
+    if (cracha.banda != QLatin1String("AB")) {
+        vBanda = cracha.banda;
     } else {
         vBanda = QStringLiteral("AB");
-        m_st.abreRegistroAbate(vBanda, vCodigoEmpresa, FDataAbate.date(), CodBarra.left(4).trimmed(),
-                               QStringLiteral("C"), 0);
+        m_st.abreRegistroAbate(vBanda, vCodigoEmpresa, FDataAbate.date(), cracha.sequencia, QStringLiteral("C"), 0);
         if (ra.isEmpty() || ra.fieldByName(QStringLiteral("DATA_PESAGEM_BANDA_A")).isNull())
             vBanda = QStringLiteral("A");
         else
@@ -356,8 +398,7 @@ void PesagemDifSession::edtEtiquetaExit()
         m_st.abreRegistroAbate(vBanda, vCodigoEmpresa, FDataAbate.date(), QStringLiteral("0000"), QStringLiteral("R"),
                                idRegistro);
     else
-        m_st.abreRegistroAbate(vBanda, vCodigoEmpresa, FDataAbate.date(), CodBarra.left(4).trimmed(),
-                               QStringLiteral("C"), 0);
+        m_st.abreRegistroAbate(vBanda, vCodigoEmpresa, FDataAbate.date(), cracha.sequencia, QStringLiteral("C"), 0);
     ra.first();
     mostraCarcacaAtual();
 
@@ -370,7 +411,7 @@ void PesagemDifSession::edtEtiquetaExit()
     const bool a = vBanda == QLatin1String("A");
     const bool b = vBanda == QLatin1String("B");
     auto semClassificacaoAuto = [&ra](const char *coluna) {
-        const db::Field f = ra.fieldByName(QString::fromLatin1(coluna));
+        const db::Field f = ra.fieldByName(dif::col(coluna));
         return f.isNull() || f.asFloat() == 0;
     };
     const int modo = modoQualidade();
@@ -428,13 +469,9 @@ void PesagemDifSession::AplicaClassificacaoAutomatica(bool *continua)
         if (!coluna.isEmpty()) {
             const QVariant qualidade = ra.fieldByName(coluna).value();
             db::Query &lista = m_st.Q_QualidadeCarcaca;
-            const int col = lista.fieldNames().indexOf(QStringLiteral("ID_QUALIDADE_CARCACA"));
-            for (int i = 0; col >= 0 && !qualidade.isNull() && i < lista.recordCount(); ++i)
-                if (db::variantToDouble(lista.valueAt(i, col)) == db::variantToDouble(qualidade)) {
-                    lista.moveTo(i);
-                    m_view.selecionaQualidade(lista.valueAt(i, col));
-                    break;
-                }
+            const QString chave = QStringLiteral("ID_QUALIDADE_CARCACA");
+            if (!qualidade.isNull() && lista.locate(chave, qualidade))
+                m_view.selecionaQualidade(lista.fieldByName(chave).value());
         }
         m_view.repinta();
     }
@@ -491,21 +528,10 @@ bool PesagemDifSession::BuscaQualidadeAutomatica(const QString &sequencia, int b
         const double id = gradingId.toDouble();
 
         db::Query &lista = m_st.Q_QualidadeCarcaca;
-        const int colClass = lista.fieldNames().indexOf(QStringLiteral("ID_CLASSIFICACAO"));
-        const int colId = lista.fieldNames().indexOf(QStringLiteral("ID_QUALIDADE_CARCACA"));
-        int linha = -1;
-        for (int i = 0; colClass >= 0 && gradingId.isDouble() && i < lista.recordCount(); ++i) {
-            const QVariant v = lista.valueAt(i, colClass);
-            if (!v.isNull() && db::variantToDouble(v) == id) {
-                linha = i;
-                break;
-            }
-        }
-        if (linha < 0)
+        if (!gradingId.isDouble() || !lista.locate(QStringLiteral("ID_CLASSIFICACAO"), id))
             throw PesagemError(QStringLiteral("Atenção! Qualidade da carcaça não localizada! ") +
                                gradingId.toVariant().toString() + QStringLiteral(" - ") + gradingName);
-        lista.moveTo(linha);
-        m_view.selecionaQualidade(lista.valueAt(linha, colId));
+        m_view.selecionaQualidade(lista.fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).value());
         return true;
     } catch (...) {
         MessageService::error(ErrorGuard::messageOf(std::current_exception()));
@@ -601,22 +627,20 @@ double PesagemDifSession::descontaEArredonda(double w)
 
 void PesagemDifSession::LeituraGenerica(const QString &quadro)
 {
-    // One frame at a time, in order: a frame that arrives while another is
-    // handled (the screen repaints inside the handling) waits for its turn.
+    // One frame at a time. A frame is the scale's state: of the frames that
+    // arrive while one is handled (the screen repaints inside the handling, a
+    // message box stays open) only the newest waits for its turn.
     if (m_lendoQuadro) {
-        if (m_quadrosPendentes.size() >= kMaxQuadrosPendentes)
-            m_quadrosPendentes.removeFirst();
-        m_quadrosPendentes.append(quadro);
+        m_quadroEmEspera = quadro;
         return;
     }
     m_lendoQuadro = true;
-    struct Fim {
-        bool &f;
-        ~Fim() { f = false; }
-    } fim{m_lendoQuadro};
+    const auto fim = qScopeGuard([this] { m_lendoQuadro = false; });
     processaQuadro(quadro);
-    while (!m_quadrosPendentes.isEmpty())
-        processaQuadro(m_quadrosPendentes.takeFirst());
+    while (m_quadroEmEspera) {
+        const QString proximo = *std::exchange(m_quadroEmEspera, std::nullopt);
+        processaQuadro(proximo);
+    }
 }
 
 void PesagemDifSession::processaQuadro(const QString &quadro)

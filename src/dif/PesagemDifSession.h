@@ -9,10 +9,16 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class DifStatements;
+class EstornoPesagemDIF;
+class OcorrenciasPesagemDIF;
 class QNetworkAccessManager;
+class RegistroPesagemDIF;
 namespace db {
 class Query;
 }
@@ -33,9 +39,10 @@ class Query;
 //                  F5 or "CONFIRMAR" registers with weight 0
 //
 // Everything runs on the user-interface thread. Repainting lets pending events
-// run inside a handler: a frame that arrives while another is being handled
-// waits its turn (frames are handled one at a time, in order), and Nova_pesagem
-// is cleared before a registration starts.
+// run inside a handler: of the frames that arrive while one is being handled
+// only the newest waits its turn, a badge read during a lookup or a
+// registration is looked up when it ends, and Nova_pesagem is cleared before a
+// registration starts.
 class PesagemDifSession : public QObject
 {
     Q_OBJECT
@@ -96,8 +103,18 @@ public:
     QString mensagemNaoLocalizado(bool rastreabilidade) const;
 
     // --- start/stop, destination, confirm without weight ---
-    void btnIniciarPesagemClick();
+    // Starts a stopped weighing, stops a running one (the start/stop button).
+    void alternaPesagem();
+    void iniciaPesagem();
+    void paraPesagem();
+    // Shows the panel of the destination selected in Q_SiglaTipificacao: a
+    // destination recorded without weighing shows the CONFIRMAR panel and
+    // stops the weighing.
     void AjustaPainelPesagem();
+    // The operator chose a destination (its list closed, or the selector was
+    // left): applied once, when it differs from the one applied last. Passing
+    // over destinations in the selector applies nothing.
+    void destinoEscolhido();
     void btnConfirmaClick();
     // F5 acts only while the confirm-without-weight panel is shown.
     void teclaF5();
@@ -124,12 +141,20 @@ public:
 
     // The hand-over of a weight to registration: called once per armed stable
     // weight (and with 0 by "CONFIRMAR"). Registration itself (database writes,
-    // occurrences, sends, label) is the hook below. While it runs, a badge read
-    // waits (the last one read is processed when it ends) and a badge typed is
-    // not looked up: the registration works on the half accepted before.
+    // occurrences, sends, label) is the session's RegistroPesagemDIF, or the
+    // hook below when one is set. While it runs, a badge read waits (the last
+    // one read is processed when it ends) and a badge typed is not looked up:
+    // the registration works on the half accepted before.
     virtual void RegistraPesagemDIF(double peso);
     using RegistroPesagem = std::function<void(double peso)>;
-    void setRegistroPesagem(RegistroPesagem r) { m_registro = std::move(r); }
+    void setRegistroPesagem(RegistroPesagem r) { m_ganchoRegistro = std::move(r); }
+
+    // What the weighing writes, made and wired by the session: the
+    // registration (with its traceability sends), the occurrences noted for
+    // the half, the reversal of the last weighing.
+    RegistroPesagemDIF &registro() { return *m_registro; }
+    OcorrenciasPesagemDIF &ocorrencias() { return *m_ocorrencias; }
+    EstornoPesagemDIF &estorno() { return *m_estorno; }
 
     // The grading service's network manager (tests give a local one).
     void setNetworkAccessManager(QNetworkAccessManager *nam) { m_nam = nam; }
@@ -154,13 +179,18 @@ public:
 
 private:
     void processaQuadro(const QString &quadro);
+    void consultaEtiqueta(const QString &T);
     void reiniciaLeitura();
     void mostraCarcacaAtual();
     bool temCarcaca();
+    QVariant destinoAtual();
 
     DifStatements &m_st;
     PesagemDifView &m_view;
-    RegistroPesagem m_registro;
+    RegistroPesagem m_ganchoRegistro;
+    std::unique_ptr<RegistroPesagemDIF> m_registro;
+    std::unique_ptr<OcorrenciasPesagemDIF> m_ocorrencias;
+    std::unique_ptr<EstornoPesagemDIF> m_estorno;
     QNetworkAccessManager *m_nam = nullptr;
     bool m_iniciada = false;
     bool m_semPeso = false;
@@ -168,5 +198,6 @@ private:
     bool m_consultando = false;
     bool m_registrando = false;
     QString m_crachaPendente;
-    QList<QString> m_quadrosPendentes;
+    QVariant m_destinoAplicado;
+    std::optional<QString> m_quadroEmEspera;
 };

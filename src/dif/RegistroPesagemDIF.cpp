@@ -11,6 +11,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "session/RotinasSessao.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 namespace {
@@ -26,10 +27,7 @@ const QString kLoteEmUso = QStringLiteral("O lote está em uso por outra estaç�
 const QString kPesagemIlegivel = QStringLiteral("O registro de pesagem %1 da carcaça existe mas não pôde ser lido. "
                                                 "Por favor verifique.");
 
-QString col(const char *nome)
-{
-    return QString::fromUtf8(nome);
-}
+using dif::col;
 
 // The value of a column of the list's current row; null when the list has no row.
 QVariant selecionado(db::Query &lista, const char *coluna)
@@ -70,13 +68,9 @@ struct RegistroPesagemDIF::Entrada {
 
 RegistroPesagemDIF::RegistroPesagemDIF(PesagemDifSession &sessao) : m_s(sessao), m_envio(sessao)
 {
-    m_s.setRegistroPesagem([this](double peso) { RegistraPesagemDIF(peso); });
 }
 
-RegistroPesagemDIF::~RegistroPesagemDIF()
-{
-    m_s.setRegistroPesagem({});
-}
+RegistroPesagemDIF::~RegistroPesagemDIF() = default;
 
 void RegistroPesagemDIF::RegistraPesagemDIF(double w)
 {
@@ -85,10 +79,7 @@ void RegistroPesagemDIF::RegistraPesagemDIF(double w)
     if (m_emAndamento)
         return;
     m_emAndamento = true;
-    struct Fim {
-        bool &f;
-        ~Fim() { f = false; }
-    } fim{m_emAndamento};
+    const auto fim = qScopeGuard([this] { m_emAndamento = false; });
 
     PesagemDifView &v = m_s.view();
     DifStatements &st = m_s.statements();
@@ -431,15 +422,8 @@ void RegistroPesagemDIF::gravaOcorrencias(const QString &banda)
         // A note already stored without its carcass: the list has no modify
         // statement, so it is completed by its key (the list is read again
         // after the commit).
-        db::Query upd(st.database());
-        upd.setSql(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA\n"
-                                  "   SET ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE, BANDA = :BANDA\n"
-                                  " WHERE ID_REGISTRO_ABATE_OCORRENCIA = :ID_REGISTRO_ABATE_OCORRENCIA"));
-        upd.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(db::variantToDouble(idRegistro));
-        upd.paramByName(QStringLiteral("BANDA")).setAsString(banda);
-        upd.paramByName(QStringLiteral("ID_REGISTRO_ABATE_OCORRENCIA"))
-            .setAsFloat(oc.fieldByName(col("ID_REGISTRO_ABATE_OCORRENCIA")).asFloat());
-        upd.execSql();
+        st.completaOcorrencia(oc.fieldByName(col("ID_REGISTRO_ABATE_OCORRENCIA")).asFloat(),
+                              db::variantToDouble(idRegistro), banda);
     }
     oc.applyUpdates();
 }

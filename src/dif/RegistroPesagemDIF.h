@@ -23,8 +23,8 @@ struct TEtiqueta;
 // writes everything again from scratch. A failure after the commit leaves the
 // weighing as it was committed.
 //
-// Plugs into the session through its registration hook; the session's reading
-// routine and "CONFIRMAR" reach RegistraPesagemDIF with no further wiring.
+// Made by the session, which hands it every weight to register (its reading
+// routine and "CONFIRMAR").
 class RegistroPesagemDIF
 {
 public:

@@ -1,6 +1,6 @@
 #include "ModuloPesagemDIF.h"
 
-#include "dif/TF_PesagemDIF.h"
+#include "dif/tela/TF_PesagemDIF.h"
 #include "labels/caixa/TEtapasCaixaProducao.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "db/Database.h"

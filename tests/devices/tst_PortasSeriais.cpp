@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -73,6 +74,7 @@ private slots:
     void balancaComParametros_data();
     void balancaComParametros();
     void balancaRecebePacotes();
+    void balancaGuardaSoOQuadroMaisNovo();
     void balancaOcupada();
     void dispositivoDesconhecido();
     void balancaSemParametros();
@@ -263,6 +265,51 @@ void tst_PortasSeriais::balancaRecebePacotes()
     QVERIFY(b.StringProcessada());
     QCOMPARE(b.Peso(), 124.0);
     QVERIFY(b.PesoEstavel());
+    FechaPorta(&porta);
+}
+
+// The screen handles a frame behind a message box (the event loop runs for as
+// long as the box is open) while the scale keeps sending: a frame is the
+// scale's state, so once the handler returns only the newest frame that
+// arrived meanwhile is delivered, and nothing piles up while it waits.
+void tst_PortasSeriais::balancaGuardaSoOQuadroMaisNovo()
+{
+    QSerialPort porta;
+    porta.setObjectName(QStringLiteral("ComPortBalanca"));
+    DataPacket separador;
+    const TParametrizacaoPeriferico p = balanca(m_pty->devicePath());
+    ConfiguraSeparadorBalanca(&separador, &porta, p);
+    QVERIFY(AbrePortaBalanca(&porta, p));
+    const auto quadro = [](int i) {
+        return QByteArray("\x02S") + QByteArray::number(1000 + i).rightJustified(6, '0') + "\x03";
+    };
+    QStringList recebidos;
+    int enviados = 0;
+    connect(&separador, &DataPacket::packet, this, [&](const QString &q) {
+        recebidos << q;
+        if (recebidos.size() != 1)
+            return;
+        // The box: frames keep coming while it is open.
+        QElapsedTimer aberta;
+        aberta.start();
+        while (aberta.elapsed() < 1500) {
+            if (enviados < 40 && aberta.elapsed() > enviados * 20)
+                m_pty->write(quadro(++enviados));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    });
+    m_pty->write(quadro(0));
+    for (int i = 0; i < 50 && recebidos.size() < 2; ++i)
+        QTest::qWait(100);
+    QTest::qWait(300);
+    QCOMPARE(enviados, 40);
+    // The scale goes on after the box closed.
+    m_pty->write(quadro(41));
+    for (int i = 0; i < 50 && !recebidos.contains(QString::fromLatin1(quadro(41))); ++i)
+        QTest::qWait(100);
+    QTest::qWait(300);
+    QCOMPARE(recebidos, (QStringList{QString::fromLatin1(quadro(0)), QString::fromLatin1(quadro(40)),
+                                     QString::fromLatin1(quadro(41))}));
     FechaPorta(&porta);
 }
 

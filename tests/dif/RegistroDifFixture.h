@@ -255,20 +255,20 @@ public:
         p.terminalDIF = 1;
         s.FVerificaTerminalDIF = true;
         s.SetConfiguracaoBalanca();
-        registro = std::make_unique<RegistroPesagemDIF>(s);
+        registro = &s.registro();
         registro->setEsperaMs(0);
         registro->setIniciaEtiqueta([this](const TEtiqueta &e) { etiquetas << e; });
-        ocorrencias = std::make_unique<OcorrenciasPesagemDIF>(s);
-        estorno = std::make_unique<EstornoPesagemDIF>(s);
+        ocorrencias = &s.ocorrencias();
+        estorno = &s.estorno();
     }
 
     void fecha()
     {
         if (sessao)
             sessao->encerra();
-        estorno.reset();
-        ocorrencias.reset();
-        registro.reset();
+        estorno = nullptr;
+        ocorrencias = nullptr;
+        registro = nullptr;
         sessao.reset();
         view.reset();
         st.reset();
@@ -299,7 +299,7 @@ public:
     {
         le(badge);
         if (!sessao->iniciada())
-            sessao->btnIniciarPesagemClick();
+            sessao->alternaPesagem();
         quadros({quadro(0), quadro(bruto)});
     }
 
@@ -361,9 +361,10 @@ public:
     std::unique_ptr<DifStatements> st;
     std::unique_ptr<ViewRegistro> view;
     std::unique_ptr<PesagemDifSession> sessao;
-    std::unique_ptr<RegistroPesagemDIF> registro;
-    std::unique_ptr<OcorrenciasPesagemDIF> ocorrencias;
-    std::unique_ptr<EstornoPesagemDIF> estorno;
+    // The session's own.
+    RegistroPesagemDIF *registro = nullptr;
+    OcorrenciasPesagemDIF *ocorrencias = nullptr;
+    EstornoPesagemDIF *estorno = nullptr;
     QList<TEtiqueta> etiquetas;
     MessageService::Result resposta = MessageService::ResultYes;
 };

@@ -807,5 +807,5 @@ void TstDifStatements::demoDayOfTheStation()
     QVERIFY(st->Q_TotalCarcaca.fieldByName("QTDE").isNull());
 }
 
-QTEST_MAIN(TstDifStatements)
+QTEST_GUILESS_MAIN(TstDifStatements)
 #include "tst_DifStatements.moc"

@@ -164,7 +164,7 @@ void tst_EstornoPesagemDIF::pesa(int n, const QString &banda, double bruto, bool
         e.ocorrencias->btnAdicionarOcorrenciaClick(banda);
     }
     if (!e.sessao->iniciada())
-        e.sessao->btnIniciarPesagemClick();
+        e.sessao->alternaPesagem();
     e.quadros({quadro(0), quadro(bruto)});
     QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
 }

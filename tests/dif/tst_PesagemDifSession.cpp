@@ -77,13 +77,18 @@ class SessaoTeste : public PesagemDifSession
 public:
     SessaoTeste(DifStatements &st, PesagemDifView &view) : PesagemDifSession(st, view)
     {
-        setRegistroPesagem([this](double peso) {
+        setRegistroPesagem([this, &st](double peso) {
             registros << peso;
+            db::Query &ra = st.Q_RegistroAbate;
+            carcacas << (ra.isOpen() && !ra.isEmpty() ? ra.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat()
+                                                      : 0.0);
             if (duranteRegistro)
                 duranteRegistro();
         });
     }
     QList<double> registros;
+    // The carcass each hand-over found accepted.
+    QList<double> carcacas;
     std::function<void()> duranteRegistro;
 };
 
@@ -140,6 +145,9 @@ private slots:
     void quadroDuranteRepinturaEsperaSuaVez();
     void crachaDuranteRegistroEsperaOFim();
     void falhaNoArredondamentoMostraMensagem();
+    void crachaDuranteConsultaEConsultadoDepois_data();
+    void crachaDuranteConsultaEConsultadoDepois();
+    void quadrosDuranteCaixaGuardaSoOUltimo();
 
 private:
     // A session of the demo company, screen created and shown, the scale parser
@@ -222,7 +230,7 @@ void tst_PesagemDifSession::aceitaEInicia()
     QVERIFY(GravadorMensagens::registros().isEmpty());
     QCOMPARE(m_sessao->vBanda, QStringLiteral("A"));
     QCOMPARE(m_sessao->pausa_leitura, false);
-    m_sessao->btnIniciarPesagemClick();
+    m_sessao->alternaPesagem();
     QVERIFY(m_sessao->iniciada());
     QCOMPARE(m_sessao->Nova_pesagem, true);
     QCOMPARE(m_sessao->pausa_leitura, false);
@@ -231,7 +239,7 @@ void tst_PesagemDifSession::aceitaEInicia()
 void tst_PesagemDifSession::inicioSemCrachaMostraSoNeutro()
 {
     SessaoTeste &s = *m_sessao;
-    s.btnIniciarPesagemClick();
+    s.alternaPesagem();
     QVERIFY(s.iniciada());
     QVERIFY(m_view->iniciada);
     QVERIFY(m_view->portaAberta);
@@ -245,7 +253,7 @@ void tst_PesagemDifSession::inicioSemCrachaMostraSoNeutro()
     QVERIFY(s.registros.isEmpty());
 
     // Stop: closed port, green caption again, nothing armed.
-    s.btnIniciarPesagemClick();
+    s.alternaPesagem();
     QVERIFY(!s.iniciada());
     QVERIFY(!m_view->portaAberta);
     QCOMPARE(s.Nova_pesagem, false);
@@ -305,7 +313,7 @@ void tst_PesagemDifSession::cracheAceiteComPesagemParadaLeAoIniciar()
     QCOMPARE(s.pausa_leitura, false);
     QCOMPARE(m_view->mensagens.last(), QStringLiteral("Aguardando Pesagem .. "));
     QVERIFY(m_st->emTransacao());
-    s.btnIniciarPesagemClick();
+    s.alternaPesagem();
     QCOMPARE(s.pausa_leitura, false);
     frames({quadro(101)});
     QCOMPARE(s.registros, QList<double>{98.5});
@@ -484,7 +492,7 @@ void tst_PesagemDifSession::cracha()
         m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET UTILIZA_CLASS_AUTO_CARCACA = %1").arg(modo));
         novaSessao();
     }
-    m_sessao->btnIniciarPesagemClick(); // a refusal must stop a running weighing
+    m_sessao->alternaPesagem(); // a refusal must stop a running weighing
     QVERIFY(m_sessao->leituraLeitor(etiqueta));
 
     QCOMPARE(m_sessao->vBanda, banda);
@@ -624,7 +632,7 @@ void tst_PesagemDifSession::descontos()
     // The same weight through a stable frame: the discounted, rounded weight
     // less the tare is what is handed over.
     if (peso > 40) {
-        m_sessao->btnIniciarPesagemClick();
+        m_sessao->alternaPesagem();
         frames({quadro(peso)});
         QCOMPARE(m_sessao->registros, QList<double>{esperado - 2.5});
         QCOMPARE(m_view->bruto, PesagemDifSession::formataPeso(esperado));
@@ -762,5 +770,80 @@ void tst_PesagemDifSession::falhaNoArredondamentoMostraMensagem()
     QCOMPARE(m_sessao->Nova_pesagem, true);
 }
 
-QTEST_MAIN(tst_PesagemDifSession)
+void tst_PesagemDifSession::crachaDuranteConsultaEConsultadoDepois_data()
+{
+    QTest::addColumn<QString>("momento");
+    for (HostEngine e : HostDbFixture::engines()) {
+        HostDbFixture::newEngineRow(e, "during the refusal box") << QStringLiteral("recusa");
+        HostDbFixture::newEngineRow(e, "during the quality-mode-1 repaint") << QStringLiteral("modo 1");
+    }
+}
+
+// A badge read while another badge is being looked up (its refusal box open,
+// the screen repainting after the quality of mode 1) is looked up once that
+// lookup ends: the field, the accepted carcass and the next weight all belong
+// to the badge read last.
+void tst_PesagemDifSession::crachaDuranteConsultaEConsultadoDepois()
+{
+    QFETCH(QString, momento);
+    QString primeiro;
+    bool lido = false;
+    const auto leSegundo = [&] {
+        if (lido)
+            return;
+        lido = true;
+        QCOMPARE(m_sessao->leituraLeitor(QStringLiteral("0002.015.002A")), false);
+    };
+    if (momento == QLatin1String("recusa")) {
+        m_db->exec(
+            QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = 1005"));
+        primeiro = QStringLiteral("0005.015.005A");
+        MessageService::setResponder(
+            [&](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {
+                leSegundo();
+                return MessageService::ResultOk;
+            });
+    } else {
+        m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET ID_CLASSIFICACAO_AUTO = 9, ID_QUALIDADE = 4 "
+                                  "WHERE ID_REGISTRO_ABATE IN (1001, 1002)"));
+        m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET UTILIZA_CLASS_AUTO_CARCACA = 1"));
+        novaSessao();
+        primeiro = QStringLiteral("0001.015.001A");
+        m_view->aoRepintar = leSegundo;
+    }
+    QVERIFY(m_sessao->leituraLeitor(primeiro));
+    m_view->aoRepintar = nullptr;
+    QVERIFY(lido);
+
+    QCOMPARE(m_sessao->CodBarra, QStringLiteral("0002.015.002A"));
+    QCOMPARE(m_view->etiqueta, QStringLiteral("0002.015.002A"));
+    QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1002.0);
+    QCOMPARE(m_sessao->pausa_leitura, false);
+    m_sessao->alternaPesagem();
+    QVERIFY(m_sessao->iniciada());
+    frames({quadro(120)});
+    QCOMPARE(m_sessao->registros, QList<double>{117.5});
+    QCOMPARE(m_sessao->carcacas, QList<double>{1002.0});
+}
+
+// A message box stays open over the weighing (here a failing rounding
+// statement) while the scale keeps sending: once it closes, only the newest
+// frame that waited is handled, not a backlog of stale weights.
+void tst_PesagemDifSession::quadrosDuranteCaixaGuardaSoOUltimo()
+{
+    aceitaEInicia();
+    m_db->exec(QStringLiteral("DROP VIEW temp.DUAL"));
+    int caixas = 0;
+    MessageService::setResponder([&](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {
+        if (++caixas == 1)
+            for (int i = 0; i < 200; ++i)
+                m_sessao->LeituraGenerica(quadro(100 + i * 0.1));
+        return MessageService::ResultOk;
+    });
+    frames({quadro(120)});
+    QCOMPARE(caixas, 2);
+    QVERIFY(m_sessao->registros.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_PesagemDifSession)
 #include "tst_PesagemDifSession.moc"

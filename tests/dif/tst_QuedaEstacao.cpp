@@ -101,7 +101,7 @@ int estacao(const QStringList &a)
                 e.ocorrencias->btnAdicionarOcorrenciaClick(QStringLiteral("A"));
             }
             if (!e.sessao->iniciada())
-                e.sessao->btnIniciarPesagemClick();
+                e.sessao->alternaPesagem();
             e.quadros({quadro(0), quadro(bruto(carcaca, banda))});
             if (!textosMensagens().isEmpty()) {
                 imprime(QStringLiteral("erro %1: %2").arg(cracha(carcaca, banda), textosMensagens().join(' ')));

@@ -7,7 +7,7 @@
 #include "HostDbFixture.h"
 #include "RegistroDifFixture.h"
 #include "TraceAmbiente.h"
-#include "dif/TF_PesagemDIF.h"
+#include "dif/tela/TF_PesagemDIF.h"
 #include "framework/TSpeedButton.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "SimuladorPty.h"
@@ -256,7 +256,7 @@ void tst_RegistroPesagemDIF::falhas()
     const QString antes = e.estado();
     const QString badge = cracha(4, QStringLiteral("A"));
     e.le(badge);
-    e.sessao->btnIniciarPesagemClick();
+    e.sessao->alternaPesagem();
     double bruto = 120;
     if (caso == QLatin1String("etiqueta"))
         e.view->etiqueta.clear();
@@ -391,7 +391,7 @@ void tst_RegistroPesagemDIF::nadaPelaMetade()
         e.st->Q_Ocorrencia.moveTo(2);
         e.ocorrencias->btnAdicionarOcorrenciaClick(QStringLiteral("A"));
         if (!e.sessao->iniciada())
-            e.sessao->btnIniciarPesagemClick();
+            e.sessao->alternaPesagem();
     };
     const QString banda = segundaBanda ? QStringLiteral("B") : QStringLiteral("A");
     auto completo = [&](int n) {
@@ -513,7 +513,7 @@ void tst_RegistroPesagemDIF::gradeDesconhecidaRecusaAMeiaCarcaca()
     m_amb->sim->setGrade(QStringLiteral("0015"), 1, 42, QStringLiteral("SEM CORRESPONDENTE"));
     e.abre();
     const QString antes = e.estado();
-    e.sessao->btnIniciarPesagemClick(); // weighing, waiting for a badge
+    e.sessao->alternaPesagem(); // weighing, waiting for a badge
     e.pesa(cracha(15, QStringLiteral("A")), 120);
     QCOMPARE(textosMensagens().join('\n'),
              QStringLiteral("Atenção! Qualidade da carcaça não localizada! 42 - SEM CORRESPONDENTE"));
@@ -528,8 +528,8 @@ void tst_RegistroPesagemDIF::gradeDesconhecidaRecusaAMeiaCarcaca()
     // stopping and starting the weighing again waits for a new badge.
     QVERIFY(e.sessao->pausa_leitura);
     QVERIFY(e.view->textoEtiqueta().isEmpty());
-    e.sessao->btnIniciarPesagemClick();
-    e.sessao->btnIniciarPesagemClick();
+    e.sessao->alternaPesagem();
+    e.sessao->alternaPesagem();
     e.quadros({quadro(0), quadro(120)});
     QCOMPARE(e.estado(), antes);
 }

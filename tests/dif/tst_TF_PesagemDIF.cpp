@@ -4,10 +4,10 @@
 #include "dif/DifStatements.h"
 #include "HostDbFixture.h"
 #include "dif/PesagemDifSession.h"
-#include "dif/TDBLookupComboBox.h"
-#include "dif/TF_PesagemDIF.h"
-#include "dif/TF_PesagemDIFConfiguracao.h"
-#include "dif/TRadioGroup.h"
+#include "framework/TDBLookupComboBox.h"
+#include "dif/tela/TF_PesagemDIF.h"
+#include "dif/tela/TF_PesagemDIFConfiguracao.h"
+#include "framework/TRadioGroup.h"
 #include "base/AvisoOperador.h"
 #include "devices/PortasSeriais.h"
 #include "framework/MessageService.h"
@@ -18,11 +18,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +44,7 @@ private slots:
     void cleanup();
 
     void controlesEBarra();
+    void sonsDeErroEOkDiferem();
     void barraPorTags();
     void legendaIniciarNoIdioma_data();
     void legendaIniciarNoIdioma();
@@ -96,6 +100,27 @@ std::unique_ptr<TF_PesagemDIF> tst_TF_PesagemDIF::mostra()
     if (!QTest::qWaitForWindowActive(t.get(), 5000))
         qWarning("screen not active");
     return t;
+}
+
+// Without the sound files ("c:\\work\\erro.wav" is no file here) the error and
+// the OK still sound, and not alike: two players, two different sounds.
+void tst_TF_PesagemDIF::sonsDeErroEOkDiferem()
+{
+    auto t = mostra();
+    t->TocaSomErro();
+    t->TocaSomOK();
+    const QUrl erro = t->PlayerErro->source();
+    const QUrl ok = t->PlayerOK->source();
+    QVERIFY2(erro.isLocalFile() && QFileInfo(erro.toLocalFile()).size() > 44, qPrintable(erro.toString()));
+    QVERIFY2(ok.isLocalFile() && QFileInfo(ok.toLocalFile()).size() > 44, qPrintable(ok.toString()));
+    QFile a(erro.toLocalFile()), b(ok.toLocalFile());
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray dadosErro = a.readAll(), dadosOk = b.readAll();
+    QVERIFY(dadosErro.startsWith("RIFF") && dadosOk.startsWith("RIFF"));
+    QVERIFY(dadosErro != dadosOk);
+    // The same sound each time.
+    t->TocaSomErro();
+    QCOMPARE(t->PlayerErro->source(), erro);
 }
 
 void tst_TF_PesagemDIF::controlesEBarra()

@@ -10,12 +10,14 @@
 #include "TraceAmbiente.h"
 #include "dif/DifStatements.h"
 #include "dif/PesagemDifSession.h"
-#include "dif/TDBLookupComboBox.h"
-#include "dif/TF_PesagemDIF.h"
+#include "framework/TDBLookupComboBox.h"
+#include "dif/tela/TF_PesagemDIF.h"
 #include "framework/MessageService.h"
 #include "framework/TSpeedButton.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <memory>
@@ -48,6 +51,8 @@ private slots:
     void crachaDigitadoEAcao_data();
     void crachaDigitadoEAcao();
     void estornoDuranteAPausa();
+    void destinoEscolhido_data();
+    void destinoEscolhido();
 
 private:
     std::unique_ptr<TF_PesagemDIF> mostra();
@@ -289,6 +294,97 @@ void tst_TelaRegistroDIF::estornoDuranteAPausa()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString etiquetas = QString::fromUtf8(f.readAll());
     QVERIFY2(!etiquetas.contains(QLatin1String(" 0.0 KG")), qPrintable(etiquetas));
+    t->close();
+}
+
+void tst_TelaRegistroDIF::destinoEscolhido_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::newRow("arrow keys pass over it") << QStringLiteral("setas");
+    QTest::newRow("wheel passes over it") << QStringLiteral("roda");
+    QTest::newRow("picked from the open list with the mouse") << QStringLiteral("mouse");
+    QTest::newRow("typed in the open list and Enter") << QStringLiteral("digitado");
+}
+
+// Badge 0007 half A accepted and the weighing running. A destination is
+// applied once it is chosen (the list closed on it, or the selector left):
+// passing over GRAXARIA (recorded without weighing) with the arrow keys or the
+// wheel changes nothing of the weighing, and the half hung afterwards is
+// weighed under the destination the selector was left on; GRAXARIA chosen
+// stops the weighing, shows CONFIRMAR, a half hung registers nothing, and
+// CONFIRMAR registers it at 0 kg.
+void tst_TelaRegistroDIF::destinoEscolhido()
+{
+    QFETCH(QString, modo);
+    auto t = mostra();
+    le(*t, QStringLiteral("0007.015.007A"));
+    QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
+    QVERIFY(t->sessao().iniciada());
+    t->ComDataPacketBalancaPacket(quadro(0));
+
+    db::Query &destinos = t->statements().Q_SiglaTipificacao;
+    const int cDescricao = int(destinos.fieldNames().indexOf(QStringLiteral("DESCRICAO")));
+    int graxaria = -1;
+    for (int i = 0; i < destinos.recordCount(); ++i)
+        if (destinos.valueAt(i, cDescricao).toString() == QLatin1String("GRAXARIA"))
+            graxaria = i;
+    QVERIFY(graxaria > 0 && graxaria + 1 < destinos.recordCount());
+    QCOMPARE(destinos.recNo(), 0);
+
+    const bool passa = modo == QLatin1String("setas") || modo == QLatin1String("roda");
+    t->dbcDestino->setFocus();
+    if (modo == QLatin1String("setas")) {
+        for (int i = 0; i <= graxaria; ++i)
+            QTest::keyClick(t->dbcDestino, Qt::Key_Down);
+    } else if (modo == QLatin1String("roda")) {
+        for (int i = 0; i <= graxaria; ++i) {
+            QWheelEvent roda(QPointF(5, 5), t->dbcDestino->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(t->dbcDestino, &roda);
+        }
+    } else {
+        t->dbcDestino->showPopup();
+        QAbstractItemView *lista = t->dbcDestino->view();
+        QTRY_VERIFY(lista->isVisible());
+        if (modo == QLatin1String("mouse")) {
+            const QRect r = lista->visualRect(lista->model()->index(graxaria, t->dbcDestino->modelColumn()));
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, r.center());
+        } else {
+            QTest::keyClicks(lista, QStringLiteral("GRAX"));
+            QTest::keyClick(lista, Qt::Key_Return);
+        }
+        QTRY_VERIFY(!lista->isVisible());
+    }
+    QCOMPARE(destinos.recNo(), passa ? graxaria + 1 : graxaria);
+    if (passa) {
+        // Still in the selector: nothing is applied yet.
+        QVERIFY(t->sessao().iniciada());
+        QTest::keyClick(t->dbcDestino, Qt::Key_F2); // leaves the selector
+        QVERIFY(t->sessao().iniciada());
+        QVERIFY(!t->pnlConfirmaSemPeso->isVisible());
+        pendura(*t, 121.0);
+        QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
+        QCOMPARE(bandaA(*m_db, 1007), QStringLiteral("118.5|1|118.5|1"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT ID_TIPIFICACAO FROM OKTRA_PEC.REGISTRO_ABATE WHERE "
+                                             "ID_REGISTRO_ABATE = 1007"))
+                     .toInt(),
+                 int(db::variantToDouble(destinos.valueAt(
+                     graxaria + 1, int(destinos.fieldNames().indexOf(QStringLiteral("ID_TIPIFICACAO_GADO")))))));
+        t->close();
+        return;
+    }
+    QVERIFY(t->pnlConfirmaSemPeso->isVisible());
+    QVERIFY(!t->sessao().iniciada());
+    QCOMPARE(t->btnIniciarPesagem->text(), QStringLiteral("&Iniciar Pesagem"));
+    // The selector left: applied once, nothing changes.
+    QTest::keyClick(t->dbcDestino, Qt::Key_F2);
+    QVERIFY(t->pnlConfirmaSemPeso->isVisible());
+    QVERIFY(!t->sessao().iniciada());
+    pendura(*t, 121.0);
+    QCOMPARE(bandaA(*m_db, 1007), QStringLiteral("-1|-1|-1|0"));
+    QTest::mouseClick(t->btnConfirma, Qt::LeftButton);
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
+    QCOMPARE(bandaA(*m_db, 1007), QStringLiteral("0|1|0|1"));
     t->close();
 }
 

@@ -4,7 +4,7 @@
 #include "HostDbFixture.h"
 #include "dif/DifStatements.h"
 #include "dif/PesagemDifSession.h"
-#include "dif/TF_PesagemDIF.h"
+#include "dif/tela/TF_PesagemDIF.h"
 #include "dif/VigiaDispositivosDIF.h"
 #include "TrechoLog.h"
 #include "devices/LogEstacao.h"

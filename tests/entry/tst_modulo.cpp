@@ -6,7 +6,7 @@
 #include "labels/TFixCriticalSection.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "labels/caixa/TEtapasCaixaProducao.h"
-#include "dif/TF_PesagemDIF.h"
+#include "dif/tela/TF_PesagemDIF.h"
 #include "db/Database.h"
 #include "base/PesagemError.h"
 #include "db/Query.h"

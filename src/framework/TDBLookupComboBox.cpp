@@ -4,6 +4,11 @@
 #include "db/Query.h"
 #include "db/QueryModel.h"
 
+#include <QFocusEvent>
+#include <QTimer>
+
+#include <utility>
+
 TDBLookupComboBox::TDBLookupComboBox(const QString &name, QWidget *parent) : QComboBox(parent)
 {
     setObjectName(name);
@@ -14,7 +19,9 @@ TDBLookupComboBox::TDBLookupComboBox(const QString &name, QWidget *parent) : QCo
             m_lista->moveTo(linha);
             m_sincronizando = false;
         }
-        emit closeUp();
+        // The pick that closed the list: it is chosen now.
+        if (std::exchange(m_listaFechando, false))
+            emit closeUp();
     });
 }
 
@@ -90,8 +97,21 @@ void TDBLookupComboBox::setKeyValue(const QVariant &key)
     m_sincronizando = false;
 }
 
+void TDBLookupComboBox::hidePopup()
+{
+    // The list closes before its pick is reported (activated); closed without
+    // a pick, the selection as it stands is chosen once events run again.
+    m_listaFechando = true;
+    QComboBox::hidePopup();
+    QTimer::singleShot(0, this, [this] {
+        if (std::exchange(m_listaFechando, false))
+            emit closeUp();
+    });
+}
+
 void TDBLookupComboBox::focusOutEvent(QFocusEvent *e)
 {
     QComboBox::focusOutEvent(e);
-    emit focusLost();
+    if (e->reason() != Qt::PopupFocusReason)
+        emit focusLost();
 }

@@ -1,6 +1,6 @@
 #include "TF_PesagemDIFConfiguracao.h"
 
-#include "TRadioGroup.h"
+#include "framework/TRadioGroup.h"
 #include "framework/ErrorGuard.h"
 #include "framework/TSpeedButton.h"
 #include "session/Idioma.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PesagemDifView.h"
+#include "dif/PesagemDifView.h"
 #include "base/AvisoOperador.h"
 #include "framework/TF_DetailGrid5.h"
 
@@ -9,9 +9,6 @@
 #include <memory>
 
 class DataPacket;
-class EstornoPesagemDIF;
-class OcorrenciasPesagemDIF;
-class RegistroPesagemDIF;
 class DifStatements;
 class PesagemDifSession;
 class QCheckBox;
@@ -22,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QSerialPort;
 class QSoundEffect;
+class QUrl;
 class TDBGrid;
 class TDBLookupComboBox;
 class TF_PesagemDIFConfiguracao;
@@ -90,8 +88,8 @@ public:
 
     TF_PesagemDIFConfiguracao *F_PesagemDIFConfiguracao;
 
-    // Players of "c:\work\erro.wav" and "c:\work\ok.wav"; disabled: the
-    // system's beeps sound instead.
+    // Players of "c:\work\erro.wav" and "c:\work\ok.wav"; disabled, or
+    // without their file: the station's own error and OK sounds instead.
     QSoundEffect *PlayerErro;
     QSoundEffect *PlayerOK;
     bool PlayerErroEnabled = false;
@@ -169,13 +167,10 @@ private:
     void abreLeitor();
     void fechaLeitor();
     void pintaMensagem();
+    static void toca(QSoundEffect *player, bool habilitado, const QUrl &padrao);
 
     std::unique_ptr<DifStatements> m_st;
     std::unique_ptr<PesagemDifSession> m_sessao;
-    // Registration (plugged into the session's hand-over), occurrences, reversal.
-    std::unique_ptr<RegistroPesagemDIF> m_registro;
-    std::unique_ptr<OcorrenciasPesagemDIF> m_ocorrencias;
-    std::unique_ptr<EstornoPesagemDIF> m_estorno;
     std::unique_ptr<VigiaDispositivosDIF> m_vigia;
     // The status line: the session's last text, and the devices without communication.
     QString m_mensagem;

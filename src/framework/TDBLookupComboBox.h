@@ -28,9 +28,14 @@ public:
     // Selects the row with this key (a null key or an unknown one: nothing selected).
     void setKeyValue(const QVariant &key);
 
+    void hidePopup() override;
+
 signals:
-    // The operator picked an item (the drop-down closed on it).
+    // The drop-down closed (on an item picked, or on none): the selection is
+    // chosen. Emitted once the pick has moved the list. Stepping through the
+    // items of the closed selector (arrow keys, wheel) moves the list without it.
     void closeUp();
+    // The focus left the selector (not for its own drop-down).
     void focusLost();
 
 protected:
@@ -47,4 +52,5 @@ private:
     int m_listener = 0;
     int m_listenerReset = 0;
     bool m_sincronizando = false;
+    bool m_listaFechando = false;
 };

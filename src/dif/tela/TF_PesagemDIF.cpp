@@ -1,20 +1,21 @@
 #include "TF_PesagemDIF.h"
 #include "TF_PesagemDIFPintura.h"
 
-#include "DifStatements.h"
-#include "EstornoPesagemDIF.h"
-#include "OcorrenciasPesagemDIF.h"
-#include "PesagemDifSession.h"
-#include "RegistroPesagemDIF.h"
-#include "TDBLookupComboBox.h"
+#include "dif/DifStatements.h"
+#include "dif/EstornoPesagemDIF.h"
+#include "dif/OcorrenciasPesagemDIF.h"
+#include "dif/PesagemDifSession.h"
+#include "dif/RegistroPesagemDIF.h"
+#include "framework/TDBLookupComboBox.h"
 #include "TF_PesagemDIFConfiguracao.h"
-#include "TRadioGroup.h"
-#include "VigiaDispositivosDIF.h"
+#include "framework/TRadioGroup.h"
+#include "dif/VigiaDispositivosDIF.h"
 #include "devices/DataPacket.h"
 #include "devices/PortasSeriais.h"
 #include "framework/BarraFerramentas.h"
 #include "framework/ErrorGuard.h"
 #include "framework/MessageService.h"
+#include "framework/SonsPadrao.h"
 #include "framework/TDBGrid.h"
 #include "framework/TMenuItem.h"
 #include "framework/TSpeedButton.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QSoundEffect>
 #include <QTimer>
@@ -52,9 +55,6 @@ TF_PesagemDIF::TF_PesagemDIF(QWidget *parent) : TF_DetailGrid5(parent), m_st(std
     setObjectName(QStringLiteral("F_PesagemDIF"));
     resize(1024, 700);
     m_sessao = std::make_unique<PesagemDifSession>(*m_st, *this);
-    m_registro = std::make_unique<RegistroPesagemDIF>(*m_sessao);
-    m_ocorrencias = std::make_unique<OcorrenciasPesagemDIF>(*m_sessao);
-    m_estorno = std::make_unique<EstornoPesagemDIF>(*m_sessao);
     criaControles();
     ligaHandlers();
     traduz();
@@ -69,9 +69,6 @@ TF_PesagemDIF::~TF_PesagemDIF()
     m_vigia.reset();
     // The selectors and grids watch the statements' datasets: they go first.
     qDeleteAll(ClientArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    m_estorno.reset();
-    m_ocorrencias.reset();
-    m_registro.reset();
     m_sessao.reset();
 }
 
@@ -89,11 +86,13 @@ void TF_PesagemDIF::ligaHandlers()
     liga(btnF8, &QPushButton::clicked, [this] { btnF8Click(); });
     liga(btnF9, &QPushButton::clicked, [this] { btnF9Click(); });
     liga(btnConfirma, &QPushButton::clicked, [this] { aposRegistro([this] { btnConfirmaClick(); }); });
-    liga(btnEstornar, &QToolButton::clicked, [this] { aposRegistro([this] { m_estorno->btnEstornarClick(); }); });
-    liga(btnAdicionarOcorrencia, &QPushButton::clicked,
-         [this] { aposRegistro([this] { m_ocorrencias->btnAdicionarOcorrenciaClick(cmbBanda->currentText()); }); });
+    liga(btnEstornar, &QToolButton::clicked,
+         [this] { aposRegistro([this] { m_sessao->estorno().btnEstornarClick(); }); });
+    liga(btnAdicionarOcorrencia, &QPushButton::clicked, [this] {
+        aposRegistro([this] { m_sessao->ocorrencias().btnAdicionarOcorrenciaClick(cmbBanda->currentText()); });
+    });
     liga(cxGridDBOcorrencia, &QAbstractItemView::doubleClicked,
-         [this] { aposRegistro([this] { m_ocorrencias->cxGridDBOcorrenciaCellDblClick(); }); });
+         [this] { aposRegistro([this] { m_sessao->ocorrencias().cxGridDBOcorrenciaCellDblClick(); }); });
     liga(dbcDestino, &TDBLookupComboBox::closeUp, [this] { dbcDestinoCloseUp(); });
     liga(dbcDestino, &TDBLookupComboBox::focusLost, [this] { dbcDestinoExit(); });
     liga(ckbLeituraManual, &QCheckBox::clicked, [this] { ckbLeituraManualClick(); });
@@ -271,7 +270,7 @@ void TF_PesagemDIF::btnIniciarPesagemClick()
     // Starting with a badge typed: the weighing is for that badge's half.
     if (!m_sessao->iniciada() && !consultaEtiquetaDigitada())
         return;
-    m_sessao->btnIniciarPesagemClick();
+    m_sessao->alternaPesagem();
 }
 
 void TF_PesagemDIF::btnF4Click()
@@ -322,7 +321,7 @@ bool TF_PesagemDIF::consultaEtiquetaDigitada()
 
 void TF_PesagemDIF::aposRegistro(const std::function<void()> &acao)
 {
-    if (!m_registro->emAndamento()) {
+    if (!m_sessao->registro().emAndamento()) {
         acao();
         return;
     }
@@ -331,12 +330,12 @@ void TF_PesagemDIF::aposRegistro(const std::function<void()> &acao)
 
 void TF_PesagemDIF::dbcDestinoCloseUp()
 {
-    m_sessao->AjustaPainelPesagem();
+    m_sessao->destinoEscolhido();
 }
 
 void TF_PesagemDIF::dbcDestinoExit()
 {
-    m_sessao->AjustaPainelPesagem();
+    m_sessao->destinoEscolhido();
 }
 
 void TF_PesagemDIF::SpeedButton3Click()
@@ -411,10 +410,7 @@ void TF_PesagemDIF::ComDataPacketLeitorPacket(const QString &pacote)
     if (texto.trimmed().isEmpty())
         return;
     SuspendeLeitor();
-    struct Libera {
-        TF_PesagemDIF *t;
-        ~Libera() { t->LiberaLeitor(); }
-    } libera{this};
+    const auto libera = qScopeGuard([this] { LiberaLeitor(); });
     m_sessao->leituraLeitor(texto);
     // The lookup already ran: moving on must not run it again.
     edtEtiqueta->setModified(false);
@@ -548,28 +544,26 @@ void TF_PesagemDIF::mostraSemComunicacao(Dispositivo d, bool semComunicacao)
     pintaMensagem();
 }
 
-void TF_PesagemDIF::TocaSomErro()
+void TF_PesagemDIF::toca(QSoundEffect *player, bool habilitado, const QUrl &padrao)
 {
+    // A sound problem never reaches the operator. Without its file the sound
+    // is the station's own, distinct for an error and for an OK.
     try {
-        if (PlayerErroEnabled) {
-            PlayerErro->setSource(QUrl::fromLocalFile(PlayerErro->property("FileName").toString()));
-            PlayerErro->play();
-        } else
-            QApplication::beep();
+        const QString arquivo = player->property("FileName").toString();
+        player->setSource(habilitado && QFileInfo(arquivo).isFile() ? QUrl::fromLocalFile(arquivo) : padrao);
+        player->play();
     } catch (...) {
     }
 }
 
+void TF_PesagemDIF::TocaSomErro()
+{
+    toca(PlayerErro, PlayerErroEnabled, SonsPadrao::erro());
+}
+
 void TF_PesagemDIF::TocaSomOK()
 {
-    try {
-        if (PlayerOKEnabled) {
-            PlayerOK->setSource(QUrl::fromLocalFile(PlayerOK->property("FileName").toString()));
-            PlayerOK->play();
-        } else
-            QApplication::beep();
-    } catch (...) {
-    }
+    toca(PlayerOK, PlayerOKEnabled, SonsPadrao::ok());
 }
 
 void TF_PesagemDIF::mostraPesagemIniciada(bool iniciada)

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# check-no-widgets.sh ARCHIVE WIDGETS_LIBRARY
+# Fails when an object file of the static library ARCHIVE references a symbol
+# that the Qt Widgets library defines (a widget, a box, QApplication...): the
+# library's own code must reach windows only through the interfaces installed
+# from above it. Prints each such reference, demangled, with its object file.
+set -euo pipefail
+archive=$1
+widgets=$2
+[ -f "$archive" ] || { echo "check-no-widgets: no archive $archive" >&2; exit 2; }
+[ -f "$widgets" ] || { echo "check-no-widgets: no library $widgets" >&2; exit 2; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+nm -D --defined-only "$widgets" | awk '{print $NF}' | sed 's/@.*//' | sort -u >"$tmp/widgets"
+[ -s "$tmp/widgets" ] || { echo "check-no-widgets: no symbol read from $widgets" >&2; exit 2; }
+# "object:" lines name the member; "U symbol" lines are its references.
+nm -A --undefined-only "$archive" | awk '{print $NF "\t" $1}' | sed 's/@[^\t]*//' | sort -u >"$tmp/refs"
+[ -s "$tmp/refs" ] || { echo "check-no-widgets: no reference read from $archive" >&2; exit 2; }
+cut -f1 "$tmp/refs" | sort -u | comm -12 - "$tmp/widgets" >"$tmp/found"
+if [ -s "$tmp/found" ]; then
+    echo "check-no-widgets: $(basename "$archive") references Qt Widgets:" >&2
+    grep -F -f "$tmp/found" "$tmp/refs" | while IFS=$'\t' read -r sym obj; do
+        echo "  ${obj%:}: $(echo "$sym" | c++filt)" >&2
+    done
+    exit 1
+fi
+echo "check-no-widgets: $(basename "$archive"): $(cut -f2 "$tmp/refs" | sort -u | wc -l) objects, no Qt Widgets symbol"

@@ -1,47 +1,28 @@
 #include "HostProgram.h"
 
+#include "EstacaoDemo.h"
 #include "HostDb.h"
-#include "JanelaSimulador.h"
-#include "LinhaSimulada.h"
 #include "PgHostDb.h"
-#include "PosicaoJanelas.h"
-#include "RespondeCaixas.h"
-#include "TurnoRoteirizado.h"
 #include "entry/PesagemDifHost.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QCommandLineParser>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLibrary>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QMessageBox>
-#include <QAbstractButton>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QTextEdit>
-#include <QTimer>
-#include <QWidget>
+
 #include <cstdio>
 #include <stdexcept>
 #include <exception>
+#include <functional>
 
 namespace {
 
 const char *kConexao = "ERP";
-// Carcasses with neither half weighed that the demo lot keeps ready for a person.
-constexpr int kCarcacasLinhaDemo = 40;
-
-// The module's load and DBSync, measured by the host.
-double g_cargaMs = 0;
-
 void out(const QString &s)
 {
     std::fprintf(stdout, "%s\n", s.toUtf8().constData());
@@ -126,7 +107,6 @@ bool defineEmpresa(const HostOptions &o, QString *erro)
     return true;
 }
 
-// The demo plant's purchase order and station, which the built-in shift uses.
 // A simulator program: the one given, else the build's tools folder beside the host.
 QString programaSimulador(const QString &dado, const char *nome)
 {
@@ -134,16 +114,6 @@ QString programaSimulador(const QString &dado, const char *nome)
         return dado;
     const QString n = QString::fromLatin1(nome);
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../tools/%1/%1").arg(n));
-}
-
-bool temPlantaDemo(const QString &conexao)
-{
-    QSqlQuery q(QSqlDatabase::database(conexao));
-    return q.exec(
-               QStringLiteral("SELECT (SELECT COUNT(*) FROM OKTRA_PEC.ORDEM_COMPRA_GADO WHERE ID_ORDEM_COMPRA_GADO = "
-                              "301) * (SELECT COUNT(*) FROM OKTRA_PCP.PARAMETRO_BALANCA WHERE ESTACAO = "
-                              "'ESTACAO-DEMO') FROM DUAL")) &&
-           q.next() && q.value(0).toInt() > 0;
 }
 
 int contaLinhasBDE()
@@ -319,171 +289,131 @@ HostCommandLine HostProgram::parse(const QStringList &argumentos)
     return r;
 }
 
-int HostProgram::turnoDemo(const HostOptions &o, LinhaSimulada &linha, TurnoRoteirizado &turno,
-                           void (*abre)(void *, unsigned char), const std::function<void()> &libera)
-{
-    LinhaSimulada::encerraNoSinal();
-    // Nobody is at the screen: every message box is printed and answered until
-    // the module is released (this object lives until after libera()).
-    RespondeCaixas respondeCaixas(
-        [&turno](const QString &texto) {
-            out(QStringLiteral("Message shown: %1").arg(texto));
-            turno.mensagemMostrada(texto);
-        },
-        [&turno] { return turno.resposta(); });
+namespace {
 
-    const QString scalesim = programaSimulador(o.scalesim, "scalesim");
-    const QString readersim = programaSimulador(o.readersim, "readersim");
+// A demo shift without a database named gets a new demo plant of its own, in
+// a folder of the run kept afterwards for a look with the SQL console.
+bool bancoNovoDoTurno(HostOptions *o)
+{
+    const QString dados =
+        qEnvironmentVariable("PESAGEMDIF_DATA", QDir::home().filePath(QStringLiteral(".local/share/pesagemdif")));
+    const QString pasta = QDir(dados).filePath(
+        QStringLiteral("turnos/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
+    if (!QDir().mkpath(pasta)) {
+        err(QStringLiteral("cannot create %1").arg(pasta));
+        return false;
+    }
+    o->dbPath = QDir(pasta).filePath(QStringLiteral("planta.db"));
+    o->create = true;
+    if (o->linePath.isEmpty())
+        o->linePath = QDir(pasta).filePath(QStringLiteral("linha"));
+    return true;
+}
+
+// Creating a missing host database is told, or refused without --create.
+bool podeCriar(const HostOptions &o, const QString &nome)
+{
+    if (!o.create) {
+        err(QStringLiteral("no host database %1 %2 (--create makes one with the demo plant)")
+                .arg(o.dbPath.isEmpty() ? QStringLiteral("in") : QStringLiteral("at"), nome));
+        return false;
+    }
+    out(QStringLiteral("Creating host database %1%2")
+            .arg(nome, o.noDemo ? QString() : QStringLiteral(" with the demo plant")));
+    return true;
+}
+
+// The host's database session: the SQLite stand-in, the PostgreSQL stand-in
+// or any other Qt SQL driver. False with the reason printed.
+bool abreBanco(const HostOptions &o)
+{
     const QString conexao = QString::fromLatin1(kConexao);
-    QString erro;
-    // The demo lot's carcasses (for a script of its own as well), then the
-    // built-in shift's script.
-    const int carcacas = o.halves > 0 ? (o.halves + 1) / 2 : 22;
-    if (o.script.isEmpty() && !temPlantaDemo(conexao)) {
-        // A database without the demo plant (--empty, or a plant's own): the
-        // built-in shift has nothing to weigh; the screen is only opened and closed.
-        out(QStringLiteral("Scripted shift skipped: the database has no demo plant (purchase order 301, station "
-                           "ESTACAO-DEMO)"));
-        abre(nullptr, 0);
-        out(QStringLiteral("DIF screen opened (non-modal)"));
-        QTimer::singleShot(0, qApp, [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->isVisible())
-                    w->close();
-            qApp->quit();
-        });
-        qApp->exec();
-        out(QStringLiteral("DIF screen closed"));
-        return 0;
-    }
-    if (!linha.preparaLote(carcacas, &erro)) {
-        err(QStringLiteral("scripted shift: %1").arg(erro));
-        return 7;
-    }
-    if (o.script.isEmpty()) {
-        QString roteiro;
-        if ((roteiro = TurnoRoteirizado::roteiroPadrao(conexao, carcacas, &erro)).isEmpty() ||
-            !turno.carrega(roteiro, &erro)) {
-            err(QStringLiteral("scripted shift: %1").arg(erro));
-            return 7;
+    if (!o.dbPath.isEmpty()) {
+        if (!HostDb::exists(o.dbPath)) {
+            if (!podeCriar(o, o.dbPath))
+                return false;
+            HostDb::create(o.dbPath, !o.noDemo, !o.noDemo);
         }
+        HostDb::open(o.dbPath, conexao);
+        return true;
     }
-    linha.defineTaxaBalanca(o.scaleRate);
-    if (!linha.inicia(qEnvironmentVariable("ClientName"), scalesim, readersim, &erro, o.linePath) ||
-        !turno.prepara(&erro)) {
-        linha.encerra();
-        err(QStringLiteral("scripted shift: %1").arg(erro));
-        return 7;
+    const QString senha =
+        o.passwordEnv.isEmpty() ? QString() : qEnvironmentVariable(o.passwordEnv.toLatin1().constData());
+    if (o.driver == QLatin1String("QPSQL")) {
+        // The server stand-in: created with the demo plant in an empty database when asked.
+        PgHostDb::Options pg;
+        pg.host = o.dbHost;
+        pg.port = o.dbPort > 0 ? o.dbPort : 5432;
+        pg.user = o.dbUser;
+        pg.database = o.dbName;
+        pg.password = senha;
+        QSqlDatabase d = PgHostDb::open(pg, conexao);
+        if (!PgHostDb::exists(d)) {
+            if (!podeCriar(o, o.dbName))
+                return false;
+            PgHostDb::create(d, !o.noDemo, !o.noDemo);
+        }
+        return true;
     }
-    int codigo = 0;
-    QElapsedTimer mostra;
-    mostra.start();
-    abre(nullptr, 0);
-    QCoreApplication::processEvents();
-    out(QStringLiteral("DIF screen opened (non-modal): module load and DBSync in %1 ms; DIF screen shown in %2 ms")
-            .arg(g_cargaMs, 0, 'f', 1)
-            .arg(double(mostra.nsecsElapsed()) / 1e6, 0, 'f', 1));
-    QTimer::singleShot(0, qApp, [&] {
-        if (!turno.executa())
-            codigo = LinhaSimulada::interrompida() ? 130 : 8;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                w->close();
-        qApp->quit();
-    });
-    qApp->exec();
-    out(QStringLiteral("DIF screen closed"));
-    if (LinhaSimulada::interrompida())
-        codigo = 130;
-    // The module goes before the line: a label job still printing finds its
-    // printer there, and a box it shows is still answered.
-    libera();
-    turno.imprimeResumo();
-    linha.encerra();
-    if (codigo == 8)
-        err(QStringLiteral("scripted shift: %1 step(s) failed").arg(turno.falhas()));
-    else if (codigo == 130)
-        err(QStringLiteral("scripted shift interrupted"));
-    if (!o.dbPath.isEmpty())
-        out(QStringLiteral("Demo plant database kept: %1\n  look at it: pesagem-sql --db %1 -c \"select * from "
-                           "OKTRA_PEC.REGISTRO_ABATE_DIF\"")
-                .arg(o.dbPath));
-    return codigo;
+    QSqlDatabase d = QSqlDatabase::addDatabase(o.driver, conexao);
+    if (!d.isValid()) {
+        err(QStringLiteral("database driver %1 is not available").arg(o.driver));
+        return false;
+    }
+    d.setDatabaseName(o.dbName);
+    d.setHostName(o.dbHost);
+    if (o.dbPort > 0)
+        d.setPort(o.dbPort);
+    d.setUserName(o.dbUser);
+    d.setPassword(senha);
+    if (!d.open()) {
+        err(QStringLiteral("cannot open database %1: %2").arg(o.dbName, d.lastError().text()));
+        return false;
+    }
+    return true;
 }
 
-int HostProgram::linhaDemo(const HostOptions &o, LinhaSimulada &linha, void (*abre)(void *, unsigned char),
-                           const std::function<void()> &libera)
-{
-    LinhaSimulada::encerraNoSinal();
-    const QString scalesim = programaSimulador(o.scalesim, "scalesim");
-    const QString readersim = programaSimulador(o.readersim, "readersim");
-    QString erro;
-    if (!temPlantaDemo(QString::fromLatin1(kConexao))) {
-        err(QStringLiteral("demo line: the database has no demo plant (purchase order 301, station ESTACAO-DEMO)"));
-        return 7;
-    }
-    if (!linha.preparaLote(kCarcacasLinhaDemo, &erro) ||
-        !linha.inicia(qEnvironmentVariable("ClientName"), scalesim, readersim, &erro, o.linePath)) {
-        linha.encerra();
-        err(QStringLiteral("demo line: %1").arg(erro));
-        return 7;
-    }
-    // The station prints each half's label on the simulated printer.
+// The module's three entry points, resolved from the library.
+struct Modulo {
+    QLibrary lib;
+    PesagemDif_DBSync dbSync = nullptr;
+    PesagemDif_Ex_F_PesagemDIF abre = nullptr;
+    PesagemDif_LibExit sai = nullptr;
+
+    bool carrega(const QString &caminho)
     {
-        QSqlQuery q(QSqlDatabase::database(QString::fromLatin1(kConexao)));
-        if (!q.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 1"))) {
-            linha.encerra();
-            err(QStringLiteral("demo line: %1").arg(q.lastError().text()));
-            return 7;
+        lib.setFileName(caminho);
+        if (!lib.load()) {
+            err(QStringLiteral("cannot load the module %1: %2").arg(caminho, lib.errorString()));
+            return false;
         }
+        dbSync = reinterpret_cast<PesagemDif_DBSync>(lib.resolve("DBSync"));
+        abre = reinterpret_cast<PesagemDif_Ex_F_PesagemDIF>(lib.resolve("Ex_F_PesagemDIF"));
+        sai = reinterpret_cast<PesagemDif_LibExit>(lib.resolve("LibExit"));
+        if (!dbSync || !abre || !sai) {
+            err(QStringLiteral("the module %1 lacks an entry point (DBSync, Ex_F_PesagemDIF, LibExit)").arg(caminho));
+            return false;
+        }
+        out(QStringLiteral("Module loaded: %1").arg(QFileInfo(caminho).fileName()));
+        return true;
     }
-    out(QStringLiteral("Labels printed are kept in %1").arg(QDir::toNativeSeparators(linha.pastaEtiquetas())));
+};
 
-    abre(nullptr, 0);
-    QPointer<QWidget> tela;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == QLatin1String("F_PesagemDIF"))
-            tela = w;
-    if (!tela) {
-        linha.encerra();
-        err(QStringLiteral("demo line: the DIF screen did not open"));
-        return 8;
-    }
-    out(QStringLiteral("DIF screen opened with the demo line's window beside it"));
-
-    JanelaSimulador::Linha comandos;
-    comandos.balanca = [&linha](const QByteArray &c) {
-        // The plug comes out (or goes back) at once, not after the frames the scale still holds.
-        return linha.balanca(c == "unplug" || c == "plug" ? c + " now" : c);
-    };
-    comandos.leitor = [&linha](const QByteArray &c) { return linha.leitor(c); };
-    comandos.caboLeitor = [&linha](const QByteArray &c) { return linha.leitor(c); };
-    comandos.proximoCracha = [&linha] { return linha.proximoCracha(); };
-    comandos.pastaEtiquetas = linha.pastaEtiquetas();
-    JanelaSimulador janela(comandos);
-    janela.show();
-    QCoreApplication::processEvents();
-    PosicaoJanelas::aplica(tela, &janela);
-
-    QApplication::setQuitOnLastWindowClosed(false);
-    QTimer vigia;
-    QObject::connect(&vigia, &QTimer::timeout, [&tela] {
-        if (!tela || !tela->isVisible())
-            qApp->quit();
-    });
-    vigia.start(200);
-    qApp->exec();
-    vigia.stop();
-    janela.close();
-    if (tela)
-        tela->close();
-    // The module goes before the line, as in the headless shift.
-    libera();
-    linha.encerra();
-    out(LinhaSimulada::interrompida() ? QStringLiteral("Interrupted: the demo line is stopped")
-                                      : QStringLiteral("DIF screen closed: the demo line is stopped"));
-    return LinhaSimulada::interrompida() ? 130 : 0;
+// What the demo station needs of the host's options.
+EstacaoDemo::Opcoes opcoesDemo(const HostOptions &o, double cargaMs)
+{
+    EstacaoDemo::Opcoes d;
+    d.scalesim = programaSimulador(o.scalesim, "scalesim");
+    d.readersim = programaSimulador(o.readersim, "readersim");
+    d.pastaLinha = o.linePath;
+    d.taxaBalanca = o.scaleRate;
+    d.meias = o.halves;
+    d.bancoGuardado = o.dbPath;
+    d.cargaMs = cargaMs;
+    return d;
 }
+
+} // namespace
 
 int HostProgram::run(const HostOptions &opcoes)
 {
@@ -492,130 +422,45 @@ int HostProgram::run(const HostOptions &opcoes)
         qputenv("ClientName", o.terminal.toUtf8());
     else if ((o.demoShift || o.demoLine) && !qEnvironmentVariableIsSet("ClientName"))
         qputenv("ClientName", "ESTACAO-DEMO"); // the demo plant's station
-
-    // A demo shift without a database named gets a new demo plant of its own,
-    // kept afterwards for a look with the SQL console.
-    if (o.demoShift && o.dbPath.isEmpty() && o.driver.isEmpty()) {
-        const QString dados =
-            qEnvironmentVariable("PESAGEMDIF_DATA", QDir::home().filePath(QStringLiteral(".local/share/pesagemdif")));
-        const QString pasta = QDir(dados).filePath(
-            QStringLiteral("turnos/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
-        if (!QDir().mkpath(pasta)) {
-            err(QStringLiteral("cannot create %1").arg(pasta));
-            return 2;
-        }
-        o.dbPath = QDir(pasta).filePath(QStringLiteral("planta.db"));
-        o.create = true;
-        if (o.linePath.isEmpty())
-            o.linePath = QDir(pasta).filePath(QStringLiteral("linha"));
-    }
+    if (o.demoShift && o.dbPath.isEmpty() && o.driver.isEmpty() && !bancoNovoDoTurno(&o))
+        return 2;
 
     // The scripted shift's steps are read before anything is written.
-    LinhaSimulada linha(QString::fromLatin1(kConexao), &out);
-    TurnoRoteirizado turno(QString::fromLatin1(kConexao), linha, &out);
-    if (!o.script.isEmpty()) {
-        QFile f(o.script);
-        if (!f.open(QIODevice::ReadOnly)) {
-            err(QStringLiteral("cannot read the script %1: %2").arg(o.script, f.errorString()));
-            return 1;
-        }
-        QString erroRoteiro;
-        if (!turno.carrega(QString::fromUtf8(f.readAll()), &erroRoteiro)) {
-            err(erroRoteiro);
-            return 1;
-        }
+    EstacaoDemo estacao(QString::fromLatin1(kConexao), &out, &err);
+    QString erro;
+    if (!o.script.isEmpty() && !estacao.carregaRoteiro(o.script, &erro)) {
+        err(erro);
+        return 1;
     }
 
     // 1. The host's database session.
     try {
-        if (!o.dbPath.isEmpty()) {
-            if (!HostDb::exists(o.dbPath)) {
-                if (!o.create) {
-                    err(QStringLiteral("no host database at %1 (--create makes one with the demo plant)")
-                            .arg(o.dbPath));
-                    return 2;
-                }
-                out(QStringLiteral("Creating host database %1%2")
-                        .arg(o.dbPath, o.noDemo ? QString() : QStringLiteral(" with the demo plant")));
-                HostDb::create(o.dbPath, !o.noDemo, !o.noDemo);
-            }
-            HostDb::open(o.dbPath, QString::fromLatin1(kConexao));
-        } else if (o.driver == QLatin1String("QPSQL")) {
-            // The server stand-in: created with the demo plant in an empty database when asked.
-            PgHostDb::Options pg;
-            pg.host = o.dbHost;
-            pg.port = o.dbPort > 0 ? o.dbPort : 5432;
-            pg.user = o.dbUser;
-            pg.database = o.dbName;
-            if (!o.passwordEnv.isEmpty())
-                pg.password = qEnvironmentVariable(o.passwordEnv.toLatin1().constData());
-            QSqlDatabase d = PgHostDb::open(pg, QString::fromLatin1(kConexao));
-            if (!PgHostDb::exists(d)) {
-                if (!o.create) {
-                    err(QStringLiteral("no host database in %1 (--create makes one with the demo plant)")
-                            .arg(o.dbName));
-                    return 2;
-                }
-                out(QStringLiteral("Creating host database %1%2")
-                        .arg(o.dbName, o.noDemo ? QString() : QStringLiteral(" with the demo plant")));
-                PgHostDb::create(d, !o.noDemo, !o.noDemo);
-            }
-        } else {
-            QSqlDatabase d = QSqlDatabase::addDatabase(o.driver, QString::fromLatin1(kConexao));
-            if (!d.isValid()) {
-                err(QStringLiteral("database driver %1 is not available").arg(o.driver));
-                return 2;
-            }
-            d.setDatabaseName(o.dbName);
-            d.setHostName(o.dbHost);
-            if (o.dbPort > 0)
-                d.setPort(o.dbPort);
-            d.setUserName(o.dbUser);
-            if (!o.passwordEnv.isEmpty())
-                d.setPassword(qEnvironmentVariable(o.passwordEnv.toLatin1().constData()));
-            if (!d.open()) {
-                err(QStringLiteral("cannot open database %1: %2").arg(o.dbName, d.lastError().text()));
-                return 2;
-            }
-        }
+        if (!abreBanco(o))
+            return 2;
     } catch (const std::exception &e) {
         err(QString::fromUtf8(e.what()));
         return 2;
     }
-
-    QString erro;
     if (!defineEmpresa(o, &erro)) {
         err(QStringLiteral("cannot write the session parameters: %1").arg(erro));
         return 3;
     }
 
-    // 2. The module.
-    QString modulo = o.modulePath;
-    if (modulo.isEmpty())
-        modulo = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/entry/libPesagemDIF.so"));
-    QLibrary lib(modulo);
+    // 2. The module: DBSync hands it the session, then the screen or a demo mode.
+    Modulo m;
     QElapsedTimer carga;
     carga.start();
-    if (!lib.load()) {
-        err(QStringLiteral("cannot load the module %1: %2").arg(modulo, lib.errorString()));
+    if (!m.carrega(
+            o.modulePath.isEmpty()
+                ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/entry/libPesagemDIF.so"))
+                : o.modulePath))
         return 4;
-    }
-    auto dbSync = reinterpret_cast<PesagemDif_DBSync>(lib.resolve("DBSync"));
-    auto abre = reinterpret_cast<PesagemDif_Ex_F_PesagemDIF>(lib.resolve("Ex_F_PesagemDIF"));
-    auto sai = reinterpret_cast<PesagemDif_LibExit>(lib.resolve("LibExit"));
-    if (!dbSync || !abre || !sai) {
-        err(QStringLiteral("the module %1 lacks an entry point (DBSync, Ex_F_PesagemDIF, LibExit)").arg(modulo));
-        return 4;
-    }
-    out(QStringLiteral("Module loaded: %1").arg(QFileInfo(modulo).fileName()));
-
-    int codigo = 0;
     bool liberado = false;
     const std::function<void()> libera = [&] {
         if (liberado)
             return;
         liberado = true;
-        sai();
+        m.sai();
         out(QStringLiteral("Module released"));
     };
     PesagemDifSessaoHost sessao{sizeof(PesagemDifSessaoHost), kConexao,
@@ -623,14 +468,16 @@ int HostProgram::run(const HostOptions &opcoes)
                                                                                          : &preparaConexaoHost};
     if (!escreveSessao(o, &erro)) {
         err(QStringLiteral("cannot write the session parameters: %1").arg(erro));
-        lib.unload();
+        m.lib.unload();
         return 3;
     }
+    int codigo = 0;
     try {
         bool tomadas = false;
+        double cargaMs = 0;
         try {
-            dbSync(nullptr, &sessao, nullptr);
-            g_cargaMs = double(carga.nsecsElapsed()) / 1e6;
+            m.dbSync(nullptr, &sessao, nullptr);
+            cargaMs = double(carga.nsecsElapsed()) / 1e6;
             tomadas = true;
         } catch (...) {
             terminaSessao(false, &erro);
@@ -647,13 +494,13 @@ int HostProgram::run(const HostOptions &opcoes)
             err(QStringLiteral("the module did not take over the session rows"));
             codigo = 5;
         } else if (o.demoShift) {
-            codigo = turnoDemo(o, linha, turno, abre, libera);
+            codigo = estacao.turnoSemOperador(opcoesDemo(o, cargaMs), m.abre, libera);
         } else if (o.demoLine) {
-            codigo = linhaDemo(o, linha, abre, libera);
+            codigo = estacao.linhaComOperador(opcoesDemo(o, cargaMs), m.abre, libera);
         } else if (o.modal) {
-            abre(nullptr, 1);
+            m.abre(nullptr, 1);
         } else {
-            abre(nullptr, 0);
+            m.abre(nullptr, 0);
             QApplication::setQuitOnLastWindowClosed(true);
             qApp->exec();
         }
@@ -662,11 +509,8 @@ int HostProgram::run(const HostOptions &opcoes)
         codigo = 6;
     }
     libera();
-    lib.unload();
-    {
-        QSqlDatabase d = QSqlDatabase::database(QString::fromLatin1(kConexao), false);
-        d.close();
-    }
+    m.lib.unload();
+    QSqlDatabase::database(QString::fromLatin1(kConexao), false).close();
     QSqlDatabase::removeDatabase(QString::fromLatin1(kConexao));
     return codigo;
 }

@@ -3,15 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
-class LinhaSimulada;
-class TurnoRoteirizado;
-
 // The stand-in for the ERP program: opens the host database (the SQLite stand-in,
 // created with the demo plant when missing and asked to, or any Qt SQL driver), writes the
 // session rows the module takes over, loads the module and calls its three
-// entry points. With --demo-shift and no database named, a new demo plant
+// entry points. Its demo modes hand the opened module to the demo station
+// (demo/EstacaoDemo). With --demo-shift and no database named, a new demo plant
 // database is made for the run (and kept).
 struct HostOptions {
     QString dbPath;         // --db PATH (SQLite stand-in)
@@ -54,16 +50,4 @@ public:
     static HostCommandLine parse(const QStringList &args);
     // Runs the host; returns the exit code. Messages go to standard output/error.
     static int run(const HostOptions &o);
-
-private:
-    // The headless shift on the open module: the line started, the script
-    // played on the DIF screen, the summary printed. Returns the exit code.
-    static int turnoDemo(const HostOptions &o, LinhaSimulada &linha, TurnoRoteirizado &turno,
-                         void (*abre)(void *, unsigned char), const std::function<void()> &libera);
-    // The demo station played by a person: the line started, the DIF screen
-    // opened without blocking the host and the line's window beside it, until
-    // the DIF screen is closed (or Ctrl+C). Returns the exit code.
-    // Both call libera (LibExit) before they stop the line.
-    static int linhaDemo(const HostOptions &o, LinhaSimulada &linha, void (*abre)(void *, unsigned char),
-                         const std::function<void()> &libera);
 };

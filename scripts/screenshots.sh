@@ -16,7 +16,7 @@ PESAGEM_SCREENSHOTS_DIR="$out" QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/dif/tst_dif_Screenshots"
 # The station command's demo line: the DIF screen and the line's window beside it.
 PESAGEM_SCREENSHOTS_DIR="$out" QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/entry/tst_JanelaSimulador"
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/demo/tst_JanelaSimulador"
 # Each label layout of the demo plant as its printer prints it (the label preview).
 PESAGEM_SCREENSHOTS_DIR="$out" QT_QPA_PLATFORM=offscreen "$build/tests/labelpreview/tst_layouts_demo"
 echo "screenshots: $out"

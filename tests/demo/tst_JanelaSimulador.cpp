@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -49,7 +50,11 @@ template <typename T> T *em(const QString &janela, const QString &nome)
 }
 
 // Steps played while the host's event loop runs: each waits for its condition
-// (polled), then acts. The first step that times out ends the run.
+// (polled), then acts. The first step that times out ends the run: the boxes
+// left open are dismissed and the screen closed until the host returns, so a
+// box nobody expected shows as a failure, never as a run that waits for ever.
+// A step counts as done before it acts: an action that opens a box of its own
+// (a nested event loop) is not played again from inside that box.
 class Roteiro : public QObject
 {
 public:
@@ -73,6 +78,10 @@ public:
 private:
     void avanca()
     {
+        if (!falha.isEmpty()) {
+            desiste();
+            return;
+        }
         if (feitos >= passos.size()) {
             m_timer.stop();
             return;
@@ -85,16 +94,26 @@ private:
                             .arg(p.nome, status ? status->text() : QStringLiteral("no screen"));
                 if (auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
                     falha += QStringLiteral(", message box: ") + caixa->text();
-                m_timer.stop();
-                if (QWidget *t = janelaVisivel(QStringLiteral("F_PesagemDIF")))
-                    t->close();
+                desiste();
             }
             return;
         }
-        if (p.age)
-            p.age();
         ++feitos;
         m_relogio.start();
+        if (p.age)
+            p.age();
+    }
+    // Every open box dismissed (its loop returns), then the screen closed.
+    static void desiste()
+    {
+        for (int i = 0; i < 8; ++i) {
+            auto *caixa = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!caixa)
+                break;
+            caixa->reject();
+        }
+        if (QWidget *t = janelaVisivel(QStringLiteral("F_PesagemDIF")))
+            t->close();
     }
     QTimer m_timer;
     QElapsedTimer m_relogio;

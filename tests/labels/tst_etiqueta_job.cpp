@@ -4,6 +4,7 @@
 #include "labels/CanaisImpressora.h"
 #include "CupsFixture.h"
 #include "HostDbFixture.h"
+#include "LayoutsDeTeste.h"
 #include "labels/ImpressaoLayoutExportacao.h"
 #include "labels/TFixCriticalSection.h"
 #include "labels/TGeraEtiquetaTesteira.h"
@@ -258,17 +259,12 @@ private slots:
         else
             m_fx->exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET RESOLUCAO_IMPRESSORA_ZEBRA = '%1'")
                            .arg(resolucao));
-        QString sql = QStringLiteral("SELECT :NUMERO_CAIXA CAIXA, :BANDA BANDA, 12.5 PESO, :MAQUINA MAQ, "
-                                     ":EMPRESA_CONECTADA EMP, '4100E700E3006F00' DESCR, 7.7 X "
-                                     "FROM DUAL WHERE :ID_CARCACA_PESAGEM = 77");
+        const LayoutDeTeste dif = LayoutsDeTeste::difPorResolucao();
+        QString sql = dif.sql;
         if (usos == 2)
             sql += QStringLiteral(" UNION ALL SELECT :NUMERO_CAIXA, :BANDA, 12.5, :MAQUINA, :EMPRESA_CONECTADA, "
                                   "'4100E700E3006F00', 7.7 FROM DUAL");
-        layoutModelo(900, sql,
-                     QStringLiteral("^XA^PW203^FD<<CAIXA>>|<<BANDA>>|<<PESO>>|<<MAQ>>|<<EMP>>|<<UNICODE DESCR>>|"
-                                    "<<descr>>|<<X>>^FS^XZ"),
-                     QStringLiteral("^XA^PW300^FD<<UNICODE DESCR>>|<<PESO>>^FS^XZ"),
-                     QStringLiteral("^XA^PW600^FD<<PESO>> <<peso>> <<caixa>><<CAIXA>>^FS^XZ"));
+        layoutModelo(dif.id, sql, dif.modelos[0], dif.modelos[1], dif.modelos[2]);
         QVERIFY(
             m_fx->scalar(QStringLiteral("SELECT DATA_UTILIZACAO FROM OKTRA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 900"))
                 .isNull());
@@ -313,7 +309,8 @@ private slots:
         QFETCH(QString, numeroCaixa);
         QFETCH(int, qtd);
         QFETCH(QStringList, impressos);
-        layoutModelo(901, QStringLiteral("SELECT :NUMERO_CAIXA CAIXA FROM DUAL"), QStringLiteral("<<CAIXA>>"));
+        const LayoutDeTeste caixa = LayoutsDeTeste::numeroDaCaixa();
+        layoutModelo(caixa.id, caixa.sql, caixa.modelos[0]);
         const QString saida = porta(QStringLiteral("fifo-nao"));
         const QString arquivoSaida = arquivo(QStringLiteral("fifo-nao"));
         TEtiqueta e = pedidoDif(901, saida);
@@ -621,10 +618,8 @@ private slots:
         if (estacao.isEmpty())
             QSKIP("a station of duasEstacoesImprimemAoMesmoTempo");
         qputenv("TMPDIR", qgetenv("PESAGEM_TEMP_COMUM"));
-        layoutExportacao(960, QStringLiteral("SELECT '%1' ESTACAO, :NUMERO_CAIXA CAIXA FROM DUAL").arg(estacao));
-        campo(61, 960, 1, 0, 61, 1, QStringLiteral("V"), 0, QStringLiteral("ESTACAO"));
-        campo(61, 960, 1, 0, 62, 2, QStringLiteral("C"), 0, QStringLiteral("-"));
-        campo(61, 960, 1, 0, 63, 3, QStringLiteral("V"), 0, QStringLiteral("CAIXA"));
+        QString erro;
+        QVERIFY2(LayoutsDeTeste::exportacaoPorEstacao(estacao).grava(m_fx->db(), &erro), qPrintable(erro));
         const QByteArray esperada = estacao.toLatin1() + "-ISENTO\r\n";
         const QDir sinais(qEnvironmentVariable("PESAGEM_SINAIS"));
         QFile pronta(sinais.filePath(QStringLiteral("pronta-") + estacao));
@@ -661,9 +656,8 @@ private slots:
         QVERIFY2(cups.ok(), qPrintable(cups.erro()));
         CapturaPorta *fila = cups.adicionaFila(QStringLiteral("Expedicao"), true);
         QVERIFY(fila);
-        layoutExportacao(951, sql);
-        campo(11, 951, 1, 1, 11, 1, QStringLiteral("C"), 4, QStringLiteral("AB"));
-        campo(12, 951, 2, 0, 12, 1, QStringLiteral("V"), 3, QStringLiteral("LETRA"));
+        QString erro;
+        QVERIFY2(LayoutsDeTeste::exportacaoFixaEVariavel(951, sql).grava(m_fx->db(), &erro), qPrintable(erro));
         TEtiqueta e = pedidoDif(951, QString());
         e.usaSpoolImpressora = true;
         QVERIFY(roda(e));
@@ -681,8 +675,8 @@ private slots:
     void jobsDePortaNaoSeMisturam()
     {
         const int n = 4;
-        layoutModelo(905, QStringLiteral("SELECT :NUMERO_CAIXA CAIXA FROM DUAL"),
-                     QStringLiteral("^XA<<CAIXA>>-<<CAIXA>>-<<CAIXA>>^XZ"));
+        const LayoutDeTeste tres = LayoutsDeTeste::tresNumerosDaCaixa();
+        layoutModelo(tres.id, tres.sql, tres.modelos[0]);
         const QString fifo = arquivo(QStringLiteral("zebra.fifo"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QList<QByteArray> sessoes;

@@ -326,6 +326,33 @@ CREATE TABLE OKTRA_PEC.CARCACA_PESAGEM_ECOTRACE (
   NUMERO_LADO                  VARCHAR2(5)
 );
 
+-- The DIF station's outbox of traceability sends (the module's own table, not
+-- the ERP's; docs/dif_envio_rastreabilidade.sql installs it on a plant's Oracle
+-- database). One row per request a registration makes: recorded pending in the
+-- registration's transaction, then sent, or refused by the service with its
+-- reason; claimed by one station at a time while it sends.
+CREATE TABLE OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE (
+  ID_ENVIO_RASTREABILIDADE  NUMBER NOT NULL PRIMARY KEY,  -- SQ_DIF_ENVIO_RASTREABILIDADE: the order of the sends
+  TIPO_ENVIO                VARCHAR2(20) NOT NULL,        -- 'CLASSIFICACAO' / 'PESO_RESGATE'
+  CODIGO_EMPRESA            NUMBER NOT NULL,
+  ID_REGISTRO_ABATE         NUMBER NOT NULL,
+  ID_LOTE_ABATE             NUMBER,
+  BANDA                     VARCHAR2(2) NOT NULL,         -- the half registered: 'A' / 'B'
+  IDENTIFICADOR             VARCHAR2(400),                -- as the integration log names the send
+  JSON_ENVIO                CLOB NOT NULL,                -- the request text
+  SITUACAO                  VARCHAR2(1) NOT NULL,         -- 'P' pending, 'E' sent, 'R' refused
+  MOTIVO                    VARCHAR2(4000),               -- the last failure, or the service's refusal
+  TENTATIVAS                NUMBER NOT NULL,
+  DATA_REGISTRO             DATE NOT NULL,
+  DATA_ULTIMA_TENTATIVA     DATE,
+  DATA_ENVIO                DATE,
+  NOME_TERMINAL             VARCHAR2(100),                -- the station that registered the half
+  RESERVA_ESTACAO           VARCHAR2(100),                -- the station sending it now ...
+  RESERVA_ATE               DATE                          -- ... until then
+);
+CREATE INDEX OKTRA_PEC.IX_DIF_ENVIO_RASTREAB_SITUACAO ON DIF_ENVIO_RASTREABILIDADE (SITUACAO, ID_ENVIO_RASTREABILIDADE);
+CREATE INDEX OKTRA_PEC.IX_DIF_ENVIO_RASTREAB_REGISTRO ON DIF_ENVIO_RASTREABILIDADE (ID_REGISTRO_ABATE, BANDA);
+
 -- Deboning weighings (input of the deboning production orders).
 CREATE TABLE OKTRA_PEC.PESAGEM_DESOSSA (
   ID_PESAGEM_DESOSSA  NUMBER NOT NULL PRIMARY KEY,

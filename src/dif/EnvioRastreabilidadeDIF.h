@@ -1,32 +1,71 @@
 #pragma once
 
+#include "trace/FilaEnviosRastreabilidade.h"
+
+#include <QList>
 #include <QString>
+#include <memory>
 
 class PesagemDifSession;
 class QNetworkAccessManager;
+class ReenvioRastreabilidade;
 
 // The reports of a registered weighing to the traceability service: the
 // carcass's classification (band 1, and band 2 after a banda B weighing) and,
 // at a DIF terminal of a company that closes its classification with the rescue
-// weights, those weights. Each send makes its own settings and client and frees
-// them, also on failure; errors raised by the settings, the client or the
-// datasets reach the caller, the service's answers do not (the client logs them).
+// weights, those weights.
+//
+// Nothing of them is lost: the registration records each request text in the
+// outbox (FilaEnviosRastreabilidade) inside its own transaction, so a weighing
+// that commits has its sends, and one that fails has none. After the commit
+// the sends go out from the screen's thread as before (each with its client,
+// attempts and log rows) unless the service is known down or sends are
+// already waiting: then they are left to the station's background resender
+// (ReenvioRastreabilidade, started here) and the registration goes on without
+// touching the network. A send the service refuses is kept as refused and its
+// message reaches the registration's error handling (no label); one that finds
+// no answer stays pending for the resender.
 class EnvioRastreabilidadeDIF
 {
 public:
     explicit EnvioRastreabilidadeDIF(PesagemDifSession &sessao);
+    ~EnvioRastreabilidadeDIF();
+    EnvioRastreabilidadeDIF(const EnvioRastreabilidadeDIF &) = delete;
+    EnvioRastreabilidadeDIF &operator=(const EnvioRastreabilidadeDIF &) = delete;
 
     void setNetworkAccessManager(QNetworkAccessManager *nam) { m_nam = nam; }
 
-    // banda "A" sends band 1; "B" (or "AB") sends band 1 and then band 2.
-    void EnviaClassificacaoEcoTrace(const QString &banda);
-    // Only with MODO_CLASSIFICACAO_FINAL 2 at a DIF terminal.
-    void EnviaPesoResgateEcoTrace(double idRegistroAbate, double idLoteAbate);
+    // Before the commit, on the registration's transaction, when the
+    // integration "ECOTRACE" exists: the half's sends recorded as pending.
+    // banda "A" records band 1; "B" (or "AB") band 1 and then band 2; then the
+    // rescue weights (only with MODO_CLASSIFICACAO_FINAL 2 at a DIF terminal).
+    // A request text that cannot be made is reported by enviaRegistrados.
+    void registraEnvios(const QString &banda, double idRegistroAbate, double idLoteAbate);
+    // After the commit: the sends just recorded.
+    void enviaRegistrados();
+
+    // The background resender, started when the integration exists or sends
+    // are pending; stopped (and waited for) when this object goes.
+    void iniciaReenvio();
+    ReenvioRastreabilidade *reenvio() { return m_reenvio.get(); }
+
+    // A reversal, on its transaction: the half's sends the service has not
+    // taken are removed.
+    static void removePendentesDaBanda(const QString &base, double idRegistroAbate, const QString &banda);
 
     // The port of the settings as a number; a text that is not one fails.
     static int portaNumerica(const QString &porta);
 
 private:
+    void recordaClassificacao(const QString &banda, double idRegistro, double idLote);
+    void recordaPesoResgate(double idRegistro, double idLote);
+    void envia(const QList<EnvioRastreabilidade> &envios);
+
     PesagemDifSession &m_s;
     QNetworkAccessManager *m_nam = nullptr;
+    std::unique_ptr<ReenvioRastreabilidade> m_reenvio;
+    // Made by registraEnvios, taken by enviaRegistrados.
+    QList<EnvioRastreabilidade> m_registrados;
+    QString m_erroAdiado;
+    bool m_direto = false;
 };

@@ -1,6 +1,7 @@
 #include "EstornoPesagemDIF.h"
 
 #include "DifStatements.h"
+#include "EnvioRastreabilidadeDIF.h"
 #include "PesagemDifSession.h"
 #include "base/InstallSettings.h"
 #include "base/PesagemError.h"
@@ -141,6 +142,8 @@ void EstornoPesagemDIF::estorna()
 
     // 6
     reverteBloco(banda, duasBandas, idCarcacaPesagem, peso, pesoTotal, idEspecie);
+    // The service never hears of a weighing that no longer exists.
+    EnvioRastreabilidadeDIF::removePendentesDaBanda(st.database(), idRegistro, banda);
     st.confirmaTransacao();
     desfaz.dismiss();
 

@@ -10,7 +10,7 @@
 #include "framework/ErrorGuard.h"
 #include "framework/MessageService.h"
 #include "session/RotinasSessao.h"
-#include "trace/TFMXAutenticacao.h"
+#include "trace/ClienteRastreabilidade.h"
 #include "trace/TFMXEcoTrace.h"
 
 #include <QJsonDocument>
@@ -136,6 +136,9 @@ void PesagemDifSession::completaExibicao()
     m_st.Q_SiglaTipificacao.first();
     m_st.abreGridPrincipal(FDataAbate.date(), NomeTerminal());
     m_st.abreOcorrenciaGrid(0, vBanda);
+    // Sends left pending (by this station before it stopped, or by another)
+    // are resent from the start.
+    m_registro->envio().iniciaReenvio();
 }
 
 bool PesagemDifSession::VerificaTerminalDIF()
@@ -491,20 +494,13 @@ bool PesagemDifSession::BuscaQualidadeAutomatica(const QString &sequencia, int b
     const QString descricaoApi = pcg.fieldByName(QStringLiteral("DESC_API_CLASS_AUTO_CARCACA")).asString();
     try {
         const QString base = m_st.database();
-        TFMXAutenticacao autenticacao(base, vCodigoEmpresa, QStringLiteral("ECOTRACE"), idApi);
-        bool portaOk = false;
-        int porta = autenticacao.PORTA().toInt(&portaOk);
-        if (!portaOk)
-            porta = 0;
-        TFMXEcoTrace cliente(autenticacao.HOST(), porta, m_nam);
-        cliente.setIdApiIntegracao(idApi);
-        cliente.setCodigoEmpresaAutenticacao(vCodigoEmpresa);
-        cliente.setDataBaseNameLog(base);
-        cliente.setIdentificador(
+        const auto cliente = ClienteRastreabilidade::cria(base, vCodigoEmpresa, idApi, m_nam,
+                                                          ClienteRastreabilidade::Porta::ZeroSeInvalida);
+        cliente->setIdentificador(
             QStringLiteral("Data Abate %1 - Sequêncial %2 - Banda %3")
                 .arg(dataAbate.toString(QStringLiteral("dd/MM/yyyy")), sequencia, QString::number(banda)));
         QString retorno;
-        cliente.ConsultaSequencialMETODO_IA(QDateTime(dataAbate, QTime(0, 0)), sequencia, banda, retorno);
+        cliente->ConsultaSequencialMETODO_IA(QDateTime(dataAbate, QTime(0, 0)), sequencia, banda, retorno);
 
         const QString P = QStringLiteral("Atenção! Falha ao obter a Qualidade Automática! Verifique a integração ") +
                           QString::number(idApi) + QStringLiteral(" - ") + descricaoApi;

@@ -59,6 +59,9 @@ public:
     // again: the status line says so until it talks again, and while the scale
     // is silent the weights show no number.
     virtual void mostraSemComunicacao(Dispositivo, bool) {}
+    // The number of traceability sends waiting for the service (0: none); the
+    // status line's other texts come first.
+    virtual void mostraEnviosPendentes(int) {}
 };
 
 // A view that shows nothing: for a session driven without a screen (benchmarks,

@@ -194,6 +194,11 @@ void RegistroPesagemDIF::registra(double w, Entrada &entrada, bool &confirmado)
         v.TocaSomOK();
     }
 
+    // The half's traceability sends, recorded in the same transaction: a
+    // weighing that commits has them, one that fails has none.
+    if (temCarcaca)
+        m_envio.registraEnvios(banda, idRegistro, idLote);
+
     if (st.emTransacao()) // 20
         st.confirmaTransacao();
     confirmado = true;
@@ -204,10 +209,8 @@ void RegistroPesagemDIF::registra(double w, Entrada &entrada, bool &confirmado)
         st.abreOcorrenciaGrid(0, m_s.vBanda);
     entrada = Entrada{};
 
-    if (temCarcaca && st.abreTestaMetodo()) { // 21
-        m_envio.EnviaClassificacaoEcoTrace(banda);
-        m_envio.EnviaPesoResgateEcoTrace(idRegistro, idLote);
-    }
+    if (temCarcaca) // 21
+        m_envio.enviaRegistrados();
 
     st.abreGridPrincipal(m_s.FDataAbate.date(), NomeTerminal()); // 22
     v.defineTextoEtiqueta(QString());

@@ -224,6 +224,7 @@ bool TFMXEcoTrace::ExecutaServico(const QString &token, const QString &texto)
     const QString erro = r.tipo == RespostaHttp::Tipo::ErroHttp
                              ? textoDoErro(QString::fromUtf8(r.corpo), {"error", "message", "code"})
                              : textoDaFalha(r.falha);
+    m_recusada = r.tipo == RespostaHttp::Tipo::ErroHttp && r.status >= 400 && r.status < 500;
     if (FIntegracao == TIntegracao::tiEscalaAbate)
         throw PesagemError(QStringLiteral("Não foi possível fechar a Escala de Abate porque houve falha na "
                                           "comunicação! Por favor, contacte o Setor de TI!\r") +

@@ -86,6 +86,18 @@ public:
     bool ConsultaSequencialMETODO_IA(const QDateTime &ADataAbate, const QString &ASequencia, int ABanda,
                                      QString &ARetorno);
 
+    // How a request text prepared earlier fared (the registration's sends kept
+    // in the outbox): taken by the service; refused by it (an error answer 4xx
+    // to the operation itself: sending the same text again would be refused
+    // again); or not answered (no connection, time-out, TLS, a server error
+    // 5xx, a failed authentication), worth sending again later.
+    enum class ResultadoEnvio { Enviado, Recusado, SemResposta };
+    // Sends a request text prepared earlier for the carcass classification
+    // (tiClassificacaoAbate) or the rescue weights (tiPesoResgate), with the
+    // operation's usual resource lookup, attempts and log rows. motivo gets the
+    // last failure's text. A missing resource raises, as in the operations.
+    ResultadoEnvio EnviaTextoPreparadoMETODO(TIntegracao tipo, const QString &envio, QString *motivo = nullptr);
+
     // Record and dataset to JSON through a mapping list.
     static QString RegistroParaJSON(db::Query *ADataSet, const TMapaJSON &AMapa, const QString &ANotas = {},
                                     bool AComNotas = false);
@@ -137,4 +149,6 @@ private:
     std::unique_ptr<CanalHttp> FRestClient;          // traceability channel
     std::unique_ptr<CanalHttp> m_canalClassificacao; // grading channel
     Metodo m_metodo = Metodo::Post;
+    // The last failed request of the operation got a 4xx answer.
+    bool m_recusada = false;
 };

@@ -292,6 +292,39 @@ bool TFMXEcoTrace::CancelaPesoMortoEcotraceMETODO()
     return true;
 }
 
+TFMXEcoTrace::ResultadoEnvio TFMXEcoTrace::EnviaTextoPreparadoMETODO(TIntegracao tipo, const QString &envio,
+                                                                     QString *motivo)
+{
+    std::function<QString()> recurso;
+    if (tipo == TIntegracao::tiClassificacaoAbate)
+        recurso = [this] { return recursos().EnviaClassificacaoAbate(); };
+    else if (tipo == TIntegracao::tiPesoResgate)
+        recurso = [this] { return recursos().AtualizaPesoResgate(); };
+    else
+        throw PesagemError(QStringLiteral("EnviaTextoPreparadoMETODO: operação sem texto preparado"));
+    recurso();
+    m_metodo = Metodo::Post;
+    bool recusada = false;
+    QString ultimoErro;
+    const bool ok = tentativas(
+        envio,
+        [&] {
+            m_recusada = false;
+            try {
+                tentativaPadrao(tipo, recurso, envio);
+            } catch (...) {
+                recusada = m_recusada;
+                throw;
+            }
+        },
+        &ultimoErro);
+    if (motivo)
+        *motivo = ultimoErro;
+    if (ok)
+        return ResultadoEnvio::Enviado;
+    return recusada ? ResultadoEnvio::Recusado : ResultadoEnvio::SemResposta;
+}
+
 bool TFMXEcoTrace::ConsultaSequencialMETODO_IA(const QDateTime &ADataAbate, const QString &ASequencia, int ABanda,
                                                QString &ARetorno)
 {

@@ -1,0 +1,442 @@
+// The traceability sends of the registrations kept in the outbox, against the
+// service simulator over local HTTPS and the real host database: a service
+// down for twenty registrations and then up again (every classification and
+// rescue weight reaches it once, in order, and only the first registration of
+// the outage touched the network), a station killed with SIGKILL while sends
+// wait and started again, two station processes resending one outbox, a
+// reversal taking its half's sends back, and a refusal kept as refused.
+#include "GravadorMensagens.h"
+#include "HostDbFixture.h"
+#include "RegistroDifFixture.h"
+#include "TraceAmbiente.h"
+#include "TrechoLog.h"
+#include "VariavelAmbiente.h"
+#include "trace/FilaEnviosRastreabilidade.h"
+#include "trace/ReenvioRastreabilidade.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdio>
+
+using namespace regdif;
+
+namespace {
+
+const QString kAutenticacao = QStringLiteral("/Ecotrace/Autenticacao");
+const QString kClassificacao = QStringLiteral("/Ecotrace/EnviaClassificacaoAbate");
+const QString kResgate = QStringLiteral("/Ecotrace/AtualizaPesoResgate");
+
+void imprime(const QString &linha)
+{
+    std::printf("%s\n", qPrintable(linha));
+    std::fflush(stdout);
+}
+
+QString argumento(const QStringList &a, const char *nome)
+{
+    const qsizetype i = a.indexOf(QString::fromLatin1(nome));
+    return i < 0 ? QString() : a.value(i + 1);
+}
+
+// The company sends its rescue weights too; the service takes the market
+// destination as a number.
+void preparaPlanta(const HostDbFixture &fx)
+{
+    fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = 2, "
+                           "UTILIZA_CLASS_AUTO_CARCACA = 0"));
+    fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET PROCEDENCIA_CLASSFINAL = '1'"));
+}
+
+// The halves weighed in turn: carcass 1 A, 1 B, 2 A, 2 B ...
+QString metade(int i, int *carcaca = nullptr)
+{
+    if (carcaca)
+        *carcaca = i / 2 + 1;
+    return i % 2 == 0 ? QStringLiteral("A") : QStringLiteral("B");
+}
+
+int pendentes(const HostDbFixture &fx)
+{
+    return fx.count(QStringLiteral("OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE SITUACAO = 'P'"));
+}
+
+// The request texts of the outbox, in the order they were recorded.
+QStringList textosDaFila(const HostDbFixture &fx, const QString &filtro = QStringLiteral("1 = 1"))
+{
+    QStringList out;
+    QSqlQuery q(fx.db());
+    q.exec(QStringLiteral("SELECT JSON_ENVIO FROM OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE %1 ORDER BY "
+                          "ID_ENVIO_RASTREABILIDADE")
+               .arg(filtro));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// The classification and rescue-weight requests the service received, in order.
+QStringList textosRecebidos(teste::TraceAmbiente &amb)
+{
+    QStringList out;
+    for (const TraceSimulator::JournalEntry &p : amb.sim->journal())
+        if (QString::fromLatin1(p.path) == kClassificacao || QString::fromLatin1(p.path) == kResgate)
+            out << QString::fromUtf8(p.body);
+    return out;
+}
+
+// Texts received more or fewer times than recorded (a half B's registration
+// sends band 1 again, the same text as its half A's).
+QString diferencas(const QStringList &esperados, const QStringList &recebidos)
+{
+    QStringList out;
+    for (const QString &t : esperados)
+        if (recebidos.count(t) != esperados.count(t))
+            out << QStringLiteral("%1x for %2x: %3").arg(recebidos.count(t)).arg(esperados.count(t)).arg(t);
+    for (const QString &t : recebidos)
+        if (!esperados.contains(t))
+            out << QStringLiteral("not recorded: ") + t;
+    return out.join(QLatin1Char('\n'));
+}
+
+// Whether seq is an interleaving of a and b (each kept in its order).
+bool intercala(const QStringList &seq, const QStringList &a, const QStringList &b)
+{
+    if (seq.isEmpty())
+        return a.isEmpty() && b.isEmpty();
+    return (!a.isEmpty() && seq.first() == a.first() && intercala(seq.mid(1), a.mid(1), b)) ||
+           (!b.isEmpty() && seq.first() == b.first() && intercala(seq.mid(1), a, b.mid(1)));
+}
+
+// Short pauses for the resender (never 0) and a short claim.
+struct PausasCurtas {
+    VariavelAmbiente primeira{"PESAGEMDIF_TRACE_OUTBOX_FIRST_PAUSE_MS", "200"};
+    VariavelAmbiente maxima{"PESAGEMDIF_TRACE_OUTBOX_MAX_PAUSE_MS", "800"};
+    VariavelAmbiente varredura{"PESAGEMDIF_TRACE_OUTBOX_SCAN_MS", "200"};
+    VariavelAmbiente reserva{"PESAGEMDIF_TRACE_OUTBOX_CLAIM_S", "2"};
+};
+
+// A station process. --registra N: weighs the first N halves (printing
+// "registro <carcass> <half>" after each) and then stays; --reenvia: opens
+// the station and ends ("fim") once nothing is pending.
+int estacao(const QStringList &a)
+{
+    const HostEngine engine =
+        argumento(a, "--engine") == QLatin1String("postgresql") ? HostEngine::Postgres : HostEngine::Sqlite;
+    try {
+        HostDbFixture fx(engine, argumento(a, "--banco"), QStringLiteral("Data_Base"));
+        Estacao e(&fx, true, argumento(a, "--estacao"));
+        const int n = argumento(a, "--registra").toInt();
+        for (int i = 0; i < n; ++i) {
+            int c = 0;
+            const QString b = metade(i, &c);
+            GravadorMensagens::limpa();
+            e.pesa(cracha(c, b), b == QLatin1String("A") ? 130 : 120);
+            if (!textosMensagens().isEmpty()) {
+                imprime(QStringLiteral("erro %1").arg(textosMensagens().join(' ')));
+                return 1;
+            }
+            imprime(QStringLiteral("registro %1 %2").arg(c).arg(b));
+        }
+        QElapsedTimer relogio;
+        relogio.start();
+        while (relogio.elapsed() < 60000) {
+            if (a.contains(QStringLiteral("--reenvia")) && pendentes(fx) == 0) {
+                imprime(QStringLiteral("fim"));
+                return 0;
+            }
+            QTest::qWait(50);
+        }
+        imprime(QStringLiteral("erro still pending after 60 s"));
+        return 1;
+    } catch (const std::exception &ex) {
+        imprime(QStringLiteral("erro %1").arg(QString::fromUtf8(ex.what())));
+        return 1;
+    }
+}
+
+QStringList argumentos(const HostDbFixture &fx, const QString &nome)
+{
+    return {QStringLiteral("--estacao"), nome,     QStringLiteral("--engine"), HostDbFixture::engineName(fx.engine()),
+            QStringLiteral("--banco"),   fx.path()};
+}
+
+} // namespace
+
+class tst_ReenvioRastreabilidade : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void servicoForaPorVinteRegistros_data() { HostDbFixture::addEngineRows(); }
+    void servicoForaPorVinteRegistros();
+    void estacaoMortaComEnviosPendentes_data() { HostDbFixture::addEngineRows(); }
+    void estacaoMortaComEnviosPendentes();
+    void duasEstacoesUmaFila_data() { HostDbFixture::addEngineRows(); }
+    void duasEstacoesUmaFila();
+    void estornoRemoveEnviosPendentes_data() { HostDbFixture::addEngineRows(); }
+    void estornoRemoveEnviosPendentes();
+    void recusaFicaRecusada_data() { HostDbFixture::addEngineRows(); }
+    void recusaFicaRecusada();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_logs;
+    std::unique_ptr<VariavelAmbiente> m_pastaLog;
+    std::unique_ptr<PausasCurtas> m_pausas;
+    std::unique_ptr<teste::TraceAmbiente> m_amb;
+};
+
+void tst_ReenvioRastreabilidade::init()
+{
+    PESAGEM_SKIP_WITHOUT_ENGINE();
+    m_logs = std::make_unique<QTemporaryDir>();
+    m_pastaLog = std::make_unique<VariavelAmbiente>("PESAGEMDIF_LOG_DIR", m_logs->path().toLocal8Bit());
+    m_pausas = std::make_unique<PausasCurtas>();
+    m_amb = std::make_unique<teste::TraceAmbiente>();
+    m_amb->fx.fixaDiaDoServidor();
+    preparaPlanta(m_amb->fx);
+}
+
+void tst_ReenvioRastreabilidade::cleanup()
+{
+    m_amb.reset();
+    m_pausas.reset();
+    m_pastaLog.reset();
+    m_logs.reset();
+}
+
+// The service goes down (its authentication drops every connection) for
+// twenty registrations, then comes back.
+void tst_ReenvioRastreabilidade::servicoForaPorVinteRegistros()
+{
+    teste::TraceAmbiente &amb = *m_amb;
+    const TrechoLog log;
+    Estacao e(&amb.fx, true);
+    amb.sim->setFault(kAutenticacao, TraceSimulator::Fault::drop());
+    for (int i = 0; i < 20; ++i) {
+        int c = 0;
+        const QString b = metade(i, &c);
+        e.pesa(cracha(c, b), b == QLatin1String("A") ? 130 : 120);
+        // A send that found no answer is no error for the operator: the
+        // weighing is done and its label requested.
+        QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+        QCOMPARE(e.etiquetas.size(), i + 1);
+    }
+    // Each A: classification band 1 and rescue weights; each B: bands 1 and 2
+    // and rescue weights.
+    const QStringList fila = textosDaFila(amb.fx);
+    QCOMPARE(fila.size(), 10 * 5);
+    QVERIFY(pendentes(amb.fx) > 0);
+    QVERIFY(textosRecebidos(amb).isEmpty());
+    // Only the first registration's first send went to the network while the
+    // service was down (the screen's attempts, then the resender's): the log
+    // of failed attempts names no other.
+    QSet<QString> tentados;
+    for (const teste::LinhaLog &l : amb.logs())
+        tentados.insert(l.identificador);
+    QCOMPARE(tentados, QSet<QString>{QStringLiteral("Lote 301-1 - Sequêncial 1 - Banda 1")});
+
+    amb.sim->clearFault(kAutenticacao);
+    QTRY_COMPARE_WITH_TIMEOUT(pendentes(amb.fx), 0, 30000);
+    const QStringList recebidos = textosRecebidos(amb);
+    QCOMPARE(diferencas(fila, recebidos), QString());
+    QCOMPARE(recebidos, fila); // in the order of the registrations
+
+    // In the order of the halves: carcass by carcass, A before B, bands in turn.
+    QStringList ordem;
+    for (const QString &t : recebidos) {
+        const QJsonObject o = QJsonDocument::fromJson(t.toUtf8()).object();
+        ordem << o.value(QStringLiteral("in_nr_sequencial")).toVariant().toString() + QLatin1Char('/') +
+                     (o.contains(QStringLiteral("in_cod_barra_ind"))
+                          ? o.value(QStringLiteral("in_nr_banda")).toVariant().toString()
+                          : QStringLiteral("resgate"));
+    }
+    QStringList esperada;
+    for (int c = 1; c <= 10; ++c)
+        esperada << QStringLiteral("%1/1").arg(c) << QStringLiteral("%1/resgate").arg(c)
+                 << QStringLiteral("%1/1").arg(c) << QStringLiteral("%1/2").arg(c)
+                 << QStringLiteral("%1/resgate").arg(c);
+    QCOMPARE(ordem, esperada);
+    QCOMPARE(amb.fx.count(QStringLiteral("OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE SITUACAO = 'E'")), 50);
+
+    QTRY_VERIFY_WITH_TIMEOUT(log.texto().contains(QLatin1String("sending resumed")), 5000);
+    QVERIFY2(log.texto().contains(QLatin1String("traceability sends: given up for now (")), qPrintable(log.texto()));
+}
+
+// A station process killed at a random moment while it registers with the
+// service down, and started again with the service up.
+void tst_ReenvioRastreabilidade::estacaoMortaComEnviosPendentes()
+{
+    teste::TraceAmbiente &amb = *m_amb;
+    amb.sim->setFault(kAutenticacao, TraceSimulator::Fault::drop());
+    const quint32 semente = QRandomGenerator::global()->generate();
+    qInfo("seed %u", semente);
+    QRandomGenerator rng(semente);
+
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), argumentos(amb.fx, QStringLiteral("ESTACAO-1"))
+                                                         << QStringLiteral("--registra") << QStringLiteral("12"));
+    QVERIFY(p.waitForStarted());
+    // From its first recorded send: during its registrations or after them.
+    QTRY_VERIFY_WITH_TIMEOUT(amb.fx.count(QStringLiteral("OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE")) > 0, 30000);
+    QTest::qWait(int(rng.bounded(0, 700)));
+    p.kill();
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(!saida.contains(QLatin1String("erro")), qPrintable(saida));
+    // Every registration the station reported has its sends waiting.
+    const int registradas = int(saida.count(QLatin1String("registro ")));
+    QVERIFY2(pendentes(amb.fx) >= registradas * 2, qPrintable(saida));
+    const QStringList fila = textosDaFila(amb.fx);
+
+    amb.sim->clearFault(kAutenticacao);
+    QProcess depois;
+    depois.start(QCoreApplication::applicationFilePath(), argumentos(amb.fx, QStringLiteral("ESTACAO-1"))
+                                                              << QStringLiteral("--reenvia"));
+    QVERIFY(depois.waitForFinished(90000));
+    const QString fim = QString::fromUtf8(depois.readAllStandardOutput());
+    QVERIFY2(depois.exitCode() == 0 && fim.contains(QLatin1String("fim")),
+             qPrintable(fim + QString::fromUtf8(depois.readAllStandardError())));
+    QCOMPARE(diferencas(fila, textosRecebidos(amb)), QString());
+    qInfo("%d registrations reported before the kill, %lld sends", registradas, qlonglong(fila.size()));
+}
+
+// Two station processes start on one outbox of pending sends at once, the
+// service slow enough for them to meet.
+void tst_ReenvioRastreabilidade::duasEstacoesUmaFila()
+{
+    teste::TraceAmbiente &amb = *m_amb;
+    {
+        Estacao e(&amb.fx, true);
+        amb.sim->setFault(kAutenticacao, TraceSimulator::Fault::drop());
+        for (int i = 0; i < 12; ++i) {
+            int c = 0;
+            const QString b = metade(i, &c);
+            e.pesa(cracha(c, b), b == QLatin1String("A") ? 130 : 120);
+        }
+    }
+    const QStringList fila = textosDaFila(amb.fx);
+    QCOMPARE(fila.size(), 6 * 5);
+    QCOMPARE(pendentes(amb.fx), 30);
+    amb.sim->clearJournal();
+    amb.sim->setFault(kAutenticacao, TraceSimulator::Fault::delay(40));
+
+    QProcess p1, p2;
+    p1.start(QCoreApplication::applicationFilePath(), argumentos(amb.fx, QStringLiteral("ESTACAO-1"))
+                                                          << QStringLiteral("--reenvia"));
+    p2.start(QCoreApplication::applicationFilePath(), argumentos(amb.fx, QStringLiteral("ESTACAO-2"))
+                                                          << QStringLiteral("--reenvia"));
+    for (QProcess *p : {&p1, &p2}) {
+        QVERIFY(p->waitForFinished(90000));
+        const QString fim = QString::fromUtf8(p->readAllStandardOutput());
+        QVERIFY2(p->exitCode() == 0 && fim.contains(QLatin1String("fim")),
+                 qPrintable(fim + QString::fromUtf8(p->readAllStandardError())));
+    }
+    QCOMPARE(diferencas(fila, textosRecebidos(amb)), QString());
+    // Each half's sends still arrive in their order. The two halves of a
+    // carcass share texts (band 1, the rescue weights): the carcass's requests
+    // must be one interleaving of half A's sequence and half B's.
+    const QStringList recebidos = textosRecebidos(amb);
+    for (int c = 1; c <= 6; ++c) {
+        const QString r = QStringLiteral("ID_REGISTRO_ABATE = %1 AND BANDA = '%2'").arg(1000 + c);
+        const QStringList a = textosDaFila(amb.fx, r.arg(QLatin1Char('A')));
+        const QStringList b = textosDaFila(amb.fx, r.arg(QLatin1Char('B')));
+        QStringList daCarcaca;
+        for (const QString &t : recebidos)
+            if (a.contains(t) || b.contains(t))
+                daCarcaca << t;
+        QVERIFY2(intercala(daCarcaca, a, b), qPrintable(QStringLiteral("carcass %1").arg(c)));
+    }
+}
+
+// A reversal of a half whose sends wait takes them back; the other halves'
+// sends go when the service is back.
+void tst_ReenvioRastreabilidade::estornoRemoveEnviosPendentes()
+{
+    teste::TraceAmbiente &amb = *m_amb;
+    Estacao e(&amb.fx, true);
+    amb.sim->setFault(kAutenticacao, TraceSimulator::Fault::drop());
+    e.pesa(cracha(1, QStringLiteral("A")), 130);
+    e.pesa(cracha(2, QStringLiteral("A")), 130);
+    QCOMPARE(pendentes(amb.fx), 4);
+    e.estorno->btnEstornarClick(); // the station's last weighing (both may carry the same second)
+    QCOMPARE(e.view->mensagens.last(), QStringLiteral("Pesagem Estornada .."));
+    const int estornada =
+        amb.fx
+            .scalar(QStringLiteral("SELECT ID_REGISTRO_ABATE FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE IN "
+                                   "(1001, 1002) AND DATA_PESAGEM_BANDA_A IS NULL"))
+            .toInt();
+    QVERIFY(estornada == 1001 || estornada == 1002);
+    QCOMPARE(
+        amb.fx.count(QStringLiteral("OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE ID_REGISTRO_ABATE = %1").arg(estornada)),
+        0);
+    const QStringList fila = textosDaFila(amb.fx);
+    QCOMPARE(fila.size(), 2);
+
+    amb.sim->clearFault(kAutenticacao);
+    QTRY_COMPARE_WITH_TIMEOUT(pendentes(amb.fx), 0, 30000);
+    QCOMPARE(textosRecebidos(amb), fila);
+}
+
+// The service refuses a classification: the operator sees its reason, no
+// label is asked for, the send is kept as refused and goes again only when
+// asked to.
+void tst_ReenvioRastreabilidade::recusaFicaRecusada()
+{
+    teste::TraceAmbiente &amb = *m_amb;
+    Estacao e(&amb.fx, true);
+    amb.sim->setFault(kClassificacao, TraceSimulator::Fault::jsonError(422, QStringLiteral("message"),
+                                                                       QStringLiteral("Lote fechado"), 3));
+    e.pesa(cracha(1, QStringLiteral("A")), 130);
+    QCOMPARE(textosMensagens(), QStringList{QStringLiteral("Lote fechado")});
+    QCOMPARE(e.view->mensagens.last(), QStringLiteral("Erro ao Registrar Pesagem"));
+    QVERIFY(e.etiquetas.isEmpty());
+    QCOMPARE(amb.fx
+                 .scalar(QStringLiteral("SELECT SITUACAO || '/' || MOTIVO FROM OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE "
+                                        "WHERE TIPO_ENVIO = 'CLASSIFICACAO'"))
+                 .toString(),
+             QStringLiteral("R/Lote fechado"));
+    // The rescue weights of the same half went.
+    QCOMPARE(amb.pedidos(kResgate).size(), 1);
+    QCOMPARE(amb.pedidos(kClassificacao).size(), 3);
+
+    // Listed for the plant's IT, and not sent again by itself while the
+    // resender looks at the outbox (a second half's sends go meanwhile).
+    const QList<EnvioRastreabilidade> lista =
+        FilaEnviosRastreabilidade::pendentesERecusados(QStringLiteral("Data_Base"));
+    QCOMPARE(lista.size(), 1);
+    QCOMPARE(lista.first().situacao, QStringLiteral("R"));
+    GravadorMensagens::limpa();
+    e.pesa(cracha(2, QStringLiteral("A")), 130);
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QTest::qWait(1000); // five looks of the resender at the outbox
+    QCOMPARE(amb.pedidos(kClassificacao).size(), 4);
+
+    // Asked to, it goes once.
+    QVERIFY(FilaEnviosRastreabilidade::reenvia(QStringLiteral("Data_Base"), lista.first().id));
+    e.registro->envio().reenvio()->acorda();
+    QTRY_COMPARE_WITH_TIMEOUT(amb.fx.count(QStringLiteral("OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE SITUACAO = 'E'")),
+                              4, 30000);
+    QCOMPARE(amb.pedidos(kClassificacao).size(), 5);
+    QCOMPARE(QString::fromUtf8(amb.pedidos(kClassificacao).last().body), lista.first().corpo);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.contains(QStringLiteral("--estacao")))
+        return estacao(a);
+    tst_ReenvioRastreabilidade t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_ReenvioRastreabilidade.moc"

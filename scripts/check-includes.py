@@ -39,7 +39,7 @@ ROOMS = {
     "tools/scalesim": (set(), set()),
     "tools/readersim": ({"tools/scalesim"}, set()),
     "tools/tracesim": (set(), set()),
-    "tools/sqlconsole": ({"hostdb"}, {"db", "base"}),
+    "tools/sqlconsole": ({"hostdb"}, {"db", "base", "trace/FilaEnviosRastreabilidade.h"}),
 }
 
 

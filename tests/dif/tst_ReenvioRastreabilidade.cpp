@@ -11,6 +11,8 @@
 #include "TraceAmbiente.h"
 #include "TrechoLog.h"
 #include "VariavelAmbiente.h"
+#include "dif/tela/TF_PesagemDIF.h"
+#include "session/Idioma.h"
 #include "trace/FilaEnviosRastreabilidade.h"
 #include "trace/ReenvioRastreabilidade.h"
 
@@ -18,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -184,6 +187,8 @@ private slots:
     void estornoRemoveEnviosPendentes();
     void recusaFicaRecusada_data() { HostDbFixture::addEngineRows(); }
     void recusaFicaRecusada();
+    void contagemNaTela_data();
+    void contagemNaTela();
 
 private:
     std::unique_ptr<QTemporaryDir> m_logs;
@@ -426,6 +431,48 @@ void tst_ReenvioRastreabilidade::recusaFicaRecusada()
                               4, 30000);
     QCOMPARE(amb.pedidos(kClassificacao).size(), 5);
     QCOMPARE(QString::fromUtf8(amb.pedidos(kClassificacao).last().body), lista.first().corpo);
+}
+
+void tst_ReenvioRastreabilidade::contagemNaTela_data()
+{
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("português") << 1 << "Envios à rastreabilidade pendentes: 2";
+    QTest::newRow("español") << 2 << "Envíos a la trazabilidad pendientes: 2";
+    QTest::newRow("english") << 3 << "Traceability sends pending: 2";
+}
+
+// The screen opened on a database with two sends waiting (a station that
+// stopped with them) shows their number after its own text while the
+// service is down, and nothing once they went.
+void tst_ReenvioRastreabilidade::contagemNaTela()
+{
+    QFETCH(int, idioma);
+    QFETCH(QString, texto);
+    teste::TraceAmbiente &amb = *m_amb;
+    QTemporaryDir tmp;
+    amb.fx.exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET PORTA = '%1', TIPO_LEITOR = 'L'")
+                    .arg(tmp.filePath(QStringLiteral("sem-balanca"))));
+    {
+        Estacao e(&amb.fx, true);
+        amb.sim->setFault(kAutenticacao, TraceSimulator::Fault::drop());
+        e.pesa(cracha(1, QStringLiteral("A")), 130);
+    }
+    QCOMPARE(pendentes(amb.fx), 2);
+    MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {
+        return MessageService::ResultOk;
+    });
+    DefineIdioma(idioma);
+    auto t = std::make_unique<TF_PesagemDIF>();
+    t->show();
+    QTRY_VERIFY_WITH_TIMEOUT(t->lblMensagem->text().endsWith(texto), 10000);
+    QVERIFY2(t->lblMensagem->text().size() > texto.size(), qPrintable(t->lblMensagem->text())); // its own text first
+    amb.sim->clearFault(kAutenticacao);
+    QTRY_VERIFY_WITH_TIMEOUT(!t->lblMensagem->text().contains(texto.left(10)), 10000);
+    QCOMPARE(pendentes(amb.fx), 0);
+    t.reset();
+    DefineIdioma(1);
+    MessageService::clearResponder();
 }
 
 int main(int argc, char **argv)

@@ -4,6 +4,8 @@
 // by a line holding only "/", as in the ERP's own console.
 //
 //   pesagem-sql --db planta.db [-c "statement"] [--company N] [--create] [--demo] [--trace]
+//   pesagem-sql --db planta.db --sends           (traceability sends pending or refused)
+//   pesagem-sql --db planta.db --resend ID       (a refused send made pending again)
 //   pesagem-sql --driver QPSQL --host H|SOCKET-FOLDER [--port P] --user U
 //               [--password-env VAR] --dbname NAME [...]   (the PostgreSQL host)
 //
@@ -19,6 +21,7 @@
 #include "base/PesagemError.h"
 #include "db/Query.h"
 #include "db/SqlTrace.h"
+#include "trace/FilaEnviosRastreabilidade.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -70,9 +73,52 @@ int runStatement(const QString &sql, bool quiet = false)
     }
 }
 
+// The outbox of the traceability sends: what is pending or refused (one line a
+// send), or a refused send made pending again.
+int envios(qint64 reenvia)
+{
+    try {
+        const QString base = QStringLiteral("Data_Base");
+        if (reenvia > 0) {
+            if (!FilaEnviosRastreabilidade::reenvia(base, reenvia)) {
+                std::fprintf(stderr, "error: no refused send %lld\n", reenvia);
+                return 1;
+            }
+            out << "send " << reenvia << " pending again\n";
+            out.flush();
+            return 0;
+        }
+        const QList<EnvioRastreabilidade> lista = FilaEnviosRastreabilidade::pendentesERecusados(base);
+        out << "ID|SITUACAO|TIPO_ENVIO|ID_REGISTRO_ABATE|BANDA|IDENTIFICADOR|TENTATIVAS|NOME_TERMINAL|DATA_REGISTRO|"
+               "MOTIVO\n";
+        for (const EnvioRastreabilidade &e : lista)
+            out << QStringList{QString::number(e.id),
+                               e.situacao,
+                               e.tipo,
+                               QString::number(e.idRegistroAbate),
+                               e.banda,
+                               e.identificador,
+                               QString::number(e.tentativas),
+                               e.nomeTerminal,
+                               e.dataRegistro,
+                               e.motivo}
+                       .join(QLatin1Char('|'))
+                << '\n';
+        out << "(" << lista.size() << " sends)\n";
+        out.flush();
+        return 0;
+    } catch (const PesagemError &e) {
+        out.flush();
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+}
+
 // What the command line asked; the program ends with `codigo` when `fim`.
 struct Opcoes {
     QString path, command, driver, passwordEnv;
+    bool envios = false;
+    qint64 reenvia = 0;
     PgHostDb::Options pg;
     int company = 1;
     bool create = false, demo = false, trace = false;
@@ -105,6 +151,13 @@ Opcoes leOpcoes(const QStringList &args)
         O(QStringLiteral("demo"), QStringLiteral("Create it with the demo plant.")),
         O(QStringLiteral("trace"),
           QStringLiteral("Write the statements into the module's statement trace (masked as the module's).")),
+        O(QStringLiteral("sends"),
+          QStringLiteral("List the DIF stations' traceability sends still pending or refused by the service, "
+                         "oldest first, and end.")),
+        O(QStringLiteral("resend"),
+          QStringLiteral("Make the refused traceability send ID pending again (a station's resender sends it) "
+                         "and end."),
+          QStringLiteral("ID")),
     });
     Opcoes o;
     auto recusa = [&o](const QString &texto) {
@@ -135,6 +188,16 @@ Opcoes leOpcoes(const QStringList &args)
     o.demo = p.isSet(QStringLiteral("demo"));
     o.create = o.demo || p.isSet(QStringLiteral("create"));
     o.trace = p.isSet(QStringLiteral("trace"));
+    o.envios = p.isSet(QStringLiteral("sends"));
+    if (p.isSet(QStringLiteral("resend"))) {
+        bool ok = false;
+        o.reenvia = p.value(QStringLiteral("resend")).toLongLong(&ok);
+        if (!ok || o.reenvia <= 0)
+            return recusa(
+                QStringLiteral("--resend needs the key of a send, not '%1'").arg(p.value(QStringLiteral("resend"))));
+    }
+    if (int(o.envios) + int(o.reenvia > 0) + int(!o.command.isEmpty()) > 1)
+        return recusa(QStringLiteral("-c, --sends and --resend go apart"));
     struct Numero {
         const char *nome;
         int minimo, maximo;
@@ -225,6 +288,8 @@ int main(int argc, char **argv)
 
     if (!command.isEmpty())
         return runStatement(command);
+    if (opcoes.envios || opcoes.reenvia > 0)
+        return envios(opcoes.reenvia);
     int failures = 0;
     QString pending;
     std::string line;

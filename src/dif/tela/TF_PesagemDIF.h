@@ -148,6 +148,7 @@ public:
     void selecionaQualidade(const QVariant &idQualidade) override;
     void repinta() override;
     void mostraSemComunicacao(Dispositivo d, bool semComunicacao) override;
+    void mostraEnviosPendentes(int n) override;
 
     // The watch over the scale and the reader.
     VigiaDispositivosDIF &vigia() { return *m_vigia; }
@@ -177,6 +178,7 @@ private:
     bool m_mensagemErro = false;
     bool m_balancaSemComunicacao = false;
     bool m_leitorSemComunicacao = false;
+    int m_enviosPendentes = 0;
     AvisoPeriferico m_avisoAnterior;
     bool m_avisoInstalado = false;
     bool m_fecharAoExibir = false;

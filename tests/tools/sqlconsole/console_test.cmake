@@ -27,6 +27,25 @@ execute_process(COMMAND ${CONSOLE} --db ${WORK}/nao-existe.db -c "select 1 from 
 if(rc EQUAL 0 OR NOT err MATCHES "no host database")
   message(FATAL_ERROR "missing database not reported (${rc}): ${out} ${err}")
 endif()
+# The traceability sends the stations keep: one refused by the service listed
+# with its reason, made pending again on request, listed as pending; a key that
+# names no refused send is an error.
+execute_process(COMMAND ${CONSOLE} --db ${db} -c "INSERT INTO OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE (ID_ENVIO_RASTREABILIDADE, TIPO_ENVIO, CODIGO_EMPRESA, ID_REGISTRO_ABATE, BANDA, IDENTIFICADOR, JSON_ENVIO, SITUACAO, MOTIVO, TENTATIVAS, DATA_REGISTRO) VALUES (7, 'CLASSIFICACAO', 1, 1001, 'A', 'Lote 301-1', '{}', 'R', 'Lote fechado', 3, SYSDATE)"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND ${CONSOLE} --db ${db} --sends RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\n7\|R\|CLASSIFICACAO\|1001\|A\|Lote 301-1\|3\|[^\n]*\|Lote fechado\n\(1 sends\)")
+  message(FATAL_ERROR "--sends did not list the refused send (${rc}): ${out} ${err}")
+endif()
+execute_process(COMMAND ${CONSOLE} --db ${db} --resend 7 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND ${CONSOLE} --db ${db} --sends RESULT_VARIABLE rc2 OUTPUT_VARIABLE out2 ERROR_VARIABLE err2)
+if(NOT rc EQUAL 0 OR NOT out2 MATCHES "\n7\|P\|CLASSIFICACAO")
+  message(FATAL_ERROR "--resend did not make the send pending (${rc}): ${out} ${err} ${out2}")
+endif()
+execute_process(COMMAND ${CONSOLE} --db ${db} --resend 7 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0 OR NOT err MATCHES "no refused send 7")
+  message(FATAL_ERROR "--resend of a send not refused not reported (${rc}): ${out} ${err}")
+endif()
+
 # The statements typed here reach the module's trace only when asked (--trace),
 # and then masked like the module's own: the installation's role password.
 set(trace "$ENV{PESAGEMDIF_LOG_DIR}/sql-trace.log")
@@ -83,7 +102,7 @@ if(pg AND EXISTS "${pg}/password" AND EXISTS "${pg}/.s.PGSQL.${port}")
   if(rc EQUAL 0 OR NOT err MATCHES "cannot open host database planta")
     message(FATAL_ERROR "wrong password not reported (${rc}): ${out} ${err}")
   endif()
-  message(STATUS "pesagem-sql: 8 cases passed")
+  message(STATUS "pesagem-sql: 11 cases passed")
 else()
-  message(STATUS "pesagem-sql: 6 cases passed (PostgreSQL not declared in PESAGEM_TEST_ENGINES and no cluster)")
+  message(STATUS "pesagem-sql: 9 cases passed (PostgreSQL not declared in PESAGEM_TEST_ENGINES and no cluster)")
 endif()

@@ -21,7 +21,9 @@
 //              for station.log; 20)
 //   [trace]    ca_file (extra CA certificates for the traceability service),
 //              request_deadline_ms (longest a request may take in all, answer included;
-//              10000), max_answer_kb (largest answer body accepted; 1024)
+//              10000), max_answer_kb (largest answer body accepted; 1024); the outbox
+//              of the sends: outbox_first_pause_ms, outbox_max_pause_ms (2000, 60000),
+//              outbox_scan_ms (10000), outbox_claim_s (120), outbox_keep_days (30)
 //   [labels]   reversal_wait_ms (how long a reversal lets the half's labels still
 //              waiting for the printer come out before it cancels them; 15000)
 //   [sounds]   folder (where "Erro.wav", "ok.wav" are looked for besides c:\work)

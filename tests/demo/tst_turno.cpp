@@ -290,22 +290,23 @@ void TstTurno::falhasDaLinha_data()
     const QString meia = "badge %1\nexpect-status Aguardando Pesagem..\nhang %2\n"
                          "expect-status Aguardando Leitura Crachá.. \nremove\n";
     // The service is gone while a half is registered: the weighing is committed,
-    // its label printed; each send's three attempts fail and are written to the
-    // integration log without troubling the operator. With the service back,
-    // the next half is sent.
+    // its label printed; its first send's three attempts fail and are written to
+    // the integration log without troubling the operator, and its sends wait in
+    // the outbox. With the service back, they and the next half's go, in order.
     QTest::newRow("service down during a registration")
         << QString("timeout 30000\nstart\n"
                    "badge 2001.017.101A\nexpect-status Aguardando Pesagem..\n"
                    "service down\n"
                    "hang 130.0\n"
                    "expect-status Aguardando Leitura Crachá.. \n"
-                   "expect-sql SELECT COUNT(*) FROM OKTRA_MAT.INTEGRACAO_LOG WHERE SITUACAO = 'Falha na Execução' = 6\n"
+                   "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE SITUACAO = 'P' = 2\n"
                    "expect-labels 1\n"
                    "remove\nservice up\n") +
                meia.arg("2001.017.101B", "120.0") +
                "expect-labels 2\nexpect-label BANDA: B\n"
-               "expect-calls /Ecotrace/EnviaClassificacaoAbate = 2\n"
-               "expect-sql SELECT COUNT(*) FROM OKTRA_MAT.INTEGRACAO_LOG WHERE SITUACAO = 'Executada' = 3\nstop\n"
+               "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE SITUACAO = 'E' = 5\n"
+               "expect-calls /Ecotrace/EnviaClassificacaoAbate = 3\n"
+               "expect-sql SELECT COUNT(*) FROM OKTRA_MAT.INTEGRACAO_LOG WHERE SITUACAO = 'Executada' = 5\nstop\n"
         << QStringList{"SELECT PESO1 || '/' || PESO2 FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 403 => "
                        "127.5/117.5",
                        "SELECT CLASSIFICADO_DIF || '/' || CLASSIFICADO_DIF_BANDA_B FROM OKTRA_PEC.REGISTRO_ABATE WHERE "

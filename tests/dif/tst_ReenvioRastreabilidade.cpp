@@ -296,9 +296,30 @@ void tst_ReenvioRastreabilidade::estacaoMortaComEnviosPendentes()
     QCOMPARE(p.exitStatus(), QProcess::CrashExit);
     const QString saida = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(!saida.contains(QLatin1String("erro")), qPrintable(saida));
-    // Every registration the station reported has its sends waiting.
+    // Every registration the station reported is in the database, and every
+    // half the database holds as weighed has its sends waiting (two for a half
+    // A, three for a half B), whatever the moment of the death.
     const int registradas = int(saida.count(QLatin1String("registro ")));
-    QVERIFY2(pendentes(amb.fx) >= registradas * 2, qPrintable(saida));
+    QVERIFY2(amb.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE CLASSIFICADO_DIF = 1")) +
+                     amb.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE CLASSIFICADO_DIF_BANDA_B = 1")) >=
+                 registradas,
+             qPrintable(saida));
+    QSqlQuery semEnvios(amb.fx.db());
+    QVERIFY(semEnvios.exec(QStringLiteral(
+        "SELECT R.ID_REGISTRO_ABATE, H.BANDA, H.ESPERADOS, (SELECT COUNT(*) FROM OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE E "
+        "WHERE E.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE AND E.BANDA = H.BANDA) FROM OKTRA_PEC.REGISTRO_ABATE R "
+        "JOIN (SELECT 'A' BANDA, 2 ESPERADOS FROM DUAL UNION ALL SELECT 'B', 3 FROM DUAL) H ON "
+        "((H.BANDA = 'A' AND R.CLASSIFICADO_DIF = 1) OR (H.BANDA = 'B' AND R.CLASSIFICADO_DIF_BANDA_B = 1)) WHERE "
+        "R.ID_LOTE_ABATE = 401")));
+    int metades = 0;
+    while (semEnvios.next()) {
+        ++metades;
+        QVERIFY2(semEnvios.value(3).toInt() == semEnvios.value(2).toInt(),
+                 qPrintable(QStringLiteral("carcass %1 half %2: %3 sends recorded")
+                                .arg(semEnvios.value(0).toString(), semEnvios.value(1).toString(),
+                                     semEnvios.value(3).toString())));
+    }
+    QVERIFY(metades >= registradas);
     const QStringList fila = textosDaFila(amb.fx);
 
     amb.sim->clearFault(kAutenticacao);
@@ -443,7 +464,7 @@ void tst_ReenvioRastreabilidade::contagemNaTela_data()
 }
 
 // The screen opened on a database with two sends waiting (a station that
-// stopped with them) shows their number after its own text while the
+// stopped with them) shows their number beside its status line while the
 // service is down, and nothing once they went.
 void tst_ReenvioRastreabilidade::contagemNaTela()
 {
@@ -465,10 +486,12 @@ void tst_ReenvioRastreabilidade::contagemNaTela()
     DefineIdioma(idioma);
     auto t = std::make_unique<TF_PesagemDIF>();
     t->show();
-    QTRY_VERIFY_WITH_TIMEOUT(t->lblMensagem->text().endsWith(texto), 10000);
-    QVERIFY2(t->lblMensagem->text().size() > texto.size(), qPrintable(t->lblMensagem->text())); // its own text first
+    const QString antes = t->lblMensagem->text();
+    QTRY_COMPARE_WITH_TIMEOUT(t->lblEnviosPendentes->text(), texto, 10000);
+    QVERIFY(t->lblEnviosPendentes->isVisible());
+    QCOMPARE(t->lblMensagem->text(), antes); // the status line's own text stays
     amb.sim->clearFault(kAutenticacao);
-    QTRY_VERIFY_WITH_TIMEOUT(!t->lblMensagem->text().contains(texto.left(10)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!t->lblEnviosPendentes->isVisible(), 10000);
     QCOMPARE(pendentes(amb.fx), 0);
     t.reset();
     DefineIdioma(1);

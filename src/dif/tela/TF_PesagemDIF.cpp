@@ -517,33 +517,15 @@ void TF_PesagemDIF::pintaMensagem()
     if (m_leitorSemComunicacao)
         avisos << Traduz(QStringLiteral("Leitor sem comunicação"), QStringLiteral("Lector sin comunicación"),
                          QStringLiteral("Badge reader not communicating"));
-    // The traceability sends waiting for the service come last.
-    const QString pendentes = m_enviosPendentes > 0 ? Traduz(QStringLiteral("Envios à rastreabilidade pendentes: %1"),
-                                                             QStringLiteral("Envíos a la trazabilidad pendientes: %1"),
-                                                             QStringLiteral("Traceability sends pending: %1"))
-                                                          .arg(m_enviosPendentes)
-                                                    : QString();
     if (avisos.isEmpty()) {
-        QString texto = m_mensagem;
-        if (!pendentes.isEmpty())
-            texto =
-                m_mensagem.trimmed().isEmpty() ? pendentes : m_mensagem.trimmed() + QStringLiteral(" - ") + pendentes;
-        lblMensagem->setText(texto);
+        lblMensagem->setText(m_mensagem);
         pintaTexto(lblMensagem, m_mensagemErro ? QColor(Qt::red) : QColor(Qt::yellow));
         return;
     }
     if (!m_mensagem.trimmed().isEmpty())
         avisos << m_mensagem.trimmed();
-    if (!pendentes.isEmpty())
-        avisos << pendentes;
     lblMensagem->setText(avisos.join(QStringLiteral(" - ")));
     pintaTexto(lblMensagem, QColor(Qt::red));
-}
-
-void TF_PesagemDIF::mostraEnviosPendentes(int n)
-{
-    m_enviosPendentes = n;
-    pintaMensagem();
 }
 
 void TF_PesagemDIF::mostraSemComunicacao(Dispositivo d, bool semComunicacao)
@@ -560,6 +542,16 @@ void TF_PesagemDIF::mostraSemComunicacao(Dispositivo d, bool semComunicacao)
         m_leitorSemComunicacao = semComunicacao;
     }
     pintaMensagem();
+}
+
+void TF_PesagemDIF::mostraEnviosPendentes(int n)
+{
+    lblEnviosPendentes->setText(n > 0 ? Traduz(QStringLiteral("Envios à rastreabilidade pendentes: %1"),
+                                               QStringLiteral("Envíos a la trazabilidad pendientes: %1"),
+                                               QStringLiteral("Traceability sends pending: %1"))
+                                            .arg(n)
+                                      : QString());
+    lblEnviosPendentes->setVisible(n > 0);
 }
 
 void TF_PesagemDIF::toca(QSoundEffect *player, bool habilitado, const QUrl &padrao)

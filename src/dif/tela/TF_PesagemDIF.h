@@ -75,6 +75,9 @@ public:
     QLabel *lblPesoBruto, *lblTara, *Label22;
     QFrame *pnlMensagem;
     QLabel *lblMensagem;
+    // The traceability sends waiting for the service, right of the status line
+    // (hidden while none waits).
+    QLabel *lblEnviosPendentes;
     QFrame *pnlConfirmaSemPeso;
     QPushButton *btnF5;
     QPushButton *btnConfirma;
@@ -178,7 +181,6 @@ private:
     bool m_mensagemErro = false;
     bool m_balancaSemComunicacao = false;
     bool m_leitorSemComunicacao = false;
-    int m_enviosPendentes = 0;
     AvisoPeriferico m_avisoAnterior;
     bool m_avisoInstalado = false;
     bool m_fecharAoExibir = false;

@@ -265,9 +265,13 @@ void TF_PesagemDIF::criaControles()
     media.setBold(true);
     m_mensagem = lblMensagem->text();
     lblMensagem->setFont(media);
-    lm->addWidget(lblMensagem);
+    lm->addWidget(lblMensagem, 1);
+    lblEnviosPendentes = rotulo(QStringLiteral("lblEnviosPendentes"), QString(), pnlMensagem);
+    lblEnviosPendentes->hide();
+    lm->addWidget(lblEnviosPendentes);
     pintaFundo(pnlMensagem, Qt::black);
     pintaTexto(lblMensagem, Qt::yellow);
+    pintaTexto(lblEnviosPendentes, Qt::yellow);
     raiz->addWidget(pnlMensagem);
 
     // --- day grid

@@ -189,6 +189,8 @@ private slots:
     void recusaFicaRecusada();
     void contagemNaTela_data();
     void contagemNaTela();
+    void enviadosAntigosSaem_data() { HostDbFixture::addEngineRows(); }
+    void enviadosAntigosSaem();
 
 private:
     std::unique_ptr<QTemporaryDir> m_logs;
@@ -496,6 +498,33 @@ void tst_ReenvioRastreabilidade::contagemNaTela()
     t.reset();
     DefineIdioma(1);
     MessageService::clearResponder();
+}
+
+// Sent rows older than the days kept (30 by default) go when a station
+// starts; newer sent rows, and refused ones of any age, stay.
+void tst_ReenvioRastreabilidade::enviadosAntigosSaem()
+{
+    teste::TraceAmbiente &amb = *m_amb;
+    const QDateTime agora = FilaEnviosRastreabilidade::agora(QStringLiteral("Data_Base"));
+    auto linha = [&](int id, const char *situacao, int dias) {
+        const QString quando = agora.addDays(-dias).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        amb.fx.exec(QStringLiteral("INSERT INTO OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE (ID_ENVIO_RASTREABILIDADE, "
+                                   "TIPO_ENVIO, CODIGO_EMPRESA, ID_REGISTRO_ABATE, BANDA, JSON_ENVIO, SITUACAO, "
+                                   "TENTATIVAS, DATA_REGISTRO, DATA_ENVIO) VALUES (%1, 'CLASSIFICACAO', 1, 1001, 'A', "
+                                   "'{}', '%2', 1, '%3', %4)")
+                        .arg(id)
+                        .arg(QLatin1String(situacao), quando,
+                             QLatin1String(situacao) == QLatin1String("E") ? QStringLiteral("'%1'").arg(quando)
+                                                                           : QStringLiteral("NULL")));
+    };
+    linha(901, "E", 31);
+    linha(902, "E", 29);
+    linha(903, "R", 60);
+    Estacao e(&amb.fx, true);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        amb.fx.count(QStringLiteral("OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE ID_ENVIO_RASTREABILIDADE = 901")), 0,
+        10000);
+    QCOMPARE(amb.fx.count(QStringLiteral("OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE")), 2);
 }
 
 int main(int argc, char **argv)

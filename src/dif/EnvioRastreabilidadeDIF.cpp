@@ -49,8 +49,15 @@ void EnvioRastreabilidadeDIF::iniciaReenvio()
         return;
     DifStatements &st = m_s.statements();
     const QString base = st.database();
-    if (!st.abreTestaMetodo() && FilaEnviosRastreabilidade::contaPendentes(base) == 0)
+    try {
+        if (!st.abreTestaMetodo() && FilaEnviosRastreabilidade::contaPendentes(base) == 0)
+            return;
+    } catch (const std::exception &e) {
+        // A database without the outbox (its install script not run): the
+        // screen opens, and the station log says why nothing is resent.
+        LogEstacao::registra(QStringLiteral("traceability sends: outbox not read (%1)").arg(mensagemDe(e)));
         return;
+    }
     // The claim mark names this running module: a station that starts again
     // waits for the claims of the one that died to run out.
     const QString estacao = QStringLiteral("%1#%2#%3")
@@ -60,7 +67,8 @@ void EnvioRastreabilidadeDIF::iniciaReenvio()
     m_reenvio = std::make_unique<ReenvioRastreabilidade>(base, estacao.left(100),
                                                          ReenvioRastreabilidade::ajustesDaInstalacao());
     m_reenvio->setRegistro([](const QString &linha) { LogEstacao::registra(linha); });
-    QObject::connect(m_reenvio.get(), &ReenvioRastreabilidade::pendentesMudaram, &m_s,
+    // Delivered on the screen's thread, and never after the resender is gone.
+    QObject::connect(m_reenvio.get(), &ReenvioRastreabilidade::pendentesMudaram, m_reenvio.get(),
                      [this](int n) { m_s.view().mostraEnviosPendentes(n); });
     m_reenvio->start();
 }
@@ -177,18 +185,27 @@ void EnvioRastreabilidadeDIF::envia(const QList<EnvioRastreabilidade> &envios)
     const QString base = m_s.statements().database();
     QString recusa;
     qsizetype i = 0;
-    // The sends not made here go to the resender, unclaimed.
+    // The sends not made here go to the resender, unclaimed (from the first
+    // one not known to have reached the service).
+    qsizetype naoFeito = 0;
+    bool deixados = false;
     auto deixaOResto = [&](qsizetype desde) {
+        if (std::exchange(deixados, true))
+            return;
         for (qsizetype j = desde; j < envios.size(); ++j)
             FilaEnviosRastreabilidade::libera(base, envios[j].id);
         if (m_reenvio)
-            m_reenvio->deixados(int(envios.size() - i));
+            m_reenvio->deixados(int(envios.size() - naoFeito));
     };
     try {
         for (; i < envios.size(); ++i) {
             const EnvioRastreabilidade &e = envios[i];
             QString motivo;
+            naoFeito = i;
             const auto r = ReenvioRastreabilidade::envia(base, e, m_nam, &motivo);
+            // A send that reached the service keeps its claim should its row
+            // fail to be marked: not sent again before the claim runs out.
+            naoFeito = r == TFMXEcoTrace::ResultadoEnvio::SemResposta ? i : i + 1;
             if (r == TFMXEcoTrace::ResultadoEnvio::SemResposta) {
                 // The service is down: this send and the ones after it wait
                 // for the resender, in their order.
@@ -213,7 +230,7 @@ void EnvioRastreabilidadeDIF::envia(const QList<EnvioRastreabilidade> &envios)
         // nothing went out; the sends stay pending and the error takes the
         // registration's error path.
         try {
-            deixaOResto(i);
+            deixaOResto(naoFeito);
         } catch (...) {
         }
         throw;

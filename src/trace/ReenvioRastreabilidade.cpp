@@ -283,10 +283,12 @@ qint64 ReenvioRastreabilidade::ciclo(const QString &base, QNetworkAccessManager 
             defineNoAr();
             registra(QStringLiteral("send %1 (%2) refused by the service: %3").arg(e.id).arg(e.identificador, motivo));
             break;
-        case TFMXEcoTrace::ResultadoEnvio::SemResposta:
+        case TFMXEcoTrace::ResultadoEnvio::SemResposta: {
             FilaEnviosRastreabilidade::marcaFalha(base, e.id, motivo);
             defineForaDoAr(motivo);
+            QMutexLocker trava(&m_mutex);
             return m_pausaMs;
+        }
         }
         atualizaPendentes(--restantes, --livres);
     }

@@ -58,6 +58,9 @@ private slots:
     void consultaSequencialComAutenticacaoFalhando();
     void consultaSequencialRespostaSemMensagem_data();
     void consultaSequencialRespostaSemMensagem();
+
+    void textoPreparado_data();
+    void textoPreparado();
 };
 
 void TstTraceOperacoes::initTestCase()
@@ -592,6 +595,65 @@ void TstTraceOperacoes::consultaSequencialRespostaSemMensagem()
     QCOMPARE(logs.size(), 3);
     for (const auto &l : logs)
         QVERIFY2(l.mensagem.startsWith(mensagem), qPrintable(l.mensagem));
+}
+
+// A request text kept by the registration's outbox, sent again: taken, refused
+// by the service (a 4xx answer to the operation: the send is not tried again
+// later), or not answered (worth trying again later), with the usual attempts
+// and log rows.
+void TstTraceOperacoes::textoPreparado_data()
+{
+    using R = TFMXEcoTrace::ResultadoEnvio;
+    QTest::addColumn<QString>("caminho");
+    QTest::addColumn<Fault>("falha");
+    QTest::addColumn<int>("limiteMs");
+    QTest::addColumn<int>("esperado");
+    QTest::addColumn<int>("pedidos");
+    QTest::addColumn<QString>("motivo");
+    const int limite = TraceAmbiente::kLimiteTesteMs;
+    QTest::newRow("aceito") << QString() << Fault() << limite << int(R::Enviado) << 1 << QString();
+    QTest::newRow("2xx com falha no corpo")
+        << kResgate << Fault::status_(200, "{\"msg\":\"lote desconhecido\",\"success\":false}") << limite
+        << int(R::Enviado) << 1 << QString();
+    QTest::newRow("recusa 400") << kResgate << Fault::jsonError(400, "message", "Peso inválido") << limite
+                                << int(R::Recusado) << 3 << "Peso inválido";
+    QTest::newRow("recusa 422") << kResgate << Fault::jsonError(422, "error", "Lote fechado") << limite
+                                << int(R::Recusado) << 3 << "Lote fechado";
+    QTest::newRow("erro do servidor 500") << kResgate << Fault::status_(500, "{\"msg\":\"indisponivel\"}") << limite
+                                          << int(R::SemResposta) << 3 << "indisponivel";
+    QTest::newRow("503 de um proxy") << kResgate << Fault::plainText(503, "Service Unavailable") << limite
+                                     << int(R::SemResposta) << 3 << "Service Unavailable";
+    // The network layer tries a dropped request again on its own: -1, not counted.
+    QTest::newRow("conexão derrubada") << kResgate << Fault::drop() << limite << int(R::SemResposta) << -1 << QString();
+    QTest::newRow("sem resposta no prazo")
+        << kResgate << Fault::delay(3000) << 500 << int(R::SemResposta) << 3 << QString();
+    // A refused login is the plant's settings, not the request: kept to try again.
+    QTest::newRow("autenticação recusada") << QString::fromLatin1(TraceSimulator::kTraceAuthPath)
+                                           << Fault::jsonError(401, "error", "Credenciais inválidas") << limite
+                                           << int(R::SemResposta) << 0 << "Credenciais inválidas";
+}
+
+void TstTraceOperacoes::textoPreparado()
+{
+    QFETCH(QString, caminho);
+    QFETCH(Fault, falha);
+    QFETCH(int, limiteMs);
+    QFETCH(int, esperado);
+    QFETCH(int, pedidos);
+    QFETCH(QString, motivo);
+    if (!caminho.isEmpty())
+        amb->sim->setFault(caminho, falha);
+    auto c = amb->cliente(0, limiteMs);
+    QString visto;
+    const auto r = c->EnviaTextoPreparadoMETODO(TIntegracao::tiPesoResgate, kCorpoResgate, &visto);
+    QCOMPARE(int(r), esperado);
+    if (pedidos >= 0)
+        QCOMPARE(amb->pedidos(kResgate).size(), pedidos);
+    for (const auto &p : amb->pedidos(kResgate))
+        QCOMPARE(p.body, kCorpoResgate.toUtf8()); // the text as kept, unchanged
+    QVERIFY2(visto.contains(motivo), qPrintable(visto));
+    // One log row per attempt, as for the operation itself.
+    QCOMPARE(amb->logs().size(), esperado == int(TFMXEcoTrace::ResultadoEnvio::Enviado) ? 1 : 3);
 }
 
 QTEST_GUILESS_MAIN(TstTraceOperacoes)

@@ -310,7 +310,7 @@ FatorPesagem DifStatements::lerFatorPesagem()
     FatorPesagem f;
     f.tipoFator = m_fatorPesagem.fieldByName(QStringLiteral("Tipo_Fator")).asString();
     f.fator = int(std::nearbyint(m_fatorPesagem.fieldByName(QStringLiteral("Fator")).asFloat()));
-    f.k = m_fatorPesagem.fieldByName(QStringLiteral("K")).asFloat();
+    f.multiplicador = m_fatorPesagem.fieldByName(QStringLiteral("K")).asFloat();
     f.fatorMacho = m_fatorPesagem.fieldByName(QStringLiteral("fator_macho")).asFloat();
     f.fatorFemea = m_fatorPesagem.fieldByName(QStringLiteral("fator_femea")).asFloat();
     m_fatorPesagem.close();

@@ -23,7 +23,7 @@ inline QString col(const char *nome)
 struct FatorPesagem {
     QString tipoFator = QStringLiteral("K"); // "K" kg, "P" percentage, "A" percentage by sex
     int fator = 0;                           // rounded to a whole number, ties to even
-    double k = 0.0;
+    double multiplicador = 0.0;              // column K: the share of a percentage ("P") discount taken
     double fatorMacho = 0.0;
     double fatorFemea = 0.0;
 };

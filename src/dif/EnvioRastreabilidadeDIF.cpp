@@ -38,15 +38,14 @@ void EnvioRastreabilidadeDIF::EnviaClassificacaoEcoTrace(const QString &banda)
     const double idRegistro = ra.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat();
 
     const QString base = st.database();
-    TFMXAutenticacao autenticacao(base, m_s.vCodigoEmpresa, kEcoTrace, 0);
+    TFMXAutenticacao autenticacao(base, m_s.codigoEmpresa(), kEcoTrace, 0);
     TFMXEcoTrace cliente(autenticacao.HOST(), portaNumerica(autenticacao.PORTA()), m_nam);
-    cliente.setCodigoEmpresaAutenticacao(m_s.vCodigoEmpresa);
+    cliente.setCodigoEmpresaAutenticacao(m_s.codigoEmpresa());
     cliente.setDataBaseNameLog(base);
 
     db::Query &ds = st.Q_EnviaClassificacaoAbate;
     auto envia = [&](int nrBanda) {
-        st.abreEnviaClassificacaoAbate(nrBanda, m_s.FVerificaTerminalDIF, double(qint64(idLote)),
-                                       double(qint64(idRegistro)));
+        st.abreEnviaClassificacaoAbate(nrBanda, m_s.terminalDIF(), double(qint64(idLote)), double(qint64(idRegistro)));
         ds.first();
         if (!ds.isEmpty())
             cliente.setIdentificador(
@@ -65,13 +64,13 @@ void EnvioRastreabilidadeDIF::EnviaPesoResgateEcoTrace(double idRegistroAbate, d
     db::Query &pcg = st.Q_ParametroCompraGado;
     const bool modoFinal =
         pcg.isOpen() && !pcg.isEmpty() && pcg.fieldByName(QStringLiteral("MODO_CLASSIFICACAO_FINAL")).asFloat() == 2;
-    if (!modoFinal || !m_s.FVerificaTerminalDIF)
+    if (!modoFinal || !m_s.terminalDIF())
         return;
 
     const QString base = st.database();
-    TFMXAutenticacao autenticacao(base, m_s.vCodigoEmpresa, kEcoTrace, 0);
+    TFMXAutenticacao autenticacao(base, m_s.codigoEmpresa(), kEcoTrace, 0);
     TFMXEcoTrace cliente(autenticacao.HOST(), portaNumerica(autenticacao.PORTA()), m_nam);
-    cliente.setCodigoEmpresaAutenticacao(m_s.vCodigoEmpresa);
+    cliente.setCodigoEmpresaAutenticacao(m_s.codigoEmpresa());
     cliente.setDataBaseNameLog(base);
 
     db::Query &ds = st.Q_EnviaPesoResgate;

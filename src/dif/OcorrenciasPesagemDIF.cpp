@@ -1,11 +1,9 @@
 #include "OcorrenciasPesagemDIF.h"
 
 #include "DifStatements.h"
-#include "PesagemDifSession.h"
 #include "base/PesagemError.h"
 #include "db/Query.h"
-#include "framework/ErrorGuard.h"
-#include "framework/MessageService.h"
+#include "OperadorPesagemDIF.h"
 #include "session/RotinasSessao.h"
 
 namespace {
@@ -17,7 +15,7 @@ using dif::col;
 
 } // namespace
 
-OcorrenciasPesagemDIF::OcorrenciasPesagemDIF(PesagemDifSession &sessao) : m_s(sessao)
+OcorrenciasPesagemDIF::OcorrenciasPesagemDIF(Pesagem &pesagem) : m_s(pesagem)
 {
 }
 
@@ -27,12 +25,12 @@ void OcorrenciasPesagemDIF::btnAdicionarOcorrenciaClick(const QString &textoCmbB
     db::Query &oc = st.Q_OcorrenciaGrid;
     db::Query &codigos = st.Q_Ocorrencia;
     try {
-        const QString b = m_s.view().textoEtiqueta().trimmed().isEmpty() ? textoCmbBanda : m_s.vBanda;
+        const QString b = !m_s.temEtiqueta() ? textoCmbBanda : m_s.bandaAceita();
         if (!codigos.isOpen() || codigos.isEmpty())
             return;
         const double codigo = codigos.fieldByName(col("ID_OCORRENCIA_QUALIDADE")).asFloat();
         if (!oc.isOpen())
-            st.abreOcorrenciaGrid(0, m_s.vBanda);
+            st.abreOcorrenciaGrid(0, m_s.bandaAceita());
         const int cCodigo = int(oc.fieldNames().indexOf(col("ID_OCORRENCIA_QUALIDADE")));
         const int cBanda = int(oc.fieldNames().indexOf(col("BANDA")));
         for (int i = 0; i < oc.recordCount(); ++i)
@@ -50,7 +48,7 @@ void OcorrenciasPesagemDIF::btnAdicionarOcorrenciaClick(const QString &textoCmbB
             throw;
         }
     } catch (...) {
-        MessageService::error(ErrorGuard::messageOf(std::current_exception()));
+        m_s.operador().erro(m_s.operador().mensagemDe(std::current_exception()));
     }
 }
 
@@ -60,7 +58,7 @@ void OcorrenciasPesagemDIF::Q_OcorrenciaGridAfterInsert()
     db::Query &oc = st.Q_OcorrenciaGrid;
     db::Query &ra = st.Q_RegistroAbate;
     QVariant carcaca;
-    if (!m_s.view().textoEtiqueta().trimmed().isEmpty() && ra.isOpen() && !ra.isEmpty())
+    if (m_s.temEtiqueta() && ra.isOpen() && !ra.isEmpty())
         carcaca = ra.fieldByName(col("ID_REGISTRO_ABATE")).value();
     oc.fieldByName(col("ID_REGISTRO_ABATE")).setValue(carcaca);
     oc.fieldByName(col("ID_REGISTRO_ABATE_OCORRENCIA"))
@@ -87,7 +85,7 @@ void OcorrenciasPesagemDIF::cxGridDBOcorrenciaCellDblClick()
     db::Query &oc = m_s.statements().Q_OcorrenciaGrid;
     if (!oc.isOpen() || oc.isEmpty())
         return;
-    if (MessageService::confirm(kExcluir) != MessageService::ResultYes)
+    if (!m_s.operador().confirma(kExcluir))
         return;
     oc.remove();
     Q_OcorrenciaGridAfterDelete();

@@ -2,13 +2,9 @@
 
 #include "CrachaDIF.h"
 #include "DifStatements.h"
-#include "EstornoPesagemDIF.h"
-#include "OcorrenciasPesagemDIF.h"
-#include "RegistroPesagemDIF.h"
+#include "EnvioRastreabilidadeDIF.h"
 #include "base/PesagemError.h"
 #include "devices/ConversoesPeriferico.h"
-#include "framework/ErrorGuard.h"
-#include "framework/MessageService.h"
 #include "session/RotinasSessao.h"
 #include "trace/TFMXAutenticacao.h"
 #include "trace/TFMXEcoTrace.h"
@@ -57,13 +53,31 @@ double valorDe(db::Query &q, const QString &coluna)
 } // namespace
 
 PesagemDifSession::PesagemDifSession(DifStatements &statements, PesagemDifView &view, QObject *parent)
-    : QObject(parent), m_st(statements), m_view(view), m_registro(std::make_unique<RegistroPesagemDIF>(*this)),
-      m_ocorrencias(std::make_unique<OcorrenciasPesagemDIF>(*this)),
-      m_estorno(std::make_unique<EstornoPesagemDIF>(*this))
+    : QObject(parent), m_st(statements), m_view(view), m_operador(OperadorPesagemDIF::atual()),
+      m_envio(std::make_unique<EnvioRastreabilidadeDIF>(*this)),
+      m_registro(std::make_unique<RegistroPesagemDIF>(static_cast<RegistroPesagemDIF::Pesagem &>(*this), *m_envio)),
+      m_ocorrencias(std::make_unique<OcorrenciasPesagemDIF>(static_cast<OcorrenciasPesagemDIF::Pesagem &>(*this))),
+      m_estorno(std::make_unique<EstornoPesagemDIF>(static_cast<EstornoPesagemDIF::Pesagem &>(*this))),
+      m_dispositivos(new DispositivosPesagemDIF(*this, this))
 {
 }
 
-PesagemDifSession::~PesagemDifSession() = default;
+PesagemDifSession::~PesagemDifSession()
+{
+    // The device watch reports to the session: it goes first.
+    delete m_dispositivos;
+}
+
+void PesagemDifSession::setOperador(std::shared_ptr<OperadorPesagemDIF> operador)
+{
+    m_operador = operador ? std::move(operador) : OperadorPesagemDIF::atual();
+}
+
+void PesagemDifSession::defineParametroPeriferico(const TParametrizacaoPeriferico &p)
+{
+    parametroPeriferico = p;
+    VerificaTerminalDIF();
+}
 
 QString PesagemDifSession::formataPeso(double valor)
 {
@@ -164,9 +178,11 @@ void PesagemDifSession::iniciaPesagem()
         return;
     m_iniciada = true;
     Nova_pesagem = true;
-    pausa_leitura = m_view.textoEtiqueta().trimmed().isEmpty();
+    pausa_leitura = !temEtiqueta();
     m_view.mostrarMensagem(false, QString());
-    m_view.ConfiguraPortaBalanca(true);
+    m_dispositivos->abreBalanca();
+    if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
+        SetConfiguracaoBalanca();
     m_view.mostraPesagemIniciada(true);
 }
 
@@ -178,7 +194,7 @@ void PesagemDifSession::paraPesagem()
     Nova_pesagem = false;
     pausa_leitura = true;
     m_view.mostrarMensagem(false, QString());
-    m_view.ConfiguraPortaBalanca(false);
+    m_dispositivos->fechaBalanca();
     m_view.mostraPesagemIniciada(false);
 }
 
@@ -209,15 +225,25 @@ void PesagemDifSession::destinoEscolhido()
     AjustaPainelPesagem();
 }
 
+void PesagemDifSession::botaoIniciarParar()
+{
+    // Starting with a badge typed: the weighing is for that badge's half.
+    if (!m_iniciada && !consultaEtiquetaDigitada())
+        return;
+    alternaPesagem();
+}
+
 void PesagemDifSession::btnConfirmaClick()
 {
-    RegistraPesagemDIF(0);
+    // The buttons take no focus: the badge field was not left.
+    if (consultaEtiquetaDigitada())
+        RegistraPesagemDIF(0);
 }
 
 void PesagemDifSession::teclaF5()
 {
-    if (m_semPeso)
-        btnConfirmaClick();
+    if (consultaEtiquetaDigitada() && m_semPeso)
+        RegistraPesagemDIF(0);
 }
 
 void PesagemDifSession::RegistraPesagemDIF(double peso)
@@ -240,6 +266,7 @@ void PesagemDifSession::RegistraPesagemDIF(double peso)
 
 void PesagemDifSession::encerra()
 {
+    m_dispositivos->fecha();
     if (m_st.emTransacao())
         m_st.desfazTransacao();
 }
@@ -263,6 +290,101 @@ void PesagemDifSession::balancaReconectando()
 // ---------------------------------------------------------------------------
 // Badge
 
+void PesagemDifSession::defineEtiqueta(const QString &texto)
+{
+    m_etiquetaDigitada = false;
+    if (texto == m_textoEtiqueta)
+        return;
+    m_textoEtiqueta = texto;
+    m_view.mostraTextoEtiqueta(texto);
+    // With the field empty the operator picks the half of an occurrence.
+    if (!temEtiqueta())
+        m_view.habilitaBanda();
+}
+
+void PesagemDifSession::etiquetaDigitada(const QString &texto)
+{
+    const QString maiusculas = texto.toUpper();
+    const bool vazio = maiusculas.trimmed().isEmpty();
+    m_etiquetaDigitada = true;
+    if (maiusculas == m_textoEtiqueta)
+        return;
+    m_textoEtiqueta = maiusculas;
+    if (maiusculas != texto)
+        m_view.mostraTextoEtiqueta(maiusculas);
+    if (vazio)
+        m_view.habilitaBanda();
+}
+
+void PesagemDifSession::saiEtiqueta()
+{
+    if (!m_etiquetaDigitada)
+        return;
+    m_etiquetaDigitada = false;
+    edtEtiquetaExit();
+}
+
+bool PesagemDifSession::consultaEtiquetaDigitada()
+{
+    if (!m_etiquetaDigitada)
+        return true;
+    m_etiquetaDigitada = false;
+    edtEtiquetaExit();
+    return temEtiqueta();
+}
+
+void PesagemDifSession::leituraManual(bool manual)
+{
+    m_view.etiquetaEditavel(manual);
+    if (manual) {
+        defineEtiqueta(QString());
+        m_dispositivos->fechaLeitor();
+    } else {
+        m_dispositivos->abreLeitor();
+    }
+    m_view.focaEtiqueta();
+}
+
+void PesagemDifSession::iniciaLeitor()
+{
+    const bool manual = parametroPeriferico.TipoLeitor == QLatin1String("L");
+    m_view.mostraLeituraManual(manual);
+    leituraManual(manual);
+}
+
+bool PesagemDifSession::pacoteLeitor(const QString &pacote)
+{
+    const QString texto = m_dispositivos->textoPacoteLeitor(pacote);
+    if (texto.isEmpty())
+        return false;
+    m_dispositivos->suspendeLeitor();
+    const auto libera = qScopeGuard([this] { m_dispositivos->liberaLeitor(); });
+    leituraLeitor(texto);
+    // The lookup already ran (or waits for the one running): moving on from
+    // the badge field must not run it again.
+    m_etiquetaDigitada = false;
+    return true;
+}
+
+RegistroPesagemDIF::Pesagem::Cracha PesagemDifSession::cracha() const
+{
+    return {m_textoEtiqueta, CodBarra, pausa_leitura, idCarcacaPesagem};
+}
+
+void PesagemDifSession::restauraCracha(const RegistroPesagemDIF::Pesagem::Cracha &c)
+{
+    defineEtiqueta(c.etiqueta);
+    CodBarra = c.codBarra;
+    pausa_leitura = c.pausaLeitura;
+    idCarcacaPesagem = c.idCarcacaPesagem;
+}
+
+void PesagemDifSession::liberaCracha()
+{
+    defineEtiqueta(QString());
+    CodBarra.clear();
+}
+
 bool PesagemDifSession::leituraLeitor(const QString &pacote)
 {
     if (m_registrando || m_consultando) {
@@ -281,7 +403,7 @@ void PesagemDifSession::ProcessaCodigoBarras()
 {
     if (CodBarra.isEmpty())
         return;
-    m_view.defineTextoEtiqueta(CodBarra.trimmed());
+    defineEtiqueta(CodBarra.trimmed());
     edtEtiquetaExit();
 }
 
@@ -317,7 +439,7 @@ void PesagemDifSession::reiniciaLeitura()
 {
     CodBarra.clear();
     paraPesagem();
-    m_view.defineTextoEtiqueta(QString());
+    defineEtiqueta(QString());
     m_view.focaEtiqueta();
 }
 
@@ -343,7 +465,7 @@ void PesagemDifSession::edtEtiquetaExit()
     // would run the lookup again from inside itself.
     if (m_consultando || m_registrando)
         return;
-    const QString T = m_view.textoEtiqueta().trimmed();
+    const QString T = m_textoEtiqueta.trimmed();
     if (T.isEmpty())
         return;
     // A badge read while this one is looked up (its boxes, its repaints, the
@@ -403,7 +525,7 @@ void PesagemDifSession::consultaEtiqueta(const QString &T)
     mostraCarcacaAtual();
 
     if (ra.isEmpty()) {
-        MessageService::warning(mensagemNaoLocalizado(rastreabilidade));
+        m_operador->aviso(mensagemNaoLocalizado(rastreabilidade));
         reiniciaLeitura();
         return;
     }
@@ -423,7 +545,7 @@ void PesagemDifSession::consultaEtiqueta(const QString &T)
         recusa = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Classificação automática da banda B não informada . Por "
                                 "favor verifique.");
     if (!recusa.isEmpty()) {
-        MessageService::error(recusa);
+        m_operador->erro(recusa);
         reiniciaLeitura();
         return;
     }
@@ -438,7 +560,7 @@ void PesagemDifSession::consultaEtiqueta(const QString &T)
         // carcass's tare and factors.
         pausa_leitura = true;
         CodBarra.clear();
-        m_view.defineTextoEtiqueta(QString());
+        defineEtiqueta(QString());
         m_view.focaEtiqueta();
         return;
     }
@@ -455,10 +577,10 @@ void PesagemDifSession::AplicaClassificacaoAutomatica(bool *continua)
     *continua = true;
     const int modo = modoQualidade();
     if (modo == 2) {
-        vSequencia = m_view.textoEtiqueta().trimmed().left(4);
+        vSequencia = m_textoEtiqueta.trimmed().left(4);
         const int banda = vBanda == QLatin1String("A") ? 1 : 2;
         *continua = BuscaQualidadeAutomatica(vSequencia, banda, FDataAbate.date());
-        m_view.repinta();
+        m_view.processaEventosPendentes();
     } else if (modo == 1) {
         db::Query &ra = m_st.Q_RegistroAbate;
         QString coluna;
@@ -473,7 +595,7 @@ void PesagemDifSession::AplicaClassificacaoAutomatica(bool *continua)
             if (!qualidade.isNull() && lista.locate(chave, qualidade))
                 m_view.selecionaQualidade(lista.fieldByName(chave).value());
         }
-        m_view.repinta();
+        m_view.processaEventosPendentes();
     }
 }
 
@@ -482,7 +604,7 @@ bool PesagemDifSession::BuscaQualidadeAutomatica(const QString &sequencia, int b
     db::Query &pcg = m_st.Q_ParametroCompraGado;
     const db::Field idApiCampo = pcg.fieldByName(QStringLiteral("ID_API_CLASS_AUTO_CARCACA"));
     if (idApiCampo.isNull() || idApiCampo.asFloat() == 0) {
-        MessageService::error(QStringLiteral(
+        m_operador->erro(QStringLiteral(
             "Atenção! Api Classificação Automatizada 2.0 não informada nos Parâmetros de Matéria-Prima - Aba Abate "
             "- Rastreabilidade - Ponto de Controle"));
         return true;
@@ -534,7 +656,7 @@ bool PesagemDifSession::BuscaQualidadeAutomatica(const QString &sequencia, int b
         m_view.selecionaQualidade(lista.fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).value());
         return true;
     } catch (...) {
-        MessageService::error(ErrorGuard::messageOf(std::current_exception()));
+        m_operador->erro(m_operador->mensagemDe(std::current_exception()));
         m_view.selecionaQualidade(QVariant());
         return false;
     }
@@ -546,7 +668,7 @@ void PesagemDifSession::CarregaFatoresPesagem()
         const FatorPesagem f = m_st.lerFatorPesagem();
         tipo_fator = f.tipoFator;
         fator = f.fator;
-        k = f.k;
+        multiplicador_fator = f.multiplicador;
         fator_macho = f.fatorMacho;
         fator_femea = f.fatorFemea;
 
@@ -563,7 +685,7 @@ void PesagemDifSession::CarregaFatoresPesagem()
         const FatorPesagem semDesconto;
         tipo_fator = semDesconto.tipoFator;
         fator = semDesconto.fator;
-        k = semDesconto.k;
+        multiplicador_fator = semDesconto.multiplicador;
         fator_macho = semDesconto.fatorMacho;
         fator_femea = semDesconto.fatorFemea;
     }
@@ -591,6 +713,7 @@ void PesagemDifSession::SetConfiguracaoBalanca()
 
 void PesagemDifSession::ComDataPacketBalancaPacket(const QString &quadro)
 {
+    m_dispositivos->quadroBalanca();
     if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
         LeituraGenerica(quadro);
 }
@@ -611,7 +734,7 @@ double PesagemDifSession::descontaEArredonda(double w)
             w -= fator;
     } else if (tipo_fator == QLatin1String("P")) {
         if ((fator / 100.0) * w * 3.0 < w)
-            w -= (fator * k / 100.0) * w;
+            w -= (fator * multiplicador_fator / 100.0) * w;
     } else if (tipo_fator == QLatin1String("A")) {
         if ((fator / 100.0) * w * 3.0 < w) {
             db::Query &ra = m_st.Q_RegistroAbate;
@@ -648,7 +771,7 @@ void PesagemDifSession::processaQuadro(const QString &quadro)
     const QString tara = QStringLiteral("-") + formataTara(vTara);
     if (pausa_leitura) {
         m_view.mostraPesos(formataPeso(0), tara, formataPeso(0 - vTara));
-        m_view.repinta();
+        m_view.processaEventosPendentes();
         return;
     }
     try {
@@ -664,7 +787,7 @@ void PesagemDifSession::processaQuadro(const QString &quadro)
 
         p = descontaEArredonda(p);
         m_view.mostraPesos(formataPeso(p), tara, q - vTara < 0 ? formataPeso(p) : formataPeso(p - vTara));
-        m_view.repinta();
+        m_view.processaEventosPendentes();
 
         if (p >= PesoMinimo) {
             if (estavel) {
@@ -677,10 +800,9 @@ void PesagemDifSession::processaQuadro(const QString &quadro)
             m_view.corLiquido(PesagemDifView::CorPeso::Vermelho);
             m_view.mostrarMensagem(false, kAguardandoPesagem);
             Nova_pesagem = true;
-            if (m_view.portaBalancaAberta())
-                m_view.limpaBuffersBalanca();
+            m_dispositivos->limpaBuffersBalanca();
         }
-        m_view.repinta();
+        m_view.processaEventosPendentes();
 
         if (!estavel)
             return;
@@ -698,10 +820,10 @@ void PesagemDifSession::processaQuadro(const QString &quadro)
             m_view.mostraPesos(formataPeso(q), tara, formataPeso(Peso_Gravar));
             m_view.mostrarMensagem(false, kConfirmando);
             RegistraPesagemDIF(Peso_Gravar);
-            m_view.repinta();
+            m_view.processaEventosPendentes();
         }
     } catch (...) {
-        MessageService::error(QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") +
-                              ErrorGuard::messageOf(std::current_exception()));
+        m_operador->erro(QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") +
+                         m_operador->mensagemDe(std::current_exception()));
     }
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "DispositivosPesagemDIF.h"
+#include "EstornoPesagemDIF.h"
+#include "OcorrenciasPesagemDIF.h"
+#include "OperadorPesagemDIF.h"
 #include "PesagemDifView.h"
+#include "RegistroPesagemDIF.h"
 #include "devices/TBalanca.h"
 #include "devices/TParametrizacaoPeriferico.h"
 
@@ -15,10 +20,7 @@
 #include <optional>
 
 class DifStatements;
-class EstornoPesagemDIF;
-class OcorrenciasPesagemDIF;
 class QNetworkAccessManager;
-class RegistroPesagemDIF;
 namespace db {
 class Query;
 }
@@ -26,7 +28,7 @@ class Query;
 // The DIF station's weighing session: which half is on the hook, whether scale
 // readings are processed and whether a stable weight may be registered. Plain
 // logic driven by calls (a frame, a badge text, a button, a key) and reporting
-// through PesagemDifView; message boxes go through MessageService.
+// through PesagemDifView; message boxes go through OperadorPesagemDIF.
 //
 // States, as the operator sees them:
 //   stopped        iniciada() false; the scale port is closed
@@ -38,46 +40,62 @@ class Query;
 //   without weight semPeso(): the destination is recorded without weighing;
 //                  F5 or "CONFIRMAR" registers with weight 0
 //
-// Everything runs on the user-interface thread. Repainting lets pending events
-// run inside a handler: of the frames that arrive while one is being handled
+// Everything runs on the user-interface thread. Processing pending events (the
+// screen repaints) lets them run inside a handler: of the frames that arrive while one is being handled
 // only the newest waits its turn, a badge read during a lookup or a
 // registration is looked up when it ends, and Nova_pesagem is cleared before a
 // registration starts.
-class PesagemDifSession : public QObject
+class PesagemDifSession : public QObject,
+                          private RegistroPesagemDIF::Pesagem,
+                          private OcorrenciasPesagemDIF::Pesagem,
+                          private EstornoPesagemDIF::Pesagem
 {
     Q_OBJECT
 public:
     PesagemDifSession(DifStatements &statements, PesagemDifView &view, QObject *parent = nullptr);
     ~PesagemDifSession() override;
 
-    // --- weighing state (the ERP's names) ---
-    bool pausa_leitura = true;
-    bool Nova_pesagem = false;
-    double Peso_Gravar = 0;
-    QString vBanda;
-    QString CodBarra;
-    QString vSequencia;
-    double vTara = 0;
-    double PesoMinimo = 0;
-    QString tipo_fator;
-    int fator = 0;
-    double k = 0;
-    double fator_macho = 0;
-    double fator_femea = 0;
-    QDateTime FDataAbate;
-    int vCodigoEmpresa = 0;
-    bool FVerificaTerminalDIF = false;
-    QString FMovimentacaoPesagem;
-    double idCarcacaPesagem = 0;
-    TParametrizacaoPeriferico parametroPeriferico;
-    TBalanca objBalanca;
-
+    // --- the weighing's state, as it reads ---
     bool iniciada() const { return m_iniciada; }
+    // Readings only refresh a neutral display (no half accepted, or the last
+    // one registered): pausa_leitura.
+    bool leituraPausada() const { return pausa_leitura; }
+    // A stable weight above the minimum registers now: Nova_pesagem.
+    bool armada() const { return Nova_pesagem; }
+    // The net weight of the last armed stable reading: Peso_Gravar.
+    double pesoAGravar() const { return Peso_Gravar; }
+    // The half accepted ("A" or "B"): vBanda.
+    const QString &bandaAceita() const override { return vBanda; }
+    // The badge (or traceability label) text looked up last: CodBarra.
+    const QString &codigoBarras() const { return CodBarra; }
+    // The tare, minimum weight and discount of the accepted half.
+    double tara() const { return vTara; }
+    double pesoMinimo() const { return PesoMinimo; }
+    const QString &tipoFator() const { return tipo_fator; }
+    int fatorDesconto() const { return fator; }
+    // Column K of the company's weighing parameters: the share of the
+    // percentage discount ("P") taken.
+    double multiplicadorDesconto() const { return multiplicador_fator; }
+    QDateTime dataAbate() const { return FDataAbate; }
+    int codigoEmpresa() const override { return vCodigoEmpresa; }
+    // This workstation is a DIF terminal (parametroPeriferico.terminalDIF 1).
+    bool terminalDIF() const { return FVerificaTerminalDIF; }
+    const QString &movimentacao() const { return FMovimentacaoPesagem; }
+    double carcacaPesagem() const { return idCarcacaPesagem; }
+    const TParametrizacaoPeriferico &parametroPerifericoAtual() const { return parametroPeriferico; }
+    // The workstation's device parameters (read when the screen shows; a
+    // scripted station or a test sets its own), and whether it is a DIF terminal.
+    void defineParametroPeriferico(const TParametrizacaoPeriferico &p);
+    // The tare of the accepted half (a test sets one without a lookup).
+    void defineTara(double tara) { vTara = tara; }
+    // Disarmed until the scale shows less than the minimum.
+    void desarma() { Nova_pesagem = false; }
+
     // A weight is being handed over to registration right now.
     bool registrando() const { return m_registrando; }
     bool semPeso() const { return m_semPeso; }
-    DifStatements &statements() { return m_st; }
-    PesagemDifView &view() { return m_view; }
+    DifStatements &statements() override { return m_st; }
+    PesagemDifView &view() override { return m_view; }
 
     // --- screen creation and showing (the data side of each step) ---
     // vCodigoEmpresa from the session's company.
@@ -100,13 +118,16 @@ public:
     // (half "A" or "B"); empty when the half may be weighed.
     static QString recusaBandaClassificada(db::Query &ra, const QString &banda);
     // The warning of a badge (or traceability label) whose carcass was not found.
-    QString mensagemNaoLocalizado(bool rastreabilidade) const;
+    QString mensagemNaoLocalizado(bool rastreabilidade) const override;
 
     // --- start/stop, destination, confirm without weight ---
-    // Starts a stopped weighing, stops a running one (the start/stop button).
+    // Starts a stopped weighing, stops a running one.
     void alternaPesagem();
     void iniciaPesagem();
-    void paraPesagem();
+    void paraPesagem() override;
+    // The operator's start/stop button: a badge typed since the last lookup is
+    // looked up first, and a weighing starts only for a half the lookup accepted.
+    void botaoIniciarParar();
     // Shows the panel of the destination selected in Q_SiglaTipificacao: a
     // destination recorded without weighing shows the CONFIRMAR panel and
     // stops the weighing.
@@ -115,16 +136,43 @@ public:
     // left): applied once, when it differs from the one applied last. Passing
     // over destinations in the selector applies nothing.
     void destinoEscolhido();
+    // "CONFIRMAR": registers with weight 0 the half of the badge looked up
+    // (a badge typed since the last lookup is looked up first).
     void btnConfirmaClick();
     // F5 acts only while the confirm-without-weight panel is shown.
     void teclaF5();
 
     // --- badge ---
-    // The reader's packet: trims it into CodBarra and processes it when not empty.
+    // The text the badge field shows: the badge accepted (or being looked up),
+    // or what the operator is typing.
+    const QString &textoEtiqueta() const { return m_textoEtiqueta; }
+    bool temEtiqueta() const override { return !m_textoEtiqueta.trimmed().isEmpty(); }
+    // The operator typed in the badge field (the whole text after the edit);
+    // the field is in capitals. Looked up when the field is left, or before
+    // start, CONFIRMAR or F5 act.
+    void etiquetaDigitada(const QString &texto);
+    // The badge field lost the focus: a text typed since the last lookup is
+    // looked up.
+    void saiEtiqueta();
+    // A badge typed since the last lookup is looked up now. False when the
+    // lookup refused it (the field is empty again): the action that asked
+    // is not taken.
+    bool consultaEtiquetaDigitada();
+    // The "F2 - Manual" box: typed badges (the field editable and emptied; a
+    // serial reader's port closed) or read ones (the field read-only; the
+    // serial reader's port open).
+    void leituraManual(bool manual);
+    // The reader as the station's parameters set it when the screen shows:
+    // manual with a keyboard reader ("L"), otherwise read.
+    void iniciaLeitor();
+    // A packet from the reader's splitter. Returns true when a badge was
+    // read from it (the screen moves on from the badge field).
+    bool pacoteLeitor(const QString &pacote);
+    // The reader's text: trimmed into CodBarra and processed when not empty.
     // Returns true when a badge was processed.
     bool leituraLeitor(const QString &pacote);
     void ProcessaCodigoBarras();
-    // The lookup of the badge field's text (also when the field loses the focus).
+    // The lookup of the badge field's text.
     void edtEtiquetaExit();
     void AplicaClassificacaoAutomatica(bool *continua);
     bool BuscaQualidadeAutomatica(const QString &sequencia, int banda, const QDate &dataAbate);
@@ -151,15 +199,21 @@ public:
 
     // What the weighing writes, made and wired by the session: the
     // registration (with its traceability sends), the occurrences noted for
-    // the half, the reversal of the last weighing.
+    // the half, the reversal of the last weighing; and the serial devices.
     RegistroPesagemDIF &registro() { return *m_registro; }
     OcorrenciasPesagemDIF &ocorrencias() { return *m_ocorrencias; }
     EstornoPesagemDIF &estorno() { return *m_estorno; }
+    DispositivosPesagemDIF &dispositivos() { return *m_dispositivos; }
+
+    // The boxes the weighing shows (the process's current one unless set).
+    OperadorPesagemDIF &operador() override { return *m_operador; }
+    void setOperador(std::shared_ptr<OperadorPesagemDIF> operador);
 
     // The grading service's network manager (tests give a local one).
     void setNetworkAccessManager(QNetworkAccessManager *nam) { m_nam = nam; }
 
-    // Ends a transaction left open by an accepted half that was never registered.
+    // Ends a transaction left open by an accepted half that was never
+    // registered, and closes the devices.
     void encerra();
 
     // --- device watch (VigiaDispositivosDIF) ---
@@ -178,20 +232,66 @@ public:
     static QString formataTara(double valor); // "0.0"
 
 private:
+    // --- what the registration and the reversal change ---
+    QDate diaAbate() const override { return FDataAbate.date(); }
+    const QDateTime &momentoAbate() const override { return FDataAbate; }
+    double taraAceita() const override { return vTara; }
+    int fatorAceito() const override { return fator; }
+    double pesoMinimoAceito() const override { return PesoMinimo; }
+    bool estacaoDIF() const override { return parametroPeriferico.terminalDIF != 0; }
+    double idCarcacaPesagemAtual() const override { return idCarcacaPesagem; }
+    void defineIdCarcacaPesagem(double id) override { idCarcacaPesagem = id; }
+    void pausaLeitura(bool pausa) override { pausa_leitura = pausa; }
+    RegistroPesagemDIF::Pesagem::Cracha cracha() const override;
+    void restauraCracha(const RegistroPesagemDIF::Pesagem::Cracha &c) override;
+    void liberaCracha() override;
+
     void processaQuadro(const QString &quadro);
     void consultaEtiqueta(const QString &T);
     void reiniciaLeitura();
+    // The badge field shows this text (a lookup, a registration or the
+    // session set it: nothing typed is pending).
+    void defineEtiqueta(const QString &texto);
     void mostraCarcacaAtual();
     bool temCarcaca();
     QVariant destinoAtual();
 
+    // --- weighing state (the ERP's names) ---
+    bool pausa_leitura = true;
+    bool Nova_pesagem = false;
+    double Peso_Gravar = 0;
+    QString vBanda;
+    QString CodBarra;
+    QString vSequencia;
+    double vTara = 0;
+    double PesoMinimo = 0;
+    QString tipo_fator;
+    int fator = 0;
+    double multiplicador_fator = 0;
+    double fator_macho = 0;
+    double fator_femea = 0;
+    QDateTime FDataAbate;
+    int vCodigoEmpresa = 0;
+    bool FVerificaTerminalDIF = false;
+    QString FMovimentacaoPesagem;
+    double idCarcacaPesagem = 0;
+    TParametrizacaoPeriferico parametroPeriferico;
+    TBalanca objBalanca;
+
     DifStatements &m_st;
     PesagemDifView &m_view;
+    std::shared_ptr<OperadorPesagemDIF> m_operador;
     RegistroPesagem m_ganchoRegistro;
+    std::unique_ptr<EnvioRastreabilidadeDIF> m_envio;
     std::unique_ptr<RegistroPesagemDIF> m_registro;
     std::unique_ptr<OcorrenciasPesagemDIF> m_ocorrencias;
     std::unique_ptr<EstornoPesagemDIF> m_estorno;
+    DispositivosPesagemDIF *m_dispositivos;
     QNetworkAccessManager *m_nam = nullptr;
+    // The badge field: its text, and whether the operator typed it since the
+    // last lookup.
+    QString m_textoEtiqueta;
+    bool m_etiquetaDigitada = false;
     bool m_iniciada = false;
     bool m_semPeso = false;
     bool m_lendoQuadro = false;

@@ -5,7 +5,7 @@
 
 // What the weighing session reports to the screen. The session decides; the
 // screen shows. Message boxes do not come through here: they go through
-// MessageService, which tests answer and record.
+// OperadorPesagemDIF, which the screen installs.
 class PesagemDifView
 {
 public:
@@ -29,16 +29,14 @@ public:
     // Weight panel, or the confirm-without-weight panel docked at the right.
     virtual void mostraPainelSemPeso(bool semPeso) = 0;
 
-    // The scale port: opened when the weighing starts, closed when it stops;
-    // its buffers are emptied when the hook is found empty.
-    virtual void ConfiguraPortaBalanca(bool abrir) = 0;
-    virtual bool portaBalancaAberta() const = 0;
-    virtual void limpaBuffersBalanca() = 0;
-
-    // The badge field.
-    virtual QString textoEtiqueta() const = 0;
-    virtual void defineTextoEtiqueta(const QString &texto) = 0;
+    // The badge field shows this text (the session keeps it: the field only
+    // shows it and forwards what the operator types).
+    virtual void mostraTextoEtiqueta(const QString &texto) = 0;
     virtual void focaEtiqueta() = 0;
+    // The badge field takes typing (manual reading) or is read-only (a reader).
+    virtual void etiquetaEditavel(bool) {}
+    // The "F2 - Manual" box shows this state.
+    virtual void mostraLeituraManual(bool) {}
     // The half shown in the occurrence band selector, which is disabled meanwhile.
     virtual void mostraBanda(const QString &banda) = 0;
     // The band selector enabled again (a registration ended, the badge field emptied).
@@ -50,8 +48,9 @@ public:
     // The quality selector shows this key (a null key: no quality selected).
     virtual void selecionaQualidade(const QVariant &idQualidade) = 0;
 
-    // Lets the screen repaint now (pending events run: keys, further frames).
-    virtual void repinta() = 0;
+    // Processes pending events now, so the screen repaints: further frames,
+    // badge packets and timers run inside the caller's step (user input waits).
+    virtual void processaEventosPendentes() = 0;
 
     // The serial devices the station watches while they are in use.
     enum class Dispositivo { Balanca, Leitor };
@@ -74,17 +73,10 @@ public:
     void TocaSomOK() override {}
     void mostraPesagemIniciada(bool) override {}
     void mostraPainelSemPeso(bool) override {}
-    void ConfiguraPortaBalanca(bool) override {}
-    bool portaBalancaAberta() const override { return false; }
-    void limpaBuffersBalanca() override {}
-    QString textoEtiqueta() const override { return m_etiqueta; }
-    void defineTextoEtiqueta(const QString &texto) override { m_etiqueta = texto; }
+    void mostraTextoEtiqueta(const QString &) override {}
     void focaEtiqueta() override {}
     void mostraBanda(const QString &) override {}
     void mostraCarcaca(const QString &, const QString &, const QString &, const QString &, const QString &) override {}
     void selecionaQualidade(const QVariant &) override {}
-    void repinta() override {}
-
-private:
-    QString m_etiqueta;
+    void processaEventosPendentes() override {}
 };

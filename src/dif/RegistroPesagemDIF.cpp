@@ -5,8 +5,8 @@
 #include "base/PesagemError.h"
 #include "db/Database.h"
 #include "db/Query.h"
-#include "framework/ErrorGuard.h"
-#include "framework/MessageService.h"
+#include "OperadorPesagemDIF.h"
+#include "PesagemDifView.h"
 #include "labels/TEtiqueta.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "session/RotinasSessao.h"
@@ -57,16 +57,7 @@ bool vazioOuZero(const db::Field &f)
 
 } // namespace
 
-// What the session held when the registration began: put back when the
-// registration fails before its commit, since the half stays accepted.
-struct RegistroPesagemDIF::Entrada {
-    QString etiqueta;
-    QString codBarra;
-    bool pausaLeitura = true;
-    double idCarcacaPesagem = 0;
-};
-
-RegistroPesagemDIF::RegistroPesagemDIF(PesagemDifSession &sessao) : m_s(sessao), m_envio(sessao)
+RegistroPesagemDIF::RegistroPesagemDIF(Pesagem &pesagem, EnvioRastreabilidadeDIF &envio) : m_s(pesagem), m_envio(envio)
 {
 }
 
@@ -83,16 +74,14 @@ void RegistroPesagemDIF::RegistraPesagemDIF(double w)
 
     PesagemDifView &v = m_s.view();
     DifStatements &st = m_s.statements();
-    Entrada entrada;
-    entrada.etiqueta = v.textoEtiqueta();
-    entrada.codBarra = m_s.CodBarra;
-    entrada.pausaLeitura = m_s.pausa_leitura;
-    entrada.idCarcacaPesagem = m_s.idCarcacaPesagem;
+    // What the session held when the registration began: put back when the
+    // registration fails before its commit, since the half stays accepted.
+    Pesagem::Cracha entrada = m_s.cracha();
     bool confirmado = false;
     try {
         registra(w, entrada, confirmado);
     } catch (...) {
-        const QString mensagem = ErrorGuard::messageOf(std::current_exception());
+        const QString mensagem = m_s.operador().mensagemDe(std::current_exception());
         bool incerto = false;
         try {
             std::rethrow_exception(std::current_exception());
@@ -113,38 +102,34 @@ void RegistroPesagemDIF::RegistraPesagemDIF(double w)
                 // not be read again: the half is not registered again until its
                 // badge is read again, and the lookup then reads what the
                 // database kept.
-                v.defineTextoEtiqueta(QString());
-                m_s.CodBarra.clear();
-                m_s.pausa_leitura = true;
+                m_s.liberaCracha();
+                m_s.pausaLeitura(true);
             } else {
                 // The half stays accepted and the weighing disarmed.
-                v.defineTextoEtiqueta(entrada.etiqueta);
-                m_s.CodBarra = entrada.codBarra;
-                m_s.pausa_leitura = entrada.pausaLeitura;
-                m_s.idCarcacaPesagem = entrada.idCarcacaPesagem;
+                m_s.restauraCracha(entrada);
             }
         }
-        MessageService::error(mensagem);
+        m_s.operador().erro(mensagem);
         v.mostrarMensagem(true, kErroRegistrar);
         v.TocaSomErro();
         try {
-            st.abreGridPrincipal(m_s.FDataAbate.date(), NomeTerminal());
+            st.abreGridPrincipal(m_s.diaAbate(), NomeTerminal());
         } catch (...) {
         }
         v.habilitaBanda();
     }
 }
 
-void RegistroPesagemDIF::registra(double w, Entrada &entrada, bool &confirmado)
+void RegistroPesagemDIF::registra(double w, Pesagem::Cracha &entrada, bool &confirmado)
 {
     PesagemDifView &v = m_s.view();
     DifStatements &st = m_s.statements();
     db::Query &ra = st.Q_RegistroAbate;
 
     st.iniciaTransacao(); // 1
-    if (v.textoEtiqueta().trimmed().isEmpty())
+    if (!m_s.temEtiqueta())
         throw PesagemError(kInformeEtiqueta); // 2
-    if (m_s.parametroPeriferico.terminalDIF == 0)
+    if (!m_s.estacaoDIF())
         throw PesagemError(kTerminalDif); // 3
 
     QString banda;
@@ -180,16 +165,15 @@ void RegistroPesagemDIF::registra(double w, Entrada &entrada, bool &confirmado)
         // Only this half's columns are written.
         st.defineBandaGravada(banda);
 
-        gravaRegistroDIF(w, banda);       // 5, 6
-        v.defineTextoEtiqueta(QString()); // 7
-        m_s.CodBarra.clear();
-        gravaPesagem(w, banda);    // 8 to 16
-        gravaRegistroAbate(banda); // 17
-        gravaOcorrencias(banda);   // 18
+        gravaRegistroDIF(w, banda); // 5, 6
+        m_s.liberaCracha();         // 7
+        gravaPesagem(w, banda);     // 8 to 16
+        gravaRegistroAbate(banda);  // 17
+        gravaOcorrencias(banda);    // 18
 
         if (m_esperaMs > 0) // 19
             QThread::msleep(ulong(m_esperaMs));
-        m_s.pausa_leitura = true;
+        m_s.pausaLeitura(true);
         v.mostrarMensagem(false, kAguardandoCracha);
         v.TocaSomOK();
     }
@@ -201,21 +185,21 @@ void RegistroPesagemDIF::registra(double w, Entrada &entrada, bool &confirmado)
     // The occurrence list starts empty for the next half. Reopened only now: a
     // failed commit must still find the half's occurrences pending.
     if (temCarcaca)
-        st.abreOcorrenciaGrid(0, m_s.vBanda);
-    entrada = Entrada{};
+        st.abreOcorrenciaGrid(0, m_s.bandaAceita());
+    entrada = Pesagem::Cracha{};
 
     if (temCarcaca && st.abreTestaMetodo()) { // 21
         m_envio.EnviaClassificacaoEcoTrace(banda);
         m_envio.EnviaPesoResgateEcoTrace(idRegistro, idLote);
     }
 
-    st.abreGridPrincipal(m_s.FDataAbate.date(), NomeTerminal()); // 22
-    v.defineTextoEtiqueta(QString());
+    st.abreGridPrincipal(m_s.diaAbate(), NomeTerminal()); // 22
+    m_s.liberaCracha();
     v.focaEtiqueta();
     v.habilitaBanda();
 
     if (temCarcaca) // 23
-        ImprimeEtiquetaBanda(banda, m_s.idCarcacaPesagem);
+        ImprimeEtiquetaBanda(banda, m_s.idCarcacaPesagemAtual());
 }
 
 void RegistroPesagemDIF::gravaRegistroDIF(double w, const QString &banda)
@@ -256,14 +240,14 @@ void RegistroPesagemDIF::Q_GravaPesagemAfterInsert()
     db::Query &gp = st.Q_GravaPesagem;
     db::Query &ra = st.Q_RegistroAbate;
     const double id = ProximoSequencial(DifStatements::kSqCarcacaPesagem, st.database());
-    m_s.idCarcacaPesagem = id;
+    m_s.defineIdCarcacaPesagem(id);
     define(gp, "ID_CARCACA_PESAGEM", id);
     define(gp, "ID_LOTE_ABATE", ra.fieldByName(col("ID_LOTE_ABATE")).value());
     define(gp, "ID_ESPECIE_GADO", ra.fieldByName(col("ID_ESPECIE_GADO")).value());
     define(gp, "ID_IDADE", ra.fieldByName(col("ID_IDADE")).value());
     define(gp, "IMPRESSO", 0.0);
     define(gp, "NOME_TERMINAL", NomeTerminal());
-    define(gp, "TARA", m_s.vTara);
+    define(gp, "TARA", m_s.taraAceita());
     define(gp, "ID_TIPIFICACAO_CARCACA", selecionado(st.Q_TipificacaoCarcaca, "ID_TIPIFICACAO_CARCACA"));
     define(gp, "LOCAL_PESAGEM_DIF", QStringLiteral("D"));
     define(gp, "Número Carcaça1", 0.0);
@@ -308,14 +292,14 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
     if (banda == QLatin1String("A")) {
         define(gp, "Peso", w);
         defineSeExistir(gp, "PESO1", w);
-        define(gp, "SEQUENCIA1", double(m_s.fator));
+        define(gp, "SEQUENCIA1", double(m_s.fatorAceito()));
         define(gp, "ID_QUALIDADE_CARCACA", qualidade);
         define(gp, "ID_TIPIFICACAO_GADO", destino);
         define(gp, "ID_ENDERECO_ALMOXARIFADO", endereco);
         define(gp, "Número Carcaça1", n + 1);
     } else {
         define(gp, "PESO2", w);
-        define(gp, "SEQUENCIA2", double(m_s.fator));
+        define(gp, "SEQUENCIA2", double(m_s.fatorAceito()));
         define(gp, "ID_QUALIDADE_CARCACA_B", qualidade);
         define(gp, "ID_TIPIFICACAO_GADO_B", destino);
         define(gp, "ID_ENDERECO_ALMOXARIFADO_B", endereco);
@@ -323,8 +307,8 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
     }
 
     // 11
-    m_s.pausa_leitura = true;
-    m_s.idCarcacaPesagem = gp.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat();
+    m_s.pausaLeitura(true);
+    m_s.defineIdCarcacaPesagem(gp.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat());
 
     // 12: the total as read plus this half.
     const double total = gp.fieldByName(col("Total")).asFloat() + w;
@@ -340,7 +324,7 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
         double d = 0;
         if (db::variantToDouble(selecionado(par, "UTILIZA_DESCONTO_DEFAULT_PRECO")) == 1 && perc > 0 && semPesagem == 0)
             d = total * perc / 100.0;
-        st.abreClassifPeso(total - d, ra.fieldByName(col("ID_ESPECIE_GADO")).asFloat(), m_s.vCodigoEmpresa);
+        st.abreClassifPeso(total - d, ra.fieldByName(col("ID_ESPECIE_GADO")).asFloat(), m_s.codigoEmpresa());
         if (cp.isEmpty())
             throw PesagemError(kSemClassificacao);
     }
@@ -349,7 +333,7 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
     define(gp, "PERCENTUAL_DESCONTO_PESO", selecionado(par, "PERC_DESCONTO_ACERTO_PRECO"));
 
     // 15
-    if (w > 0 && w <= m_s.PesoMinimo) {
+    if (w > 0 && w <= m_s.pesoMinimoAceito()) {
         m_s.view().TocaSomErro();
         throw PesagemError(kPesoMinimo);
     }
@@ -396,7 +380,7 @@ void RegistroPesagemDIF::gravaRegistroAbate(const QString &banda)
     // only when the one it pointed at no longer exists (deleted by a reversal;
     // gravaPesagem refuses one that exists), or the new weighing would belong
     // to no carcass.
-    define(ra, "ID_CARCACA_PESAGEM", m_s.idCarcacaPesagem);
+    define(ra, "ID_CARCACA_PESAGEM", m_s.idCarcacaPesagemAtual());
     ra.post();
     ra.applyUpdates();
 }
@@ -462,7 +446,7 @@ void RegistroPesagemDIF::descartaDatasets()
     tenta([&] {
         st.Q_RegistroAbateDIFCarcaca.cancelUpdates();
         st.Q_RegistroAbateDIFCarcaca.close();
-        st.abreRegistroAbateDIF(m_s.FDataAbate.date());
+        st.abreRegistroAbateDIF(m_s.diaAbate());
     });
     tenta([&] {
         st.Q_GravaPesagem.cancelUpdates();
@@ -491,7 +475,7 @@ void RegistroPesagemDIF::ImprimeEtiquetaBanda(const QString &banda, double idCar
     etq.qtdEtiquetas = 1;
     etq.numeroCaixa = QStringLiteral("ISENTO");
     etq.idCarcacaPesagem = idCarcacaPesagem;
-    etq.dataAbate = m_s.FDataAbate;
+    etq.dataAbate = m_s.momentoAbate();
     etq.idLayoutImpressao = db::variantToDouble(selecionado(pcg, "ID_LAYOUT_ETQ_ABATE"));
     etq.portaImpressora = db::variantToText(selecionado(pcg, "PORTA_IMPRESSAO_ETQ_ABATE"));
     etq.banda = banda == QLatin1String("A") ? 1 : 2;

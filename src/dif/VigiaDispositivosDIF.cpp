@@ -38,14 +38,14 @@ VigiaDispositivosDIF::VigiaDispositivosDIF(PesagemDifSession &sessao, QSerialPor
     m_leitor.setIntervaloReaberturaMs(reabertura);
 
     m_balanca.setAbertura([this, portaBalanca, pacotesBalanca] {
-        const TParametrizacaoPeriferico &p = m_sessao.parametroPeriferico;
+        const TParametrizacaoPeriferico &p = m_sessao.parametroPerifericoAtual();
         if (!PortaExiste(p.PortaComunicacao))
             return false;
         ConfiguraSeparadorBalanca(pacotesBalanca, portaBalanca, p);
         return AbrePortaBalanca(portaBalanca, p);
     });
     m_leitor.setAbertura([this, portaLeitor, pacotesLeitor] {
-        return AbrePortaLeitor(portaLeitor, pacotesLeitor, m_sessao.parametroPeriferico);
+        return AbrePortaLeitor(portaLeitor, pacotesLeitor, m_sessao.parametroPerifericoAtual());
     });
 
     connect(&m_balanca, &VigiaPorta::estadoMudou, this, [this](VigiaPorta::Estado e) {
@@ -63,7 +63,7 @@ VigiaDispositivosDIF::~VigiaDispositivosDIF() = default;
 
 void VigiaDispositivosDIF::balancaEmUso(bool emUso)
 {
-    const QString porta = m_sessao.parametroPeriferico.PortaComunicacao;
+    const QString porta = m_sessao.parametroPerifericoAtual().PortaComunicacao;
     // A station without a scale port has nothing to watch.
     if (!emUso || porta.trimmed().isEmpty()) {
         m_balanca.para();
@@ -79,7 +79,7 @@ void VigiaDispositivosDIF::leitorEmUso(bool emUso)
         m_leitor.para();
         return;
     }
-    m_leitor.setNomePorta(m_sessao.parametroPeriferico.PortaComunicacaoLeitor);
+    m_leitor.setNomePorta(m_sessao.parametroPerifericoAtual().PortaComunicacaoLeitor);
     m_leitor.inicia();
 }
 

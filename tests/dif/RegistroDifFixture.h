@@ -12,6 +12,7 @@
 #include "dif/OcorrenciasPesagemDIF.h"
 #include "dif/PesagemDifSession.h"
 #include "dif/RegistroPesagemDIF.h"
+#include "dif/tela/OperadorCaixasDIF.h"
 #include "framework/MessageService.h"
 #include "labels/TEtiqueta.h"
 #include "BalancaGenerica.h"
@@ -37,7 +38,6 @@ public:
     QList<bool> errosMensagem;
     int somErro = 0, somOK = 0;
     int bandaHabilitada = 0;
-    bool portaAberta = false;
     QString etiqueta;
     std::function<void()> aoRepintar;
 
@@ -53,17 +53,13 @@ public:
     void TocaSomOK() override { ++somOK; }
     void mostraPesagemIniciada(bool) override {}
     void mostraPainelSemPeso(bool) override {}
-    void ConfiguraPortaBalanca(bool abrir) override { portaAberta = abrir; }
-    bool portaBalancaAberta() const override { return portaAberta; }
-    void limpaBuffersBalanca() override {}
-    QString textoEtiqueta() const override { return etiqueta; }
-    void defineTextoEtiqueta(const QString &t) override { etiqueta = t; }
+    void mostraTextoEtiqueta(const QString &t) override { etiqueta = t; }
     void focaEtiqueta() override {}
     void mostraBanda(const QString &) override {}
     void habilitaBanda() override { ++bandaHabilitada; }
     void mostraCarcaca(const QString &, const QString &, const QString &, const QString &, const QString &) override {}
     void selecionaQualidade(const QVariant &) override {}
-    void repinta() override
+    void processaEventosPendentes() override
     {
         if (aoRepintar)
             aoRepintar();
@@ -241,6 +237,8 @@ public:
         fecha();
         st = std::make_unique<DifStatements>();
         view = std::make_unique<ViewRegistro>();
+        // The boxes are the framework's: answered and recorded.
+        OperadorCaixasDIF::instala();
         sessao = std::make_unique<PesagemDifSession>(*st, *view);
         PesagemDifSession &s = *sessao;
         s.defineEmpresa();
@@ -249,11 +247,13 @@ public:
         s.abreRegistrosDIFDoDia();
         s.completaExibicao();
         s.AjustaPainelPesagem();
-        TParametrizacaoPeriferico &p = s.parametroPeriferico;
+        TParametrizacaoPeriferico p = s.parametroPerifericoAtual();
         teste::configuraBalancaGenerica(p);
         p.TempoEspera = 0;
         p.terminalDIF = 1;
-        s.FVerificaTerminalDIF = true;
+        // The frames are handed in: no scale port.
+        p.PortaComunicacao.clear();
+        s.defineParametroPeriferico(p);
         s.SetConfiguracaoBalanca();
         registro = &s.registro();
         registro->setEsperaMs(0);
@@ -275,6 +275,14 @@ public:
     }
 
     void le(const QString &texto) { sessao->leituraLeitor(texto); }
+
+    // The workstation's DIF terminal parameter (0: not a DIF terminal).
+    void terminalDIF(int valor)
+    {
+        TParametrizacaoPeriferico p = sessao->parametroPerifericoAtual();
+        p.terminalDIF = valor;
+        sessao->defineParametroPeriferico(p);
+    }
 
     // Labels printed for real: the station prints them, layout 1, through the
     // real label job into the file named (a FIFO is a device; anything else is

@@ -627,7 +627,7 @@ void TstDifStatements::fatorPesagem()
     FatorPesagem f = st->lerFatorPesagem();
     QCOMPARE(f.tipoFator, QString("A"));
     QCOMPARE(f.fator, 2); // ties to even
-    QCOMPARE(f.k, 1.25);
+    QCOMPARE(f.multiplicador, 1.25);
     QCOMPARE(f.fatorMacho, 1.5);
     QCOMPARE(f.fatorFemea, 2.0);
     exec("UPDATE OKTRA_PEC.PARAMETRO_PESAGEM SET FATOR = 3.5");

@@ -6,11 +6,17 @@
 #include "dif/DifStatements.h"
 #include "HostDbFixture.h"
 #include "dif/PesagemDifSession.h"
+#include "dif/tela/OperadorCaixasDIF.h"
 #include "base/PesagemError.h"
 #include "framework/MessageService.h"
 #include "BalancaGenerica.h"
 
+#include <QScopeGuard>
+#include <QSerialPort>
 #include <QTest>
+
+#include <pty.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -26,8 +32,7 @@ public:
     QStringList mensagens;
     QList<bool> errosMensagem;
     int somErro = 0, somOK = 0;
-    bool iniciada = false, semPeso = false, portaAberta = false;
-    int buffersLimpos = 0;
+    bool iniciada = false, semPeso = false;
     QString etiqueta, banda;
     bool focoEtiqueta = false;
     QVariant qualidade;
@@ -51,11 +56,7 @@ public:
     void TocaSomOK() override { ++somOK; }
     void mostraPesagemIniciada(bool i) override { iniciada = i; }
     void mostraPainelSemPeso(bool s) override { semPeso = s; }
-    void ConfiguraPortaBalanca(bool abrir) override { portaAberta = abrir; }
-    bool portaBalancaAberta() const override { return portaAberta; }
-    void limpaBuffersBalanca() override { ++buffersLimpos; }
-    QString textoEtiqueta() const override { return etiqueta; }
-    void defineTextoEtiqueta(const QString &t) override { etiqueta = t; }
+    void mostraTextoEtiqueta(const QString &t) override { etiqueta = t; }
     void focaEtiqueta() override { focoEtiqueta = true; }
     void mostraBanda(const QString &b) override { banda = b; }
     void mostraCarcaca(const QString &l, const QString &, const QString &, const QString &, const QString &) override
@@ -63,7 +64,7 @@ public:
         lote = l;
     }
     void selecionaQualidade(const QVariant &id) override { qualidade = id; }
-    void repinta() override
+    void processaEventosPendentes() override
     {
         if (aoRepintar)
             aoRepintar();
@@ -148,6 +149,8 @@ private slots:
     void crachaDuranteConsultaEConsultadoDepois_data();
     void crachaDuranteConsultaEConsultadoDepois();
     void quadrosDuranteCaixaGuardaSoOUltimo();
+    void crachaDigitadoConsultadoAntesDeAgir_data();
+    void crachaDigitadoConsultadoAntesDeAgir();
 
 private:
     // A session of the demo company, screen created and shown, the scale parser
@@ -201,6 +204,8 @@ void tst_PesagemDifSession::novaSessao()
     m_sessao.reset();
     m_st = std::make_unique<DifStatements>();
     m_view = std::make_unique<ViewRegistro>();
+    // The boxes are the framework's: answered and recorded.
+    OperadorCaixasDIF::instala();
     m_sessao = std::make_unique<SessaoTeste>(*m_st, *m_view);
     SessaoTeste &s = *m_sessao;
     try {
@@ -213,9 +218,12 @@ void tst_PesagemDifSession::novaSessao()
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
-    TParametrizacaoPeriferico &p = s.parametroPeriferico;
+    TParametrizacaoPeriferico p = s.parametroPerifericoAtual();
     teste::configuraBalancaGenerica(p);
     p.TempoEspera = 0;
+    // The test hands the frames in: no scale port (one test opens a real one).
+    p.PortaComunicacao.clear();
+    s.defineParametroPeriferico(p);
     s.SetConfiguracaoBalanca();
 }
 
@@ -228,12 +236,12 @@ void tst_PesagemDifSession::aceitaEInicia()
 {
     le(QStringLiteral("0001.015.001A"));
     QVERIFY(GravadorMensagens::registros().isEmpty());
-    QCOMPARE(m_sessao->vBanda, QStringLiteral("A"));
-    QCOMPARE(m_sessao->pausa_leitura, false);
+    QCOMPARE(m_sessao->bandaAceita(), QStringLiteral("A"));
+    QCOMPARE(m_sessao->leituraPausada(), false);
     m_sessao->alternaPesagem();
     QVERIFY(m_sessao->iniciada());
-    QCOMPARE(m_sessao->Nova_pesagem, true);
-    QCOMPARE(m_sessao->pausa_leitura, false);
+    QCOMPARE(m_sessao->armada(), true);
+    QCOMPARE(m_sessao->leituraPausada(), false);
 }
 
 void tst_PesagemDifSession::inicioSemCrachaMostraSoNeutro()
@@ -242,9 +250,9 @@ void tst_PesagemDifSession::inicioSemCrachaMostraSoNeutro()
     s.alternaPesagem();
     QVERIFY(s.iniciada());
     QVERIFY(m_view->iniciada);
-    QVERIFY(m_view->portaAberta);
-    QCOMPARE(s.pausa_leitura, true);
-    QCOMPARE(s.Nova_pesagem, true);
+    QVERIFY(m_sessao->dispositivos().balancaEmUso());
+    QCOMPARE(s.leituraPausada(), true);
+    QCOMPARE(s.armada(), true);
     frames({quadro(120), quadro(120), quadro(130, false)});
     QCOMPARE(m_view->bruto, QStringLiteral("0000.0"));
     QCOMPARE(m_view->tara, QStringLiteral("-0.0"));
@@ -255,9 +263,9 @@ void tst_PesagemDifSession::inicioSemCrachaMostraSoNeutro()
     // Stop: closed port, green caption again, nothing armed.
     s.alternaPesagem();
     QVERIFY(!s.iniciada());
-    QVERIFY(!m_view->portaAberta);
-    QCOMPARE(s.Nova_pesagem, false);
-    QCOMPARE(s.pausa_leitura, true);
+    QVERIFY(!m_sessao->dispositivos().balancaEmUso());
+    QCOMPARE(s.armada(), false);
+    QCOMPARE(s.leituraPausada(), true);
 }
 
 void tst_PesagemDifSession::instavelNuncaRegistra()
@@ -278,7 +286,7 @@ void tst_PesagemDifSession::mesmoPesoEstavelRegistraUmaVez()
     aceitaEInicia();
     frames({quadro(120.3, false), quadro(120.3), quadro(120.3), quadro(120.3), quadro(120.3)});
     QCOMPARE(m_sessao->registros, QList<double>{117.8});
-    QCOMPARE(m_sessao->Nova_pesagem, false);
+    QCOMPARE(m_sessao->armada(), false);
     QCOMPARE(m_view->cores.last(), PesagemDifView::CorPeso::Verde);
     QVERIFY(m_view->mensagens.contains(QStringLiteral("Confirmando Pesagem..")));
     QCOMPARE(m_view->bruto, QStringLiteral("0120.3"));
@@ -287,19 +295,42 @@ void tst_PesagemDifSession::mesmoPesoEstavelRegistraUmaVez()
 
 void tst_PesagemDifSession::desarmadoRegistraSoDepoisDeAbaixoDoMinimo()
 {
+    // The scale on a pseudo-terminal: the session opens its port when the
+    // weighing starts.
+    int mestre = -1, escravo = -1;
+    char nome[256] = {};
+    QCOMPARE(openpty(&mestre, &escravo, nome, nullptr, nullptr), 0);
+    const auto fechaPty = qScopeGuard([&] {
+        ::close(mestre);
+        ::close(escravo);
+    });
+    TParametrizacaoPeriferico p = m_sessao->parametroPerifericoAtual();
+    p.Parametrizado = true;
+    p.PortaComunicacao = QString::fromLocal8Bit(nome);
+    p.BitsSegundos = 9600;
+    p.BitsDados = 8;
+    p.BitsParada = 1;
+    m_sessao->defineParametroPeriferico(p);
     aceitaEInicia();
+    QSerialPort *porta = m_sessao->dispositivos().portaBalanca();
+    QVERIFY(porta->isOpen());
     frames({quadro(120)});
     QCOMPARE(m_sessao->registros.size(), 1);
     // Disarmed: another stable weight on the hook registers nothing.
     frames({quadro(95), quadro(95), quadro(95)});
     QCOMPARE(m_sessao->registros.size(), 1);
+    // Readings of the scale not yet taken from the port when the hook empties.
+    const QByteArray atrasados = "\x02S000950\x03\x02S000950\x03";
+    QCOMPARE(::write(mestre, atrasados.constData(), size_t(atrasados.size())), qint64(atrasados.size()));
+    QVERIFY(porta->waitForReadyRead(2000));
     // The hook is emptied below the species' minimum (40): red, armed again,
     // the scale's buffers emptied.
     frames({quadro(39.9)});
     QCOMPARE(m_view->cores.last(), PesagemDifView::CorPeso::Vermelho);
     QCOMPARE(m_view->mensagens.last(), QStringLiteral("Aguardando Pesagem.."));
-    QCOMPARE(m_sessao->Nova_pesagem, true);
-    QCOMPARE(m_view->buffersLimpos, 1);
+    QCOMPARE(m_sessao->armada(), true);
+    QCOMPARE(porta->bytesAvailable(), 0);
+    QVERIFY(!porta->waitForReadyRead(100));
     QCOMPARE(m_sessao->registros.size(), 1);
     frames({quadro(88.4, false), quadro(88.4)});
     QCOMPARE(m_sessao->registros, (QList<double>{117.5, 85.9}));
@@ -310,11 +341,11 @@ void tst_PesagemDifSession::cracheAceiteComPesagemParadaLeAoIniciar()
     SessaoTeste &s = *m_sessao;
     le(QStringLiteral("0002.015.002A"));
     QVERIFY(!s.iniciada());
-    QCOMPARE(s.pausa_leitura, false);
+    QCOMPARE(s.leituraPausada(), false);
     QCOMPARE(m_view->mensagens.last(), QStringLiteral("Aguardando Pesagem .. "));
     QVERIFY(m_st->emTransacao());
     s.alternaPesagem();
-    QCOMPARE(s.pausa_leitura, false);
+    QCOMPARE(s.leituraPausada(), false);
     frames({quadro(101)});
     QCOMPARE(s.registros, QList<double>{98.5});
 }
@@ -329,12 +360,12 @@ void tst_PesagemDifSession::recusaParaPesagem()
     QCOMPARE(GravadorMensagens::registros().at(0).text, kRecusaA);
     QVERIFY(!m_sessao->iniciada());
     QVERIFY(!m_view->iniciada);
-    QVERIFY(!m_view->portaAberta);
-    QCOMPARE(m_sessao->pausa_leitura, true);
-    QCOMPARE(m_sessao->Nova_pesagem, false);
+    QVERIFY(!m_sessao->dispositivos().balancaEmUso());
+    QCOMPARE(m_sessao->leituraPausada(), true);
+    QCOMPARE(m_sessao->armada(), false);
     QCOMPARE(m_view->etiqueta, QString());
     QVERIFY(m_view->focoEtiqueta);
-    QCOMPARE(m_sessao->CodBarra, QString());
+    QCOMPARE(m_sessao->codigoBarras(), QString());
     frames({quadro(120)});
     QVERIFY(m_sessao->registros.isEmpty());
 }
@@ -354,7 +385,7 @@ void tst_PesagemDifSession::destinoSemPesagemParaEF5EntregaZero()
     QVERIFY(m_sessao->semPeso());
     QVERIFY(m_view->semPeso);
     QVERIFY(!m_sessao->iniciada());
-    QVERIFY(!m_view->portaAberta);
+    QVERIFY(!m_sessao->dispositivos().balancaEmUso());
     frames({quadro(120)});
     QVERIFY(m_sessao->registros.isEmpty());
 
@@ -495,7 +526,7 @@ void tst_PesagemDifSession::cracha()
     m_sessao->alternaPesagem(); // a refusal must stop a running weighing
     QVERIFY(m_sessao->leituraLeitor(etiqueta));
 
-    QCOMPARE(m_sessao->vBanda, banda);
+    QCOMPARE(m_sessao->bandaAceita(), banda);
     QCOMPARE(m_view->banda, banda);
     db::Query &ra = m_st->Q_RegistroAbate;
     if (registro != 0)
@@ -505,14 +536,14 @@ void tst_PesagemDifSession::cracha()
 
     if (caixa < 0) {
         QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
-        QCOMPARE(m_sessao->CodBarra, etiqueta.trimmed());
+        QCOMPARE(m_sessao->codigoBarras(), etiqueta.trimmed());
         QCOMPARE(m_view->etiqueta, etiqueta.trimmed());
-        QCOMPARE(m_sessao->pausa_leitura, false);
+        QCOMPARE(m_sessao->leituraPausada(), false);
         QVERIFY(m_sessao->iniciada());
         QVERIFY(m_st->emTransacao());
         QCOMPARE(m_view->mensagens.last(), QStringLiteral("Aguardando Pesagem .. "));
-        QCOMPARE(m_sessao->PesoMinimo, 40.0);
-        QCOMPARE(m_sessao->vTara, 2.5);
+        QCOMPARE(m_sessao->pesoMinimo(), 40.0);
+        QCOMPARE(m_sessao->tara(), 2.5);
         if (modo == 1) {
             // The carcass record's quality is the list's current row.
             QCOMPARE(m_st->Q_QualidadeCarcaca.fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).asFloat(), 4.0);
@@ -523,11 +554,11 @@ void tst_PesagemDifSession::cracha()
         QCOMPARE(int(GravadorMensagens::registros().at(0).kind), caixa);
         QCOMPARE(GravadorMensagens::registros().at(0).buttons, MessageService::Ok);
         QCOMPARE(GravadorMensagens::registros().at(0).text, mensagem);
-        QCOMPARE(m_sessao->CodBarra, QString());
+        QCOMPARE(m_sessao->codigoBarras(), QString());
         QCOMPARE(m_view->etiqueta, QString());
         QVERIFY(m_view->focoEtiqueta);
         QVERIFY(!m_sessao->iniciada());
-        QVERIFY(!m_view->portaAberta);
+        QVERIFY(!m_sessao->dispositivos().balancaEmUso());
         QVERIFY(!m_st->emTransacao());
     }
 }
@@ -553,21 +584,21 @@ void tst_PesagemDifSession::etiquetaInvalidaNaoMudaNada()
     // A half already accepted and weighing: the bad text must not disturb it.
     aceitaEInicia();
     const int mensagens = int(m_view->mensagens.size());
-    m_view->etiqueta = etiqueta;
+    m_sessao->etiquetaDigitada(etiqueta);
     bool lancou = false;
     try {
-        m_sessao->edtEtiquetaExit();
+        m_sessao->saiEtiqueta();
     } catch (const PesagemError &e) {
         lancou = true;
         QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("número")));
     }
     QCOMPARE(lancou, erro);
     QVERIFY(GravadorMensagens::registros().isEmpty());
-    QCOMPARE(m_sessao->vBanda, QStringLiteral("A"));
-    QCOMPARE(m_sessao->CodBarra, QStringLiteral("0001.015.001A"));
+    QCOMPARE(m_sessao->bandaAceita(), QStringLiteral("A"));
+    QCOMPARE(m_sessao->codigoBarras(), QStringLiteral("0001.015.001A"));
     QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1001.0);
     QVERIFY(m_sessao->iniciada());
-    QCOMPARE(m_sessao->pausa_leitura, false);
+    QCOMPARE(m_sessao->leituraPausada(), false);
     QCOMPARE(m_view->mensagens.size(), mensagens);
     frames({quadro(120)});
     QCOMPARE(m_sessao->registros, QList<double>{117.5});
@@ -625,8 +656,8 @@ void tst_PesagemDifSession::descontos()
                    .arg(femea));
     le(etiqueta);
     QVERIFY(GravadorMensagens::registros().isEmpty());
-    QCOMPARE(m_sessao->tipo_fator, tipo);
-    QCOMPARE(m_sessao->fator, fator);
+    QCOMPARE(m_sessao->tipoFator(), tipo);
+    QCOMPARE(m_sessao->fatorDesconto(), fator);
     QCOMPARE(m_sessao->descontaEArredonda(peso), esperado);
 
     // The same weight through a stable frame: the discounted, rounded weight
@@ -643,10 +674,10 @@ void tst_PesagemDifSession::fatoresCarregadosEFallback()
 {
     SessaoTeste &s = *m_sessao;
     m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETRO_PESAGEM SET TIPO_FATOR = 'K', FATOR = 2.5"));
-    le(QStringLiteral("0005")); // NOVILHA: minimum 35
-    QCOMPARE(s.fator, 2);       // 2.5 to the even neighbour
-    QCOMPARE(s.PesoMinimo, 35.0);
-    QCOMPARE(s.vTara, 2.5);
+    le(QStringLiteral("0005"));     // NOVILHA: minimum 35
+    QCOMPARE(s.fatorDesconto(), 2); // 2.5 to the even neighbour
+    QCOMPARE(s.pesoMinimo(), 35.0);
+    QCOMPARE(s.tara(), 2.5);
 
     // No tare for the species group: the company's default tare.
     m_db->exec(QStringLiteral("DELETE FROM OKTRA_PEC.TARA_GRUPO_ESPECIE"));
@@ -654,21 +685,21 @@ void tst_PesagemDifSession::fatoresCarregadosEFallback()
         m_db->scalar(QStringLiteral("SELECT TARA_PESAGEM_CARCACA FROM OKTRA_PEC.PARAMETROS WHERE CODIGO_EMPRESA = 1"))
             .toDouble();
     le(QStringLiteral("0001"));
-    QCOMPARE(s.PesoMinimo, 40.0);
-    QCOMPARE(s.vTara, taraPadrao);
+    QCOMPARE(s.pesoMinimo(), 40.0);
+    QCOMPARE(s.tara(), taraPadrao);
 
     // No factor row: no discount, silently; minimum and tare stay those of the
     // previous carcass.
     m_db->exec(QStringLiteral("DELETE FROM OKTRA_PEC.PARAMETRO_PESAGEM"));
-    s.vTara = 7;
+    s.defineTara(7);
     le(QStringLiteral("0005"));
     QVERIFY(GravadorMensagens::registros().isEmpty());
-    QCOMPARE(s.tipo_fator, QStringLiteral("K"));
-    QCOMPARE(s.fator, 0);
-    QCOMPARE(s.k, 0.0);
-    QCOMPARE(s.PesoMinimo, 40.0);
-    QCOMPARE(s.vTara, 7.0);
-    QCOMPARE(s.pausa_leitura, false);
+    QCOMPARE(s.tipoFator(), QStringLiteral("K"));
+    QCOMPARE(s.fatorDesconto(), 0);
+    QCOMPARE(s.multiplicadorDesconto(), 0.0);
+    QCOMPARE(s.pesoMinimo(), 40.0);
+    QCOMPARE(s.tara(), 7.0);
+    QCOMPARE(s.leituraPausada(), false);
 }
 
 void tst_PesagemDifSession::quadrosRuinsNuncaEntregam_data()
@@ -693,7 +724,7 @@ void tst_PesagemDifSession::quadrosRuinsNuncaEntregam()
     frames(quadros);
     QVERIFY(m_sessao->registros.isEmpty());
     QVERIFY(GravadorMensagens::registros().isEmpty());
-    QCOMPARE(m_sessao->Nova_pesagem, true);
+    QCOMPARE(m_sessao->armada(), true);
 }
 
 void tst_PesagemDifSession::quadroDuranteRegistroNaoRegistraDeNovo()
@@ -736,20 +767,20 @@ void tst_PesagemDifSession::crachaDuranteRegistroEsperaOFim()
     m_sessao->duranteRegistro = [&] {
         QVERIFY(m_sessao->registrando());
         // A typed badge and two reads arrive while the half is being registered.
-        m_view->etiqueta = QStringLiteral("0009");
-        m_sessao->edtEtiquetaExit();
+        m_sessao->etiquetaDigitada(QStringLiteral("0009"));
+        m_sessao->saiEtiqueta();
         QCOMPARE(m_sessao->leituraLeitor(QStringLiteral("0002.015.002A")), false);
         QCOMPARE(m_sessao->leituraLeitor(QStringLiteral("0003.015.003B")), false);
-        QCOMPARE(m_sessao->vBanda, QStringLiteral("A"));
-        QCOMPARE(m_sessao->CodBarra, QStringLiteral("0001.015.001A"));
+        QCOMPARE(m_sessao->bandaAceita(), QStringLiteral("A"));
+        QCOMPARE(m_sessao->codigoBarras(), QStringLiteral("0001.015.001A"));
         QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1001.0);
     };
     frames({quadro(120)});
     QCOMPARE(m_sessao->registros, QList<double>{117.5});
     QVERIFY(!m_sessao->registrando());
     // The last badge read is processed once the registration ended.
-    QCOMPARE(m_sessao->CodBarra, QStringLiteral("0003.015.003B"));
-    QCOMPARE(m_sessao->vBanda, QStringLiteral("B"));
+    QCOMPARE(m_sessao->codigoBarras(), QStringLiteral("0003.015.003B"));
+    QCOMPARE(m_sessao->bandaAceita(), QStringLiteral("B"));
     QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1003.0);
 }
 
@@ -767,7 +798,7 @@ void tst_PesagemDifSession::falhaNoArredondamentoMostraMensagem()
              qPrintable(GravadorMensagens::registros().at(0).text));
     QVERIFY(GravadorMensagens::registros().at(0).text.size() >
             QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:").size());
-    QCOMPARE(m_sessao->Nova_pesagem, true);
+    QCOMPARE(m_sessao->armada(), true);
 }
 
 void tst_PesagemDifSession::crachaDuranteConsultaEConsultadoDepois_data()
@@ -815,10 +846,10 @@ void tst_PesagemDifSession::crachaDuranteConsultaEConsultadoDepois()
     m_view->aoRepintar = nullptr;
     QVERIFY(lido);
 
-    QCOMPARE(m_sessao->CodBarra, QStringLiteral("0002.015.002A"));
+    QCOMPARE(m_sessao->codigoBarras(), QStringLiteral("0002.015.002A"));
     QCOMPARE(m_view->etiqueta, QStringLiteral("0002.015.002A"));
     QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1002.0);
-    QCOMPARE(m_sessao->pausa_leitura, false);
+    QCOMPARE(m_sessao->leituraPausada(), false);
     m_sessao->alternaPesagem();
     QVERIFY(m_sessao->iniciada());
     frames({quadro(120)});
@@ -843,6 +874,65 @@ void tst_PesagemDifSession::quadrosDuranteCaixaGuardaSoOUltimo()
     frames({quadro(120)});
     QCOMPARE(caixas, 2);
     QVERIFY(m_sessao->registros.isEmpty());
+}
+
+// The badge field's text belongs to the session: a badge typed over the one
+// accepted is looked up, in capitals, before anything acts on the half; no
+// widget is involved.
+void tst_PesagemDifSession::crachaDigitadoConsultadoAntesDeAgir_data()
+{
+    QTest::addColumn<QString>("acao");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<double>("carcaca"); // accepted after the action (0: none)
+    QTest::newRow("leaving the field") << "sai"
+                                       << "0002.015.002a" << 1002.0;
+    QTest::newRow("start") << "inicia"
+                           << "0002.015.002a" << 1002.0;
+    QTest::newRow("CONFIRMAR") << "confirma"
+                               << "0002.015.002a" << 1002.0;
+    QTest::newRow("CONFIRMAR, badge not found") << "confirma"
+                                                << "0099.015.099a" << 0.0;
+}
+
+void tst_PesagemDifSession::crachaDigitadoConsultadoAntesDeAgir()
+{
+    QFETCH(QString, acao);
+    QFETCH(QString, digitado);
+    QFETCH(double, carcaca);
+    SessaoTeste &s = *m_sessao;
+    le(QStringLiteral("0001.015.001A"));
+    GravadorMensagens::limpa();
+
+    s.etiquetaDigitada(digitado);
+    QCOMPARE(s.textoEtiqueta(), digitado.toUpper());
+    QCOMPARE(m_view->etiqueta, digitado.toUpper());
+    // Nothing looked up while typing: the half accepted is still the first.
+    QCOMPARE(s.codigoBarras(), QStringLiteral("0001.015.001A"));
+
+    if (acao == QLatin1String("sai"))
+        s.saiEtiqueta();
+    else if (acao == QLatin1String("inicia"))
+        s.botaoIniciarParar();
+    else
+        s.btnConfirmaClick();
+
+    if (carcaca == 0) {
+        QCOMPARE(GravadorMensagens::registros().size(), 1);
+        QCOMPARE(GravadorMensagens::registros().first().kind, MessageService::Warning);
+        QVERIFY(s.textoEtiqueta().isEmpty());
+        QVERIFY(m_view->etiqueta.isEmpty());
+        QVERIFY(s.registros.isEmpty());
+        return;
+    }
+    QVERIFY(GravadorMensagens::registros().isEmpty());
+    QCOMPARE(s.codigoBarras(), digitado.toUpper());
+    QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), carcaca);
+    QCOMPARE(s.iniciada(), acao == QLatin1String("inicia"));
+    QCOMPARE(s.carcacas, acao == QLatin1String("confirma") ? QList<double>{carcaca} : QList<double>{});
+    // Leaving the field again looks nothing up: nothing was typed since.
+    m_st->Q_RegistroAbate.close();
+    s.saiEtiqueta();
+    QVERIFY(!m_st->Q_RegistroAbate.isOpen());
 }
 
 QTEST_GUILESS_MAIN(tst_PesagemDifSession)

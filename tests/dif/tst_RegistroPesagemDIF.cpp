@@ -115,7 +115,7 @@ void tst_RegistroPesagemDIF::primeiraESegundaBanda()
     QCOMPARE(e.view->somOK, 1);
     QCOMPARE(e.view->somErro, 0);
     QCOMPARE(e.view->etiqueta, QString());
-    QCOMPARE(e.sessao->pausa_leitura, true);
+    QCOMPARE(e.sessao->leituraPausada(), true);
     QVERIFY(!e.st->emTransacao());
 
     QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 1001")), 1);
@@ -133,7 +133,7 @@ void tst_RegistroPesagemDIF::primeiraESegundaBanda()
                                                     "ID_REGISTRO_ABATE = 1001"))
                                  .toDouble();
     QVERIFY(idPesagem > 0);
-    QCOMPARE(e.sessao->idCarcacaPesagem, idPesagem);
+    QCOMPARE(e.sessao->carcacaPesagem(), idPesagem);
     const QString cp = QStringLiteral("SELECT %1 FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = %2");
     auto pesagem = [&](const char *coluna) { return e.valor(cp.arg(QString::fromLatin1(coluna)).arg(idPesagem)); };
     QCOMPARE(pesagem("PESO1").toDouble(), 117.5);
@@ -259,9 +259,9 @@ void tst_RegistroPesagemDIF::falhas()
     e.sessao->alternaPesagem();
     double bruto = 120;
     if (caso == QLatin1String("etiqueta"))
-        e.view->etiqueta.clear();
+        e.sessao->etiquetaDigitada(QString());
     else if (caso == QLatin1String("terminal"))
-        e.sessao->parametroPeriferico.terminalDIF = 0;
+        e.terminalDIF(0);
     else if (caso == QLatin1String("classe"))
         e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.CLASSIFICACAO_PESAGEM SET ATIVO = 0 WHERE ID_ESPECIE_GADO = 1"));
     if (caso == QLatin1String("minimo")) // the reading routine never hands over such a weight
@@ -285,7 +285,7 @@ void tst_RegistroPesagemDIF::falhas()
     if (caso == QLatin1String("etiqueta"))
         e.le(badge);
     else if (caso == QLatin1String("terminal"))
-        e.sessao->parametroPeriferico.terminalDIF = 1;
+        e.terminalDIF(1);
     else if (caso == QLatin1String("classe"))
         e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.CLASSIFICACAO_PESAGEM SET ATIVO = 1"));
     QCOMPARE(e.view->etiqueta, badge);
@@ -324,7 +324,7 @@ void tst_RegistroPesagemDIF::etiquetaSoComRastreabilidadeNaEstacao()
     if (!pede)
         return;
     const TEtiqueta &t = e.etiquetas.first();
-    QCOMPARE(t.idCarcacaPesagem.toDouble(), e.sessao->idCarcacaPesagem);
+    QCOMPARE(t.idCarcacaPesagem.toDouble(), e.sessao->carcacaPesagem());
     QVERIFY(t.idCarcacaPesagem.toDouble() > 0);
     QCOMPARE(t.banda, 2);
     QCOMPARE(t.qtdEtiquetas, 1);
@@ -333,7 +333,7 @@ void tst_RegistroPesagemDIF::etiquetaSoComRastreabilidadeNaEstacao()
     QCOMPARE(t.portaImpressora, QStringLiteral("ZEBRA-DIF"));
     QVERIFY(t.imprimeTesteira);
     QVERIFY(!t.usaSpoolImpressora && !t.validaTesteira && !t.geraLoteEntrada && !t.atualizaPrateleira);
-    QCOMPARE(t.dataAbate.toDateTime(), e.sessao->FDataAbate);
+    QCOMPARE(t.dataAbate.toDateTime(), e.sessao->dataAbate());
 
     // No weighing key: nothing asked.
     e.registro->ImprimeEtiquetaBanda(QStringLiteral("A"), 0);
@@ -526,8 +526,9 @@ void tst_RegistroPesagemDIF::gradeDesconhecidaRecusaAMeiaCarcaca()
     QVERIFY(m_amb->pedidos(QStringLiteral("/Ecotrace/EnviaClassificacaoAbate")).isEmpty());
     // The refused half is not weighed later either: its badge left the field, so
     // stopping and starting the weighing again waits for a new badge.
-    QVERIFY(e.sessao->pausa_leitura);
-    QVERIFY(e.view->textoEtiqueta().isEmpty());
+    QVERIFY(e.sessao->leituraPausada());
+    QVERIFY(e.sessao->textoEtiqueta().isEmpty());
+    QVERIFY(e.view->etiqueta.isEmpty());
     e.sessao->alternaPesagem();
     e.sessao->alternaPesagem();
     e.quadros({quadro(0), quadro(120)});
@@ -565,8 +566,7 @@ void tst_RegistroPesagemDIF::envios()
                              "UTILIZA_CLASS_AUTO_CARCACA = 0")
                   .arg(modoFinal));
     e.abre();
-    e.sessao->parametroPeriferico.terminalDIF = terminalDif;
-    e.sessao->VerificaTerminalDIF();
+    e.terminalDIF(terminalDif);
     if (banda == QLatin1String("B")) { // the first half, then the journal from here on
         e.pesa(cracha(16, QStringLiteral("A")), 130);
         m_amb->reinicia();
@@ -714,10 +714,10 @@ void tst_RegistroPesagemDIF::crachaDuranteRegistroEsperaOFim()
     QCOMPARE(m_amb->pedidos(QStringLiteral("/Ecotrace/EnviaClassificacaoAbate")).size(), 1);
 
     // Then the badge was taken: half B of carcass 1021 accepted, nothing of it written.
-    QCOMPARE(e.sessao->vBanda, QStringLiteral("B"));
+    QCOMPARE(e.sessao->bandaAceita(), QStringLiteral("B"));
     QCOMPARE(e.view->etiqueta, cracha(21, QStringLiteral("B")));
     QCOMPARE(e.st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1021.0);
-    QCOMPARE(e.sessao->pausa_leitura, false);
+    QCOMPARE(e.sessao->leituraPausada(), false);
     QVERIFY(e.st->emTransacao());
     QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1021 AND "
                                        "COALESCE(CLASSIFICADO_DIF_BANDA_B, 0) = 0")),
@@ -782,13 +782,13 @@ void tst_RegistroPesagemDIF::crachaDoLeitorDuranteRegistroNaTela()
     QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
 
     leitor.write("0007.015.007A\n");
-    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().leituraPausada(), false, 5000);
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
     balanca.write("empty\nframes 5\nhang 123.4\nframes 40\n");
 
     QTRY_VERIFY_WITH_TIMEOUT(enviado, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(t->edtEtiqueta->text(), QStringLiteral("0021.015.021B"), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().leituraPausada(), false, 5000);
     QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
     QCOMPARE(
         fx.scalar(QStringLiteral("SELECT CP.PESO1 || '/' || D.PESO_BANDA1_SAIDA || '/' || R.CLASSIFICADO_DIF FROM "
@@ -797,7 +797,7 @@ void tst_RegistroPesagemDIF::crachaDoLeitorDuranteRegistroNaTela()
                                  "D ON D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = 1007"))
             .toString(),
         QStringLiteral("120.9/120.9/1"));
-    QCOMPARE(t->sessao().vBanda, QStringLiteral("B"));
+    QCOMPARE(t->sessao().bandaAceita(), QStringLiteral("B"));
     QCOMPARE(t->statements().Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1021.0);
     QCOMPARE(fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF")), 1);
     QCOMPARE(fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1021 AND "

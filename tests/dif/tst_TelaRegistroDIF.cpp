@@ -172,7 +172,7 @@ void tst_TelaRegistroDIF::crachaDigitadoEAcao()
     auto t = mostra();
     QVERIFY(t->ckbLeituraManual->isChecked());
     le(*t, QStringLiteral("0007.015.007A"));
-    QCOMPARE(t->sessao().pausa_leitura, false);
+    QCOMPARE(t->sessao().leituraPausada(), false);
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
     QVERIFY(t->sessao().iniciada());
     pendura(*t, 121.0);
@@ -247,7 +247,7 @@ void tst_TelaRegistroDIF::estornoDuranteAPausa()
     // line a station's halves come seconds apart, never within one second.
     QTest::qWait(1100);
     le(*t, QStringLiteral("0007.015.007B"));
-    QCOMPARE(t->sessao().vBanda, QStringLiteral("B"));
+    QCOMPARE(t->sessao().bandaAceita(), QStringLiteral("B"));
 
     // What the question found at the top of the day grid.
     QString topoNaPergunta;

@@ -68,8 +68,9 @@ private slots:
         t.activateWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&t));
         PesagemDifSession &s = t.sessao();
-        TParametrizacaoPeriferico &p = s.parametroPeriferico;
+        TParametrizacaoPeriferico p = s.parametroPerifericoAtual();
         teste::configuraBalancaGenerica(p);
+        s.defineParametroPeriferico(p);
         s.SetConfiguracaoBalanca();
         salva(&t, QStringLiteral("TF_PesagemDIF_1_parada"));
 

@@ -9,7 +9,8 @@
 #include "framework/TDBLookupComboBox.h"
 #include "TF_PesagemDIFConfiguracao.h"
 #include "framework/TRadioGroup.h"
-#include "dif/VigiaDispositivosDIF.h"
+#include "OperadorCaixasDIF.h"
+#include "dif/DispositivosPesagemDIF.h"
 #include "devices/DataPacket.h"
 #include "devices/PortasSeriais.h"
 #include "framework/BarraFerramentas.h"
@@ -54,7 +55,10 @@ TF_PesagemDIF::TF_PesagemDIF(QWidget *parent) : TF_DetailGrid5(parent), m_st(std
 {
     setObjectName(QStringLiteral("F_PesagemDIF"));
     resize(1024, 700);
-    m_sessao = std::make_unique<PesagemDifSession>(*m_st, *this);
+    // The weighing's boxes are the framework's.
+    OperadorCaixasDIF::instala();
+    // A child of the screen as well, so its devices are found by name under it.
+    m_sessao = std::make_unique<PesagemDifSession>(*m_st, *this, this);
     criaControles();
     ligaHandlers();
     traduz();
@@ -65,8 +69,8 @@ TF_PesagemDIF::~TF_PesagemDIF()
 {
     if (m_avisoInstalado)
         DefineAvisoPeriferico(std::move(m_avisoAnterior));
-    // The watch reports to the labels below: it goes before them.
-    m_vigia.reset();
+    // The device watch reports to the labels below: it stops before they go.
+    m_sessao->dispositivos().fecha();
     // The selectors and grids watch the statements' datasets: they go first.
     qDeleteAll(ClientArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     m_sessao.reset();
@@ -96,19 +100,12 @@ void TF_PesagemDIF::ligaHandlers()
     liga(dbcDestino, &TDBLookupComboBox::closeUp, [this] { dbcDestinoCloseUp(); });
     liga(dbcDestino, &TDBLookupComboBox::focusLost, [this] { dbcDestinoExit(); });
     liga(ckbLeituraManual, &QCheckBox::clicked, [this] { ckbLeituraManualClick(); });
-    liga(edtEtiqueta, &QLineEdit::textChanged, [this] { edtEtiquetaChange(); });
-    // The badge field is in capitals.
-    connect(edtEtiqueta, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const QString maiusculas = t.toUpper();
-        if (maiusculas != t) {
-            const int cursor = edtEtiqueta->cursorPosition();
-            edtEtiqueta->setText(maiusculas);
-            edtEtiqueta->setModified(true);
-            edtEtiqueta->setCursorPosition(cursor);
-        }
-    });
+    // What the operator types goes to the session, which keeps the badge text.
+    connect(edtEtiqueta, &QLineEdit::textEdited, this,
+            ErrorGuard::slot(this, [this](const QString &t) { m_sessao->etiquetaDigitada(t); }));
     // The badge field's focus-out reaches eventFilter through key preview's
     // application-wide filter; a filter of its own would preview keys twice.
+    // Packets go to the session as the splitters deliver them.
     connect(ComDataPacketLeitor, &DataPacket::packet, this,
             ErrorGuard::slot(this, [this](const QString &p) { ComDataPacketLeitorPacket(p); }));
     connect(ComDataPacketBalanca, &DataPacket::packet, this,
@@ -178,13 +175,7 @@ void TF_PesagemDIF::FormShow()
     F_PesagemDIFConfiguracao->rgPesagemAutomatica->setItemIndex(0);
     lblTara->setText(QStringLiteral("0.0"));
     s.abreRegistrosDIFDoDia();
-    ckbLeituraManual->setChecked(s.parametroPeriferico.TipoLeitor == QLatin1String("L"));
-    ckbLeituraManualClick();
-    // With a serial reader the box is cleared and its handler has just opened the
-    // reader port, or warned that it could not: a second attempt would only show
-    // the operator the same warning again.
-    if (!(s.parametroPeriferico.TipoLeitor == QLatin1String("S") && !ckbLeituraManual->isChecked()))
-        AbreLeitorSerial();
+    s.iniciaLeitor();
     s.completaExibicao();
     configuraGradePrincipal();
     s.AjustaPainelPesagem();
@@ -226,12 +217,9 @@ bool TF_PesagemDIF::FormClose()
 {
     if (!TF_DetailGrid5::FormClose())
         return false;
-    // A half accepted and never registered leaves no transaction behind.
+    // A half accepted and never registered leaves no transaction behind; the
+    // ports close.
     m_sessao->encerra();
-    m_vigia->balancaEmUso(false);
-    m_vigia->leitorEmUso(false);
-    FechaPorta(ComPortBalanca);
-    FechaPorta(ComPortLeitor);
     if (m_avisoInstalado) {
         DefineAvisoPeriferico(std::move(m_avisoAnterior));
         m_avisoAnterior = nullptr;
@@ -249,12 +237,7 @@ bool TF_PesagemDIF::FormKeyPress(QKeyEvent *e, QWidget *focused)
         switch (e->key()) {
         case Qt::Key_F2: edtEtiqueta->setFocus(); return true;
         case Qt::Key_F4: btnF4Click(); return true;
-        case Qt::Key_F5:
-            aposRegistro([this] {
-                if (consultaEtiquetaDigitada())
-                    m_sessao->teclaF5();
-            });
-            return true;
+        case Qt::Key_F5: aposRegistro([this] { m_sessao->teclaF5(); }); return true;
         case Qt::Key_F6: btnF6Click(); return true;
         case Qt::Key_F7: btnF7Click(); return true;
         case Qt::Key_F8: btnF8Click(); return true;
@@ -267,10 +250,7 @@ bool TF_PesagemDIF::FormKeyPress(QKeyEvent *e, QWidget *focused)
 
 void TF_PesagemDIF::btnIniciarPesagemClick()
 {
-    // Starting with a badge typed: the weighing is for that badge's half.
-    if (!m_sessao->iniciada() && !consultaEtiquetaDigitada())
-        return;
-    m_sessao->alternaPesagem();
+    m_sessao->botaoIniciarParar();
 }
 
 void TF_PesagemDIF::btnF4Click()
@@ -305,18 +285,7 @@ void TF_PesagemDIF::btnF9Click()
 
 void TF_PesagemDIF::btnConfirmaClick()
 {
-    // The buttons take no focus: the badge field's exit has not run.
-    if (consultaEtiquetaDigitada())
-        m_sessao->btnConfirmaClick();
-}
-
-bool TF_PesagemDIF::consultaEtiquetaDigitada()
-{
-    if (!edtEtiqueta->isModified())
-        return true;
-    edtEtiqueta->setModified(false);
-    edtEtiquetaExit();
-    return !edtEtiqueta->text().trimmed().isEmpty();
+    m_sessao->btnConfirmaClick();
 }
 
 void TF_PesagemDIF::aposRegistro(const std::function<void()> &acao)
@@ -349,92 +318,21 @@ void TF_PesagemDIF::SpeedButton3Click()
 
 void TF_PesagemDIF::ckbLeituraManualClick()
 {
-    const bool leitorSerial = m_sessao->parametroPeriferico.TipoLeitor == QLatin1String("S");
-    if (ckbLeituraManual->isChecked()) {
-        edtEtiqueta->setReadOnly(false);
-        edtEtiqueta->setBackgroundRole(QPalette::Base);
-        edtEtiqueta->setStyleSheet(QString());
-        edtEtiqueta->clear();
-        if (leitorSerial)
-            fechaLeitor();
-    } else {
-        edtEtiqueta->setReadOnly(true);
-        edtEtiqueta->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); }"));
-        if (leitorSerial)
-            abreLeitor();
-    }
-    if (edtEtiqueta->isEnabled())
-        edtEtiqueta->setFocus();
-}
-
-void TF_PesagemDIF::AbreLeitorSerial()
-{
-    if (m_sessao->parametroPeriferico.TipoLeitor == QLatin1String("S"))
-        abreLeitor();
-}
-
-void TF_PesagemDIF::abreLeitor()
-{
-    // Only a port that opened is watched: one that did not has just warned.
-    m_vigia->leitorEmUso(AbrePortaLeitor(ComPortLeitor, ComDataPacketLeitor, m_sessao->parametroPeriferico));
-}
-
-void TF_PesagemDIF::fechaLeitor()
-{
-    m_vigia->leitorEmUso(false);
-    FechaPorta(ComPortLeitor);
-}
-
-void TF_PesagemDIF::SuspendeLeitor()
-{
-    if (m_sessao->parametroPeriferico.TipoLeitor == QLatin1String("S"))
-        m_descartaNul = true;
-}
-
-void TF_PesagemDIF::LiberaLeitor()
-{
-    if (m_sessao->parametroPeriferico.TipoLeitor != QLatin1String("S"))
-        return;
-    if (ComPortLeitor->isOpen())
-        ComPortLeitor->clear(QSerialPort::AllDirections);
-    ComDataPacketLeitor->clear();
-    m_descartaNul = false;
+    m_sessao->leituraManual(ckbLeituraManual->isChecked());
 }
 
 void TF_PesagemDIF::ComDataPacketLeitorPacket(const QString &pacote)
 {
-    m_vigia->pacoteLeitor();
-    QString texto = pacote;
-    if (m_descartaNul)
-        texto.remove(QChar(0));
-    if (texto.trimmed().isEmpty())
-        return;
-    SuspendeLeitor();
-    const auto libera = qScopeGuard([this] { LiberaLeitor(); });
-    m_sessao->leituraLeitor(texto);
-    // The lookup already ran: moving on must not run it again.
-    edtEtiqueta->setModified(false);
-    focusNextChild();
-}
-
-void TF_PesagemDIF::edtEtiquetaExit()
-{
-    m_sessao->edtEtiquetaExit();
-}
-
-void TF_PesagemDIF::edtEtiquetaChange()
-{
-    if (edtEtiqueta->text().trimmed().isEmpty())
-        cmbBanda->setEnabled(true);
+    // A badge read: the focus moves on from the badge field.
+    if (m_sessao->pacoteLeitor(pacote))
+        focusNextChild();
 }
 
 bool TF_PesagemDIF::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == edtEtiqueta && e->type() == QEvent::FocusOut && edtEtiqueta && edtEtiqueta->isModified()) {
-        // A text typed (or changed) since the last lookup is looked up on leaving.
-        edtEtiqueta->setModified(false);
-        ErrorGuard::run(this, [this] { edtEtiquetaExit(); });
-    }
+    // A text typed (or changed) since the last lookup is looked up on leaving.
+    if (watched == edtEtiqueta && e->type() == QEvent::FocusOut && edtEtiqueta)
+        ErrorGuard::run(this, [this] { m_sessao->saiEtiqueta(); });
     return TF_DetailGrid5::eventFilter(watched, e);
 }
 
@@ -443,37 +341,12 @@ bool TF_PesagemDIF::eventFilter(QObject *watched, QEvent *e)
 
 void TF_PesagemDIF::ComDataPacketBalancaPacket(const QString &quadro)
 {
-    m_vigia->quadroBalanca();
     m_sessao->ComDataPacketBalancaPacket(quadro);
 }
 
-void TF_PesagemDIF::ConfiguraPortaBalanca(bool abrir)
+VigiaDispositivosDIF &TF_PesagemDIF::vigia()
 {
-    const TParametrizacaoPeriferico &p = m_sessao->parametroPeriferico;
-    if (!abrir) {
-        m_vigia->balancaEmUso(false);
-        FechaPorta(ComPortBalanca);
-        return;
-    }
-    // A scale port missing on this workstation is skipped without a message
-    // (the watch keeps trying to open it, quietly, while the weighing runs).
-    if (PortaExiste(p.PortaComunicacao)) {
-        ConfiguraSeparadorBalanca(ComDataPacketBalanca, ComPortBalanca, p);
-        AbrePortaBalanca(ComPortBalanca, p);
-    }
-    if (p.TipoRotinaBalanca == QLatin1String("G"))
-        m_sessao->SetConfiguracaoBalanca();
-    m_vigia->balancaEmUso(true);
-}
-
-bool TF_PesagemDIF::portaBalancaAberta() const
-{
-    return ComPortBalanca->isOpen();
-}
-
-void TF_PesagemDIF::limpaBuffersBalanca()
-{
-    ComPortBalanca->clear(QSerialPort::AllDirections);
+    return m_sessao->dispositivos().vigia();
 }
 
 // ---------------------------------------------------------------------------
@@ -503,7 +376,7 @@ void TF_PesagemDIF::mostrarMensagem(bool pErro, const QString &vMensagem)
     m_mensagem = vMensagem;
     m_mensagemErro = pErro;
     pintaMensagem();
-    repinta();
+    processaEventosPendentes();
 }
 
 void TF_PesagemDIF::pintaMensagem()
@@ -580,14 +453,27 @@ void TF_PesagemDIF::mostraPainelSemPeso(bool semPeso)
     pnlConfirmaSemPeso->setVisible(semPeso);
 }
 
-QString TF_PesagemDIF::textoEtiqueta() const
+void TF_PesagemDIF::mostraTextoEtiqueta(const QString &texto)
 {
-    return edtEtiqueta->text();
+    if (edtEtiqueta->text() == texto)
+        return;
+    // Typing in capitals keeps the cursor where it was.
+    const int cursor = edtEtiqueta->cursorPosition();
+    edtEtiqueta->setText(texto);
+    edtEtiqueta->setCursorPosition(qMin(cursor, int(texto.size())));
 }
 
-void TF_PesagemDIF::defineTextoEtiqueta(const QString &texto)
+void TF_PesagemDIF::etiquetaEditavel(bool editavel)
 {
-    edtEtiqueta->setText(texto);
+    edtEtiqueta->setReadOnly(!editavel);
+    edtEtiqueta->setStyleSheet(editavel ? QString() : QStringLiteral("QLineEdit { background: palette(button); }"));
+    if (editavel)
+        edtEtiqueta->setBackgroundRole(QPalette::Base);
+}
+
+void TF_PesagemDIF::mostraLeituraManual(bool manual)
+{
+    ckbLeituraManual->setChecked(manual);
 }
 
 void TF_PesagemDIF::focaEtiqueta()
@@ -622,7 +508,7 @@ void TF_PesagemDIF::selecionaQualidade(const QVariant &idQualidade)
     dbcQualidade->setKeyValue(idQualidade);
 }
 
-void TF_PesagemDIF::repinta()
+void TF_PesagemDIF::processaEventosPendentes()
 {
     // The status line is painted; keys and clicks wait for the step to end (a
     // registration repaints before its commit).

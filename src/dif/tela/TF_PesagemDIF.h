@@ -81,6 +81,7 @@ public:
 
     TDBGrid *grdPrincipal;
 
+    // The session's serial devices (DispositivosPesagemDIF), under the ERP's names.
     QSerialPort *ComPortBalanca;
     DataPacket *ComDataPacketBalanca;
     QSerialPort *ComPortLeitor;
@@ -110,18 +111,8 @@ public:
     void dbcDestinoExit();
     void SpeedButton3Click();
     void ckbLeituraManualClick();
-    void edtEtiquetaExit();
-    void edtEtiquetaChange();
     void ComDataPacketLeitorPacket(const QString &pacote);
     void ComDataPacketBalancaPacket(const QString &quadro);
-    void AbreLeitorSerial();
-    void SuspendeLeitor();
-    void LiberaLeitor();
-    // A badge typed (or changed) in the field since the last lookup is looked
-    // up first, as leaving the field does: CONFIRMAR, F5 and start act on the
-    // half the lookup accepted. False when the lookup refused the badge (the
-    // field is empty again): the action is not taken.
-    bool consultaEtiquetaDigitada();
     // Runs an action on the data now, or, while a registration runs (its pause,
     // its sends), as soon as the registration has ended.
     void aposRegistro(const std::function<void()> &acao);
@@ -135,22 +126,20 @@ public:
     void TocaSomOK() override;
     void mostraPesagemIniciada(bool iniciada) override;
     void mostraPainelSemPeso(bool semPeso) override;
-    void ConfiguraPortaBalanca(bool abrir) override;
-    bool portaBalancaAberta() const override;
-    void limpaBuffersBalanca() override;
-    QString textoEtiqueta() const override;
-    void defineTextoEtiqueta(const QString &texto) override;
+    void mostraTextoEtiqueta(const QString &texto) override;
     void focaEtiqueta() override;
+    void etiquetaEditavel(bool editavel) override;
+    void mostraLeituraManual(bool manual) override;
     void mostraBanda(const QString &banda) override;
     void habilitaBanda() override;
     void mostraCarcaca(const QString &lote, const QString &pecuarista, const QString &sequencia, const QString &banda,
                        const QString &especie) override;
     void selecionaQualidade(const QVariant &idQualidade) override;
-    void repinta() override;
+    void processaEventosPendentes() override;
     void mostraSemComunicacao(Dispositivo d, bool semComunicacao) override;
 
     // The watch over the scale and the reader.
-    VigiaDispositivosDIF &vigia() { return *m_vigia; }
+    VigiaDispositivosDIF &vigia();
 
     void traduz() override;
 
@@ -164,14 +153,11 @@ private:
     void criaControles();
     void configuraGradePrincipal();
     void ligaHandlers();
-    void abreLeitor();
-    void fechaLeitor();
     void pintaMensagem();
     static void toca(QSoundEffect *player, bool habilitado, const QUrl &padrao);
 
     std::unique_ptr<DifStatements> m_st;
     std::unique_ptr<PesagemDifSession> m_sessao;
-    std::unique_ptr<VigiaDispositivosDIF> m_vigia;
     // The status line: the session's last text, and the devices without communication.
     QString m_mensagem;
     bool m_mensagemErro = false;
@@ -180,5 +166,4 @@ private:
     AvisoPeriferico m_avisoAnterior;
     bool m_avisoInstalado = false;
     bool m_fecharAoExibir = false;
-    bool m_descartaNul = false;
 };

@@ -5,7 +5,6 @@
 #include "base/PesagemError.h"
 #include "db/Query.h"
 #include "OperadorPesagemDIF.h"
-#include "PesagemDifView.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "session/RotinasSessao.h"
 
@@ -144,7 +143,7 @@ void EstornoPesagemDIF::estorna()
     desfaz.dismiss();
 
     // 7
-    m_s.view().mostrarMensagem(false, kEstornada);
+    m_s.mostrarMensagem(false, kEstornada);
 
     // A half accepted meanwhile holds the carcass as it was read; a reverted
     // half of that carcass must not come back with its next registration.
@@ -179,7 +178,7 @@ void EstornoPesagemDIF::esperaEtiquetas(double idCarcacaPesagem, const QString &
     if (TGeraEtiquetaTesteira::etiquetasDaBanda(id, n) == 0)
         return;
     if (TGeraEtiquetaTesteira::cancelaEtiquetasDaBanda(id, n) > 0)
-        m_s.view().mostrarMensagem(false, kAguardaEtiqueta.arg(banda));
+        m_s.mostrarMensagem(false, kAguardaEtiqueta.arg(banda));
     espera(QDeadlineTimer(QDeadlineTimer::Forever));
 }
 

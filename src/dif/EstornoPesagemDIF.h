@@ -5,7 +5,6 @@
 
 class DifStatements;
 class OperadorPesagemDIF;
-class PesagemDifView;
 
 // Reversal of the last DIF weighing made at this workstation on the slaughter
 // date: the half's exit weight leaves the carcass's DIF row (the row goes when
@@ -29,8 +28,9 @@ public:
     {
     public:
         virtual DifStatements &statements() = 0;
-        virtual PesagemDifView &view() = 0;
         virtual OperadorPesagemDIF &operador() = 0;
+        // The status line's text (red when erro).
+        virtual void mostrarMensagem(bool erro, const QString &texto) = 0;
         virtual QDate diaAbate() const = 0;
         virtual int codigoEmpresa() const = 0;
         virtual const QString &bandaAceita() const = 0;

@@ -5,6 +5,7 @@
 #include "EnvioRastreabilidadeDIF.h"
 #include "base/PesagemError.h"
 #include "devices/ConversoesPeriferico.h"
+#include "session/Idioma.h"
 #include "session/RotinasSessao.h"
 #include "trace/TFMXAutenticacao.h"
 #include "trace/TFMXEcoTrace.h"
@@ -179,7 +180,7 @@ void PesagemDifSession::iniciaPesagem()
     m_iniciada = true;
     Nova_pesagem = true;
     pausa_leitura = !temEtiqueta();
-    m_view.mostrarMensagem(false, QString());
+    mostrarMensagem(false, QString());
     m_dispositivos->abreBalanca();
     if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
         SetConfiguracaoBalanca();
@@ -193,7 +194,7 @@ void PesagemDifSession::paraPesagem()
     m_iniciada = false;
     Nova_pesagem = false;
     pausa_leitura = true;
-    m_view.mostrarMensagem(false, QString());
+    mostrarMensagem(false, QString());
     m_dispositivos->fechaBalanca();
     m_view.mostraPesagemIniciada(false);
 }
@@ -276,7 +277,51 @@ void PesagemDifSession::encerra()
 
 void PesagemDifSession::dispositivoSemComunicacao(PesagemDifView::Dispositivo d, bool semComunicacao)
 {
+    if (d == PesagemDifView::Dispositivo::Balanca)
+        m_balancaSemComunicacao = semComunicacao;
+    else
+        m_leitorSemComunicacao = semComunicacao;
     m_view.mostraSemComunicacao(d, semComunicacao);
+    m_linhaStatusMostrada = true;
+    const auto [erro, texto] = linhaStatus();
+    m_view.pintaLinhaStatus(erro, texto);
+}
+
+// ---------------------------------------------------------------------------
+// Status line
+
+std::pair<bool, QString> PesagemDifSession::linhaStatus() const
+{
+    QStringList avisos;
+    if (m_balancaSemComunicacao)
+        avisos << Traduz(QStringLiteral("Balança sem comunicação"), QStringLiteral("Báscula sin comunicación"),
+                         QStringLiteral("Scale not communicating"));
+    if (m_leitorSemComunicacao)
+        avisos << Traduz(QStringLiteral("Leitor sem comunicação"), QStringLiteral("Lector sin comunicación"),
+                         QStringLiteral("Badge reader not communicating"));
+    if (avisos.isEmpty())
+        return {m_mensagemErro, m_mensagem};
+    if (!m_mensagem.trimmed().isEmpty())
+        avisos << m_mensagem.trimmed();
+    return {true, avisos.join(QStringLiteral(" - "))};
+}
+
+void PesagemDifSession::mostrarMensagem(bool erro, const QString &texto)
+{
+    m_mensagem = texto;
+    m_mensagemErro = erro;
+    m_linhaStatusMostrada = true;
+    const auto [vermelho, linha] = linhaStatus();
+    m_view.mostrarMensagem(vermelho, linha);
+}
+
+void PesagemDifSession::reapresentaLinhaStatus()
+{
+    // Before the weighing's first text the line keeps what the screen shows.
+    if (!m_linhaStatusMostrada)
+        return;
+    const auto [erro, texto] = linhaStatus();
+    m_view.pintaLinhaStatus(erro, texto);
 }
 
 void PesagemDifSession::balancaReconectando()
@@ -565,7 +610,7 @@ void PesagemDifSession::consultaEtiqueta(const QString &T)
         return;
     }
     CarregaFatoresPesagem();
-    m_view.mostrarMensagem(false, kAguardandoPesagemAceite);
+    mostrarMensagem(false, kAguardandoPesagemAceite);
     m_st.iniciaTransacao();
     m_st.abreRegistroAbateDIF(FDataAbate.date());
     pausa_leitura = false;
@@ -794,11 +839,11 @@ void PesagemDifSession::processaQuadro(const QString &quadro)
                 m_view.corLiquido(PesagemDifView::CorPeso::Verde);
             } else {
                 m_view.corLiquido(PesagemDifView::CorPeso::Amarelo);
-                m_view.mostrarMensagem(false, kEstabilizando);
+                mostrarMensagem(false, kEstabilizando);
             }
         } else {
             m_view.corLiquido(PesagemDifView::CorPeso::Vermelho);
-            m_view.mostrarMensagem(false, kAguardandoPesagem);
+            mostrarMensagem(false, kAguardandoPesagem);
             Nova_pesagem = true;
             m_dispositivos->limpaBuffersBalanca();
         }
@@ -818,7 +863,7 @@ void PesagemDifSession::processaQuadro(const QString &quadro)
         if (Peso_Gravar > PesoMinimo && Nova_pesagem) {
             Nova_pesagem = false;
             m_view.mostraPesos(formataPeso(q), tara, formataPeso(Peso_Gravar));
-            m_view.mostrarMensagem(false, kConfirmando);
+            mostrarMensagem(false, kConfirmando);
             RegistraPesagemDIF(Peso_Gravar);
             m_view.processaEventosPendentes();
         }

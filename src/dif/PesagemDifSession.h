@@ -216,6 +216,14 @@ public:
     // registered, and closes the devices.
     void encerra();
 
+    // --- status line ---
+    // The weighing's own text (red when erro). A device without communication
+    // leads the line, in red, until it talks again; the weighing's text follows
+    // it and stays once it is gone.
+    void mostrarMensagem(bool erro, const QString &texto) override;
+    // The line again, in the session's language (the screen was translated).
+    void reapresentaLinhaStatus();
+
     // --- device watch (VigiaDispositivosDIF) ---
     // A device went quiet or away (semComunicacao true), or talks again: shown
     // only; it changes nothing of the weighing.
@@ -246,6 +254,8 @@ private:
     void restauraCracha(const RegistroPesagemDIF::Pesagem::Cracha &c) override;
     void liberaCracha() override;
 
+    // The status line as it shows now: its text and whether it is red.
+    std::pair<bool, QString> linhaStatus() const;
     void processaQuadro(const QString &quadro);
     void consultaEtiqueta(const QString &T);
     void reiniciaLeitura();
@@ -298,6 +308,13 @@ private:
     bool m_consultando = false;
     bool m_registrando = false;
     QString m_crachaPendente;
+    // The status line: the weighing's last text, and the devices without
+    // communication.
+    QString m_mensagem;
+    bool m_mensagemErro = false;
+    bool m_linhaStatusMostrada = false;
+    bool m_balancaSemComunicacao = false;
+    bool m_leitorSemComunicacao = false;
     QVariant m_destinoAplicado;
     std::optional<QString> m_quadroEmEspera;
 };

@@ -20,8 +20,12 @@ public:
     virtual void corLiquido(CorPeso cor) = 0;
     // The tare label alone (when a half is accepted).
     virtual void mostraTara(const QString &tara) = 0;
-    // The status line: red when pErro, otherwise yellow.
+    // The status line shows this text, red when pErro, otherwise yellow, and
+    // the screen repaints now (the session decides the text: its own, led by
+    // the devices without communication).
     virtual void mostrarMensagem(bool pErro, const QString &vMensagem) = 0;
+    // The same without repainting now (a device stopped or started talking).
+    virtual void pintaLinhaStatus(bool, const QString &) {}
     virtual void TocaSomErro() = 0;
     virtual void TocaSomOK() = 0;
     // Start/stop caption and panel colour: running shows "&Parar Pesagem" on red.
@@ -55,8 +59,8 @@ public:
     // The serial devices the station watches while they are in use.
     enum class Dispositivo { Balanca, Leitor };
     // A device stopped talking or went away (semComunicacao true), or talks
-    // again: the status line says so until it talks again, and while the scale
-    // is silent the weights show no number.
+    // again: while the scale is silent the weights show no number (the status
+    // line comes through pintaLinhaStatus).
     virtual void mostraSemComunicacao(Dispositivo, bool) {}
 };
 

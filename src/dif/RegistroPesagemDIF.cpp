@@ -110,7 +110,7 @@ void RegistroPesagemDIF::RegistraPesagemDIF(double w)
             }
         }
         m_s.operador().erro(mensagem);
-        v.mostrarMensagem(true, kErroRegistrar);
+        m_s.mostrarMensagem(true, kErroRegistrar);
         v.TocaSomErro();
         try {
             st.abreGridPrincipal(m_s.diaAbate(), NomeTerminal());
@@ -174,7 +174,7 @@ void RegistroPesagemDIF::registra(double w, Pesagem::Cracha &entrada, bool &conf
         if (m_esperaMs > 0) // 19
             QThread::msleep(ulong(m_esperaMs));
         m_s.pausaLeitura(true);
-        v.mostrarMensagem(false, kAguardandoCracha);
+        m_s.mostrarMensagem(false, kAguardandoCracha);
         v.TocaSomOK();
     }
 

@@ -39,6 +39,8 @@ public:
         virtual DifStatements &statements() = 0;
         virtual PesagemDifView &view() = 0;
         virtual OperadorPesagemDIF &operador() = 0;
+        // The status line's text (red when erro).
+        virtual void mostrarMensagem(bool erro, const QString &texto) = 0;
         virtual QDate diaAbate() const = 0;
         virtual const QDateTime &momentoAbate() const = 0;
         virtual int codigoEmpresa() const = 0;

@@ -433,7 +433,7 @@ void tst_EstornoPesagemDIF::nadaPelaMetade()
     qInfo("row-write positions refused in turn: %d (%s)", tentadas, duasBandas ? "second half" : "only half");
 }
 
-QTEST_MAIN(tst_EstornoPesagemDIF)
+QTEST_GUILESS_MAIN(tst_EstornoPesagemDIF)
 void tst_EstornoPesagemDIF::etiquetaNaFilaSaiComOPesoRegistrado()
 {
     // The printer is busy with another job (its lock held) when the half is

@@ -31,6 +31,10 @@ public:
     QList<CorPeso> cores;
     QStringList mensagens;
     QList<bool> errosMensagem;
+    // The status line as it shows now.
+    QString linha;
+    bool linhaVermelha = false;
+    bool semComunicacao[2] = {false, false};
     int somErro = 0, somOK = 0;
     bool iniciada = false, semPeso = false;
     QString etiqueta, banda;
@@ -51,7 +55,15 @@ public:
     {
         mensagens << m;
         errosMensagem << erro;
+        linha = m;
+        linhaVermelha = erro;
     }
+    void pintaLinhaStatus(bool erro, const QString &m) override
+    {
+        linha = m;
+        linhaVermelha = erro;
+    }
+    void mostraSemComunicacao(Dispositivo d, bool sem) override { semComunicacao[int(d)] = sem; }
     void TocaSomErro() override { ++somErro; }
     void TocaSomOK() override { ++somOK; }
     void mostraPesagemIniciada(bool i) override { iniciada = i; }
@@ -149,6 +161,8 @@ private slots:
     void crachaDuranteConsultaEConsultadoDepois_data();
     void crachaDuranteConsultaEConsultadoDepois();
     void quadrosDuranteCaixaGuardaSoOUltimo();
+    void linhaStatusComDispositivoSemComunicacao_data();
+    void linhaStatusComDispositivoSemComunicacao();
     void crachaDigitadoConsultadoAntesDeAgir_data();
     void crachaDigitadoConsultadoAntesDeAgir();
 
@@ -933,6 +947,50 @@ void tst_PesagemDifSession::crachaDigitadoConsultadoAntesDeAgir()
     m_st->Q_RegistroAbate.close();
     s.saiEtiqueta();
     QVERIFY(!m_st->Q_RegistroAbate.isOpen());
+}
+
+// Which text the status line shows: a device without communication leads it,
+// in red, until it talks again; the weighing's own text follows it and is
+// shown alone again once both talk.
+void tst_PesagemDifSession::linhaStatusComDispositivoSemComunicacao_data()
+{
+    QTest::addColumn<bool>("balanca");
+    QTest::addColumn<bool>("leitor");
+    QTest::addColumn<QString>("linha");
+    QTest::newRow("scale") << true << false << "Balança sem comunicação - Aguardando Pesagem ..";
+    QTest::newRow("reader") << false << true << "Leitor sem comunicação - Aguardando Pesagem ..";
+    QTest::newRow("both") << true << true << "Balança sem comunicação - Leitor sem comunicação - Aguardando Pesagem ..";
+}
+
+void tst_PesagemDifSession::linhaStatusComDispositivoSemComunicacao()
+{
+    QFETCH(bool, balanca);
+    QFETCH(bool, leitor);
+    QFETCH(QString, linha);
+    SessaoTeste &s = *m_sessao;
+    le(QStringLiteral("0001.015.001A"));
+    QCOMPARE(m_view->linha, QStringLiteral("Aguardando Pesagem .. "));
+    QVERIFY(!m_view->linhaVermelha);
+
+    const auto balancaD = PesagemDifView::Dispositivo::Balanca;
+    const auto leitorD = PesagemDifView::Dispositivo::Leitor;
+    if (balanca)
+        s.dispositivoSemComunicacao(balancaD, true);
+    if (leitor)
+        s.dispositivoSemComunicacao(leitorD, true);
+    QCOMPARE(m_view->linha, linha);
+    QVERIFY(m_view->linhaVermelha);
+    QCOMPARE(m_view->semComunicacao[int(balancaD)], balanca);
+    // A text of the weighing while a device is silent follows the device's.
+    s.alternaPesagem();
+    frames({quadro(20)});
+    QVERIFY(m_view->mensagens.last().endsWith(QStringLiteral(" - Aguardando Pesagem..")));
+    QVERIFY(m_view->errosMensagem.last());
+
+    s.dispositivoSemComunicacao(balancaD, false);
+    s.dispositivoSemComunicacao(leitorD, false);
+    QCOMPARE(m_view->linha, QStringLiteral("Aguardando Pesagem.."));
+    QVERIFY(!m_view->linhaVermelha);
 }
 
 QTEST_GUILESS_MAIN(tst_PesagemDifSession)

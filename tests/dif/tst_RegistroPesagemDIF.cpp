@@ -7,14 +7,7 @@
 #include "HostDbFixture.h"
 #include "RegistroDifFixture.h"
 #include "TraceAmbiente.h"
-#include "dif/tela/TF_PesagemDIF.h"
-#include "framework/TSpeedButton.h"
 #include "labels/TGeraEtiquetaTesteira.h"
-#include "SimuladorPty.h"
-#include "VariavelAmbiente.h"
-
-#include <QLineEdit>
-#include <QProcess>
 
 #include <QJsonDocument>
 #include <QTimer>
@@ -24,9 +17,6 @@
 #include <QTemporaryDir>
 
 using namespace regdif;
-
-using teste::encerraSimulador;
-using teste::iniciaSimulador;
 
 namespace {
 
@@ -67,7 +57,6 @@ private slots:
     void falhaDoServicoNaoDesfazPesagem();
     void envioQueFalhaMantemPesagemSemEtiqueta();
     void crachaDuranteRegistroEsperaOFim();
-    void crachaDoLeitorDuranteRegistroNaTela();
     void segundaBandaSobrePesagemSemClasse_data() { HostDbFixture::addEngineRows(); }
     void segundaBandaSobrePesagemSemClasse();
 
@@ -731,86 +720,6 @@ void tst_RegistroPesagemDIF::crachaDuranteRegistroEsperaOFim()
              107.5);
 }
 
-// The same on the screen, end to end: the badge comes from the reader
-// simulator while the traceability simulator holds back its answer to the
-// registration's send; the scale simulator hangs the half.
-void tst_RegistroPesagemDIF::crachaDoLeitorDuranteRegistroNaTela()
-{
-    m_e.reset();
-    QTemporaryDir tmp;
-    const VariavelAmbiente tmpdir("TMPDIR", tmp.path().toLocal8Bit());
-    qputenv("ClientName", "ESTACAO-DEMO");
-    m_amb = std::make_unique<teste::TraceAmbiente>();
-    HostDbFixture &fx = m_amb->fx;
-    fx.fixaDiaDoServidor();
-    QProcess balanca, leitor;
-    const QString portaBalanca =
-        iniciaSimulador(balanca, QStringLiteral(SCALESIM_PATH), {QStringLiteral("--rate"), QStringLiteral("50")});
-    QVERIFY2(portaBalanca.startsWith(QLatin1String("/dev/")), qPrintable(balanca.readAllStandardError()));
-    const QString portaLeitor = iniciaSimulador(
-        leitor, QStringLiteral(READERSIM_PATH),
-        {QStringLiteral("--start"), QStringLiteral("\\x02"), QStringLiteral("--stop"), QStringLiteral("\\r")});
-    QVERIFY2(portaLeitor.startsWith(QLatin1String("/dev/")), qPrintable(leitor.readAllStandardError()));
-    fx.exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET PORTA = '%1', CARACTER_ESTAB = 'S', "
-                           "POSICOES_ESTAB = 2, POSICOES_PESO = 3, TAMANHO_STRING = 6, NUMERO_DECIMAIS = 1, "
-                           "INICIO_STRING = 2, FIM_STRING = 3, INTERVALO_PESO = 1, SLEEP = 0, "
-                           "PORTA_LEITOR = '%2', TIPO_LEITOR = 'S'")
-                .arg(portaBalanca, portaLeitor));
-    fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0, "
-                           "MODO_CLASSIFICACAO_FINAL = 0, UTILIZA_CLASS_AUTO_CARCACA = 0"));
-    fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET PROCEDENCIA_CLASSFINAL = '1'"));
-    const QString envio = QStringLiteral("/Ecotrace/EnviaClassificacaoAbate");
-    m_amb->sim->setFault(envio, TraceSimulator::Fault::delay(700, 1));
-
-    // The second badge is sent the moment the service has the registration's request.
-    bool enviado = false;
-    connect(
-        m_amb->sim.simulator(), &TraceSimulator::requestJournaled, &leitor,
-        [&](int i) {
-            if (!enviado && QString::fromLatin1(m_amb->sim->journal().value(i).path) == envio) {
-                enviado = true;
-                leitor.write("0021.015.021B\n");
-            }
-        },
-        Qt::QueuedConnection);
-
-    auto t = std::make_unique<TF_PesagemDIF>();
-    t->show();
-    t->activateWindow();
-    if (!QTest::qWaitForWindowActive(t.get(), 5000))
-        qWarning("screen not active");
-    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
-
-    leitor.write("0007.015.007A\n");
-    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().leituraPausada(), false, 5000);
-    QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
-    balanca.write("empty\nframes 5\nhang 123.4\nframes 40\n");
-
-    QTRY_VERIFY_WITH_TIMEOUT(enviado, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(t->edtEtiqueta->text(), QStringLiteral("0021.015.021B"), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().leituraPausada(), false, 5000);
-    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
-    QCOMPARE(
-        fx.scalar(QStringLiteral("SELECT CP.PESO1 || '/' || D.PESO_BANDA1_SAIDA || '/' || R.CLASSIFICADO_DIF FROM "
-                                 "OKTRA_PEC.REGISTRO_ABATE R JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
-                                 "CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF "
-                                 "D ON D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = 1007"))
-            .toString(),
-        QStringLiteral("120.9/120.9/1"));
-    QCOMPARE(t->sessao().bandaAceita(), QStringLiteral("B"));
-    QCOMPARE(t->statements().Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1021.0);
-    QCOMPARE(fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF")), 1);
-    QCOMPARE(fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1021 AND "
-                                     "COALESCE(CLASSIFICADO_DIF_BANDA_B, 0) = 0")),
-             1);
-    QCOMPARE(m_amb->pedidos(envio).size(), 1);
-
-    t->close();
-    t.reset();
-    encerraSimulador(balanca);
-    encerraSimulador(leitor);
-}
-
 // The carcass's weighing record left with weight class 0 (as a reversal leaves
 // it when the remaining half has no class): the next half is weighed on that
 // record, not on a new one beside it that would leave the first half's weight
@@ -831,5 +740,5 @@ void tst_RegistroPesagemDIF::segundaBandaSobrePesagemSemClasse()
              QStringLiteral("127.5/117.5"));
 }
 
-QTEST_MAIN(tst_RegistroPesagemDIF)
+QTEST_GUILESS_MAIN(tst_RegistroPesagemDIF)
 #include "tst_RegistroPesagemDIF.moc"

@@ -129,7 +129,7 @@ void TF_PesagemDIF::traduz()
     lblEndereco->setText(Traduz(QStringLiteral("Endereço"), QStringLiteral("Dirección"), QStringLiteral("Address")));
     lblOcorrencia->setText(
         Traduz(QStringLiteral("Ocorrência"), QStringLiteral("Ocurrencia"), QStringLiteral("Occurrence")));
-    pintaMensagem();
+    m_sessao->reapresentaLinhaStatus();
 }
 
 // ---------------------------------------------------------------------------
@@ -373,48 +373,24 @@ void TF_PesagemDIF::mostraTara(const QString &tara)
 
 void TF_PesagemDIF::mostrarMensagem(bool pErro, const QString &vMensagem)
 {
-    m_mensagem = vMensagem;
-    m_mensagemErro = pErro;
-    pintaMensagem();
+    pintaLinhaStatus(pErro, vMensagem);
     processaEventosPendentes();
 }
 
-void TF_PesagemDIF::pintaMensagem()
+void TF_PesagemDIF::pintaLinhaStatus(bool erro, const QString &texto)
 {
-    // A device without communication leads the line, in red, until it talks
-    // again; the session's own text follows it and stays once it is gone.
-    QStringList avisos;
-    if (m_balancaSemComunicacao)
-        avisos << Traduz(QStringLiteral("Balança sem comunicação"), QStringLiteral("Báscula sin comunicación"),
-                         QStringLiteral("Scale not communicating"));
-    if (m_leitorSemComunicacao)
-        avisos << Traduz(QStringLiteral("Leitor sem comunicação"), QStringLiteral("Lector sin comunicación"),
-                         QStringLiteral("Badge reader not communicating"));
-    if (avisos.isEmpty()) {
-        lblMensagem->setText(m_mensagem);
-        pintaTexto(lblMensagem, m_mensagemErro ? QColor(Qt::red) : QColor(Qt::yellow));
-        return;
-    }
-    if (!m_mensagem.trimmed().isEmpty())
-        avisos << m_mensagem.trimmed();
-    lblMensagem->setText(avisos.join(QStringLiteral(" - ")));
-    pintaTexto(lblMensagem, QColor(Qt::red));
+    lblMensagem->setText(texto);
+    pintaTexto(lblMensagem, erro ? QColor(Qt::red) : QColor(Qt::yellow));
 }
 
 void TF_PesagemDIF::mostraSemComunicacao(Dispositivo d, bool semComunicacao)
 {
-    if (d == Dispositivo::Balanca) {
-        m_balancaSemComunicacao = semComunicacao;
-        // The last weight read would look like the scale still reads.
-        if (semComunicacao) {
-            lblPesoBruto->setText(kSemPeso);
-            Label22->setText(kSemPeso);
-            pintaTexto(Label22, Qt::red);
-        }
-    } else {
-        m_leitorSemComunicacao = semComunicacao;
+    // The last weight read would look like the scale still reads.
+    if (d == Dispositivo::Balanca && semComunicacao) {
+        lblPesoBruto->setText(kSemPeso);
+        Label22->setText(kSemPeso);
+        pintaTexto(Label22, Qt::red);
     }
-    pintaMensagem();
 }
 
 void TF_PesagemDIF::toca(QSoundEffect *player, bool habilitado, const QUrl &padrao)

@@ -122,6 +122,7 @@ public:
     void corLiquido(CorPeso cor) override;
     void mostraTara(const QString &tara) override;
     void mostrarMensagem(bool pErro, const QString &vMensagem) override;
+    void pintaLinhaStatus(bool erro, const QString &texto) override;
     void TocaSomErro() override;
     void TocaSomOK() override;
     void mostraPesagemIniciada(bool iniciada) override;
@@ -153,16 +154,10 @@ private:
     void criaControles();
     void configuraGradePrincipal();
     void ligaHandlers();
-    void pintaMensagem();
     static void toca(QSoundEffect *player, bool habilitado, const QUrl &padrao);
 
     std::unique_ptr<DifStatements> m_st;
     std::unique_ptr<PesagemDifSession> m_sessao;
-    // The status line: the session's last text, and the devices without communication.
-    QString m_mensagem;
-    bool m_mensagemErro = false;
-    bool m_balancaSemComunicacao = false;
-    bool m_leitorSemComunicacao = false;
     AvisoPeriferico m_avisoAnterior;
     bool m_avisoInstalado = false;
     bool m_fecharAoExibir = false;

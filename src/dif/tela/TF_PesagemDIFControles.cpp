@@ -260,7 +260,6 @@ void TF_PesagemDIF::criaControles()
     QFont media = font();
     media.setPointSize(16);
     media.setBold(true);
-    m_mensagem = lblMensagem->text();
     lblMensagem->setFont(media);
     lm->addWidget(lblMensagem);
     pintaFundo(pnlMensagem, Qt::black);

@@ -5,9 +5,9 @@
 //  - a badge read to its half accepted (lookup, checks, factors, tare): the goal
 //    is below 10 ms.
 #include "GravadorMensagens.h"
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "HostDbFixture.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
 #include "dif/tela/OperadorCaixasDIF.h"
 #include "framework/MessageService.h"
 #include "BalancaGenerica.h"
@@ -30,7 +30,7 @@ HostDbFixture *fixture()
 }
 
 // The labels are formatted by the session; this view keeps them as a screen would.
-class ViewRotulos : public PesagemDifViewNula
+class ViewRotulos : public PesagemDIFViewNula
 {
 public:
     QString bruto, tara, liquido;
@@ -43,9 +43,9 @@ public:
 };
 
 struct Estacao {
-    DifStatements st;
+    DIFStatements st;
     ViewRotulos view;
-    PesagemDifSession sessao{st, view};
+    PesagemDIFSession sessao{st, view};
     Estacao()
     {
         sessao.defineEmpresa();

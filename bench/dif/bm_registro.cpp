@@ -10,11 +10,11 @@
 // The traceability integration is switched off (the network is not measured)
 // and label requests are only counted (the label job runs on its own thread).
 #include "GravadorMensagens.h"
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "dif/EstornoPesagemDIF.h"
 #include "HostDbFixture.h"
 #include "dif/OcorrenciasPesagemDIF.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
 #include "dif/tela/OperadorCaixasDIF.h"
 #include "dif/RegistroPesagemDIF.h"
 #include "framework/MessageService.h"
@@ -45,9 +45,9 @@ std::unique_ptr<HostDbFixture> planta(benchmark::State &state)
 }
 
 struct Estacao {
-    DifStatements st;
-    PesagemDifViewNula view;
-    PesagemDifSession sessao{st, view};
+    DIFStatements st;
+    PesagemDIFViewNula view;
+    PesagemDIFSession sessao{st, view};
     RegistroPesagemDIF &registro = sessao.registro();
     OcorrenciasPesagemDIF &ocorrencias = sessao.ocorrencias();
     EstornoPesagemDIF &estorno = sessao.estorno();

@@ -1,12 +1,12 @@
 #include "DispositivosPesagemDIF.h"
 
-#include "PesagemDifSession.h"
+#include "PesagemDIFSession.h"
 #include "devices/DataPacket.h"
 #include "devices/PortasSeriais.h"
 
 #include <QSerialPort>
 
-DispositivosPesagemDIF::DispositivosPesagemDIF(PesagemDifSession &sessao, QObject *parent)
+DispositivosPesagemDIF::DispositivosPesagemDIF(PesagemDIFSession &sessao, QObject *parent)
     : QObject(parent), m_sessao(sessao), m_portaBalanca(new QSerialPort(this)), m_pacotesBalanca(new DataPacket(this)),
       m_portaLeitor(new QSerialPort(this)), m_pacotesLeitor(new DataPacket(this))
 {

@@ -7,7 +7,7 @@
 #include <optional>
 
 class DataPacket;
-class PesagemDifSession;
+class PesagemDIFSession;
 class QSerialPort;
 
 // The station's serial devices as the weighing uses them: the scale's port and
@@ -21,7 +21,7 @@ class DispositivosPesagemDIF : public QObject
 {
     Q_OBJECT
 public:
-    explicit DispositivosPesagemDIF(PesagemDifSession &sessao, QObject *parent = nullptr);
+    explicit DispositivosPesagemDIF(PesagemDIFSession &sessao, QObject *parent = nullptr);
     ~DispositivosPesagemDIF() override;
 
     // --- scale ---
@@ -62,7 +62,7 @@ public:
 private:
     bool leitorSerial() const;
 
-    PesagemDifSession &m_sessao;
+    PesagemDIFSession &m_sessao;
     QSerialPort *m_portaBalanca;
     DataPacket *m_pacotesBalanca;
     QSerialPort *m_portaLeitor;

@@ -1,7 +1,7 @@
 #include "EnvioRastreabilidadeDIF.h"
 
-#include "DifStatements.h"
-#include "PesagemDifSession.h"
+#include "DIFStatements.h"
+#include "PesagemDIFSession.h"
 #include "base/PesagemError.h"
 #include "trace/TFMXAutenticacao.h"
 #include "trace/TFMXEcoTrace.h"
@@ -17,7 +17,7 @@ QString texto(db::Query &q, const char *coluna)
 
 } // namespace
 
-EnvioRastreabilidadeDIF::EnvioRastreabilidadeDIF(PesagemDifSession &sessao) : m_s(sessao)
+EnvioRastreabilidadeDIF::EnvioRastreabilidadeDIF(PesagemDIFSession &sessao) : m_s(sessao)
 {
 }
 
@@ -32,7 +32,7 @@ int EnvioRastreabilidadeDIF::portaNumerica(const QString &porta)
 
 void EnvioRastreabilidadeDIF::EnviaClassificacaoEcoTrace(const QString &banda)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &ra = st.Q_RegistroAbate;
     const double idLote = ra.fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat();
     const double idRegistro = ra.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat();
@@ -60,7 +60,7 @@ void EnvioRastreabilidadeDIF::EnviaClassificacaoEcoTrace(const QString &banda)
 
 void EnvioRastreabilidadeDIF::EnviaPesoResgateEcoTrace(double idRegistroAbate, double idLoteAbate)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &pcg = st.Q_ParametroCompraGado;
     const bool modoFinal =
         pcg.isOpen() && !pcg.isEmpty() && pcg.fieldByName(QStringLiteral("MODO_CLASSIFICACAO_FINAL")).asFloat() == 2;

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class PesagemDifSession;
+class PesagemDIFSession;
 class QNetworkAccessManager;
 
 // The reports of a registered weighing to the traceability service: the
@@ -14,7 +14,7 @@ class QNetworkAccessManager;
 class EnvioRastreabilidadeDIF
 {
 public:
-    explicit EnvioRastreabilidadeDIF(PesagemDifSession &sessao);
+    explicit EnvioRastreabilidadeDIF(PesagemDIFSession &sessao);
 
     void setNetworkAccessManager(QNetworkAccessManager *nam) { m_nam = nam; }
 
@@ -27,6 +27,6 @@ public:
     static int portaNumerica(const QString &porta);
 
 private:
-    PesagemDifSession &m_s;
+    PesagemDIFSession &m_s;
     QNetworkAccessManager *m_nam = nullptr;
 };

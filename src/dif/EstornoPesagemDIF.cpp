@@ -1,6 +1,6 @@
 #include "EstornoPesagemDIF.h"
 
-#include "DifStatements.h"
+#include "DIFStatements.h"
 #include "base/InstallSettings.h"
 #include "base/PesagemError.h"
 #include "db/Query.h"
@@ -35,7 +35,7 @@ EstornoPesagemDIF::EstornoPesagemDIF(Pesagem &pesagem) : m_s(pesagem)
 
 void EstornoPesagemDIF::btnEstornarClick()
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     const auto sempre = qScopeGuard([this] {
         // 8: on every path.
         try {
@@ -70,7 +70,7 @@ void EstornoPesagemDIF::btnEstornarClick()
 
 void EstornoPesagemDIF::estorna()
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     // 3
     db::Query &up = st.Q_UltimoPeso;
     st.abreUltimoPeso(m_s.diaAbate(), NomeTerminal());
@@ -185,7 +185,7 @@ void EstornoPesagemDIF::esperaEtiquetas(double idCarcacaPesagem, const QString &
 void EstornoPesagemDIF::reverteBloco(const QString &banda, double possuiDuasBandas, double idCarcacaPesagem,
                                      double peso, double pesoTotal, double idEspecie)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     if (possuiDuasBandas == 2) {
         // Reclassify by the remaining half's weight.
         db::Query &cp = st.Q_ClassifPeso;

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 
-class DifStatements;
+class DIFStatements;
 class OperadorPesagemDIF;
 
 // Reversal of the last DIF weighing made at this workstation on the slaughter
@@ -27,7 +27,7 @@ public:
     class Pesagem
     {
     public:
-        virtual DifStatements &statements() = 0;
+        virtual DIFStatements &statements() = 0;
         virtual OperadorPesagemDIF &operador() = 0;
         // The status line's text (red when erro).
         virtual void mostrarMensagem(bool erro, const QString &texto) = 0;

@@ -1,6 +1,6 @@
 #include "OcorrenciasPesagemDIF.h"
 
-#include "DifStatements.h"
+#include "DIFStatements.h"
 #include "base/PesagemError.h"
 #include "db/Query.h"
 #include "OperadorPesagemDIF.h"
@@ -21,7 +21,7 @@ OcorrenciasPesagemDIF::OcorrenciasPesagemDIF(Pesagem &pesagem) : m_s(pesagem)
 
 void OcorrenciasPesagemDIF::btnAdicionarOcorrenciaClick(const QString &textoCmbBanda)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &oc = st.Q_OcorrenciaGrid;
     db::Query &codigos = st.Q_Ocorrencia;
     try {
@@ -54,7 +54,7 @@ void OcorrenciasPesagemDIF::btnAdicionarOcorrenciaClick(const QString &textoCmbB
 
 void OcorrenciasPesagemDIF::Q_OcorrenciaGridAfterInsert()
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &oc = st.Q_OcorrenciaGrid;
     db::Query &ra = st.Q_RegistroAbate;
     QVariant carcaca;
@@ -62,12 +62,12 @@ void OcorrenciasPesagemDIF::Q_OcorrenciaGridAfterInsert()
         carcaca = ra.fieldByName(col("ID_REGISTRO_ABATE")).value();
     oc.fieldByName(col("ID_REGISTRO_ABATE")).setValue(carcaca);
     oc.fieldByName(col("ID_REGISTRO_ABATE_OCORRENCIA"))
-        .setValue(ProximoSequencial(DifStatements::kSqRegistroAbateOcorrencia, st.database()));
+        .setValue(ProximoSequencial(DIFStatements::kSqRegistroAbateOcorrencia, st.database()));
 }
 
 void OcorrenciasPesagemDIF::Q_OcorrenciaGridBeforePost()
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &oc = st.Q_OcorrenciaGrid;
     if (auto f = oc.findField(col("CODIGO")))
         f->setValue(st.Q_Ocorrencia.fieldByName(col("CODIGO")).value());
@@ -99,7 +99,7 @@ void OcorrenciasPesagemDIF::Q_OcorrenciaGridAfterDelete()
     // registration fails while the list would believe it done. Otherwise the
     // changes wait for the registration, which writes them all in its
     // transaction. A deleted note that was never written simply leaves the list.
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &oc = st.Q_OcorrenciaGrid;
     if (!oc.updatesPending() || st.emTransacao())
         return;

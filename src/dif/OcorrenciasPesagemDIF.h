@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-class DifStatements;
+class DIFStatements;
 class OperadorPesagemDIF;
 
 // The quality occurrences noted for the half at the station. They are held in
@@ -17,7 +17,7 @@ public:
     class Pesagem
     {
     public:
-        virtual DifStatements &statements() = 0;
+        virtual DIFStatements &statements() = 0;
         virtual OperadorPesagemDIF &operador() = 0;
         // The badge field holds a badge, and the half it accepted.
         virtual bool temEtiqueta() const = 0;

@@ -1,12 +1,12 @@
 #include "RegistroPesagemDIF.h"
 
-#include "DifStatements.h"
-#include "PesagemDifSession.h"
+#include "DIFStatements.h"
+#include "PesagemDIFSession.h"
 #include "base/PesagemError.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "OperadorPesagemDIF.h"
-#include "PesagemDifView.h"
+#include "PesagemDIFView.h"
 #include "labels/TEtiqueta.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "session/RotinasSessao.h"
@@ -72,8 +72,8 @@ void RegistroPesagemDIF::RegistraPesagemDIF(double w)
     m_emAndamento = true;
     const auto fim = qScopeGuard([this] { m_emAndamento = false; });
 
-    PesagemDifView &v = m_s.view();
-    DifStatements &st = m_s.statements();
+    PesagemDIFView &v = m_s.view();
+    DIFStatements &st = m_s.statements();
     // What the session held when the registration began: put back when the
     // registration fails before its commit, since the half stays accepted.
     Pesagem::Cracha entrada = m_s.cracha();
@@ -122,8 +122,8 @@ void RegistroPesagemDIF::RegistraPesagemDIF(double w)
 
 void RegistroPesagemDIF::registra(double w, Pesagem::Cracha &entrada, bool &confirmado)
 {
-    PesagemDifView &v = m_s.view();
-    DifStatements &st = m_s.statements();
+    PesagemDIFView &v = m_s.view();
+    DIFStatements &st = m_s.statements();
     db::Query &ra = st.Q_RegistroAbate;
 
     st.iniciaTransacao(); // 1
@@ -157,7 +157,7 @@ void RegistroPesagemDIF::registra(double w, Pesagem::Cracha &entrada, bool &conf
         db::Query &atual = st.Q_CarcacaAtual;
         if (atual.isEmpty())
             throw PesagemError(m_s.mensagemNaoLocalizado(false));
-        const QString recusa = PesagemDifSession::recusaBandaClassificada(atual, banda);
+        const QString recusa = PesagemDIFSession::recusaBandaClassificada(atual, banda);
         if (!recusa.isEmpty())
             throw PesagemError(recusa);
         m_pesagemLigada = atual.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat();
@@ -204,7 +204,7 @@ void RegistroPesagemDIF::registra(double w, Pesagem::Cracha &entrada, bool &conf
 
 void RegistroPesagemDIF::gravaRegistroDIF(double w, const QString &banda)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &dif = st.Q_RegistroAbateDIFCarcaca;
     const QVariant idRegistro = st.Q_RegistroAbate.fieldByName(col("ID_REGISTRO_ABATE")).value();
 
@@ -215,7 +215,7 @@ void RegistroPesagemDIF::gravaRegistroDIF(double w, const QString &banda)
         dif.edit();
     } else {
         dif.append();
-        define(dif, "ID_REGISTRO_ABATE_DIF", ProximoSequencial(DifStatements::kSqRegistroAbateDif, st.database()));
+        define(dif, "ID_REGISTRO_ABATE_DIF", ProximoSequencial(DIFStatements::kSqRegistroAbateDif, st.database()));
         define(dif, "ID_REGISTRO_ABATE", idRegistro);
     }
     define(dif, "ID_TIPIFICACAO", selecionado(st.Q_SiglaTipificacao, "ID_TIPIFICACAO_GADO"));
@@ -236,10 +236,10 @@ void RegistroPesagemDIF::gravaRegistroDIF(double w, const QString &banda)
 
 void RegistroPesagemDIF::Q_GravaPesagemAfterInsert()
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &gp = st.Q_GravaPesagem;
     db::Query &ra = st.Q_RegistroAbate;
-    const double id = ProximoSequencial(DifStatements::kSqCarcacaPesagem, st.database());
+    const double id = ProximoSequencial(DIFStatements::kSqCarcacaPesagem, st.database());
     m_s.defineIdCarcacaPesagem(id);
     define(gp, "ID_CARCACA_PESAGEM", id);
     define(gp, "ID_LOTE_ABATE", ra.fieldByName(col("ID_LOTE_ABATE")).value());
@@ -261,7 +261,7 @@ void RegistroPesagemDIF::Q_GravaPesagemAfterInsert()
 
 void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &gp = st.Q_GravaPesagem;
     db::Query &ra = st.Q_RegistroAbate;
 
@@ -345,7 +345,7 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
 
 void RegistroPesagemDIF::gravaRegistroAbate(const QString &banda)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &ra = st.Q_RegistroAbate;
     const QString base = st.database();
     const QVariant destino = selecionado(st.Q_SiglaTipificacao, "ID_TIPIFICACAO_GADO");
@@ -387,7 +387,7 @@ void RegistroPesagemDIF::gravaRegistroAbate(const QString &banda)
 
 void RegistroPesagemDIF::gravaOcorrencias(const QString &banda)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &oc = st.Q_OcorrenciaGrid;
     if (!oc.isOpen())
         return;
@@ -414,7 +414,7 @@ void RegistroPesagemDIF::gravaOcorrencias(const QString &banda)
 
 void RegistroPesagemDIF::confirmaDatasets()
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     for (db::Query *q : {&st.Q_RegistroAbateDIFCarcaca, &st.Q_GravaPesagem, &st.Q_RegistroAbate, &st.Q_OcorrenciaGrid})
         if (q->isOpen())
             q->commitUpdates();
@@ -426,7 +426,7 @@ void RegistroPesagemDIF::descartaDatasets()
     // Rows they hold as inserted are dropped, edited rows go back to their
     // values as read, and the sets whose rows the transaction changed are read
     // again. The occurrences noted for the half stay pending for the retry.
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     auto tenta = [](const std::function<void()> &f) {
         try {
             f();

@@ -7,9 +7,9 @@
 #include <QString>
 #include <functional>
 
-class DifStatements;
+class DIFStatements;
 class OperadorPesagemDIF;
-class PesagemDifView;
+class PesagemDIFView;
 class QNetworkAccessManager;
 struct TEtiqueta;
 
@@ -36,8 +36,8 @@ public:
     class Pesagem
     {
     public:
-        virtual DifStatements &statements() = 0;
-        virtual PesagemDifView &view() = 0;
+        virtual DIFStatements &statements() = 0;
+        virtual PesagemDIFView &view() = 0;
         virtual OperadorPesagemDIF &operador() = 0;
         // The status line's text (red when erro).
         virtual void mostrarMensagem(bool erro, const QString &texto) = 0;

@@ -1,6 +1,6 @@
 #include "VigiaDispositivosDIF.h"
 
-#include "PesagemDifSession.h"
+#include "PesagemDIFSession.h"
 #include "base/InstallSettings.h"
 #include "devices/DataPacket.h"
 #include "devices/PortasSeriais.h"
@@ -23,7 +23,7 @@ int configurado(const char *chave, int padrao)
 
 } // namespace
 
-VigiaDispositivosDIF::VigiaDispositivosDIF(PesagemDifSession &sessao, QSerialPort *portaBalanca,
+VigiaDispositivosDIF::VigiaDispositivosDIF(PesagemDIFSession &sessao, QSerialPort *portaBalanca,
                                            DataPacket *pacotesBalanca, QSerialPort *portaLeitor,
                                            DataPacket *pacotesLeitor, QObject *parent)
     : QObject(parent), m_sessao(sessao), m_balanca(portaBalanca, QStringLiteral("scale")),
@@ -51,11 +51,11 @@ VigiaDispositivosDIF::VigiaDispositivosDIF(PesagemDifSession &sessao, QSerialPor
     connect(&m_balanca, &VigiaPorta::estadoMudou, this, [this](VigiaPorta::Estado e) {
         if (e == VigiaPorta::Estado::Ausente)
             m_sessao.balancaReconectando();
-        m_sessao.dispositivoSemComunicacao(PesagemDifView::Dispositivo::Balanca, semComunicacao(e));
+        m_sessao.dispositivoSemComunicacao(PesagemDIFView::Dispositivo::Balanca, semComunicacao(e));
     });
     connect(&m_balanca, &VigiaPorta::devolta, this, [this] { m_sessao.balancaReconectando(); });
     connect(&m_leitor, &VigiaPorta::estadoMudou, this, [this](VigiaPorta::Estado e) {
-        m_sessao.dispositivoSemComunicacao(PesagemDifView::Dispositivo::Leitor, semComunicacao(e));
+        m_sessao.dispositivoSemComunicacao(PesagemDIFView::Dispositivo::Leitor, semComunicacao(e));
     });
 }
 

@@ -6,11 +6,11 @@
 // session, plus a way to make the host database refuse its Nth row write.
 
 #include "GravadorMensagens.h"
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "dif/EstornoPesagemDIF.h"
 #include "HostDbFixture.h"
 #include "dif/OcorrenciasPesagemDIF.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
 #include "dif/RegistroPesagemDIF.h"
 #include "dif/tela/OperadorCaixasDIF.h"
 #include "framework/MessageService.h"
@@ -31,7 +31,7 @@
 namespace regdif {
 
 // What the session showed.
-class ViewRegistro : public PesagemDifView
+class ViewRegistro : public PesagemDIFView
 {
 public:
     QStringList mensagens;
@@ -235,12 +235,12 @@ public:
     void abre()
     {
         fecha();
-        st = std::make_unique<DifStatements>();
+        st = std::make_unique<DIFStatements>();
         view = std::make_unique<ViewRegistro>();
         // The boxes are the framework's: answered and recorded.
         OperadorCaixasDIF::instala();
-        sessao = std::make_unique<PesagemDifSession>(*st, *view);
-        PesagemDifSession &s = *sessao;
+        sessao = std::make_unique<PesagemDIFSession>(*st, *view);
+        PesagemDIFSession &s = *sessao;
         s.defineEmpresa();
         s.abreListasCriacao();
         s.preparaExibicao();
@@ -366,9 +366,9 @@ private:
 
 public:
     HostDbFixture &fx;
-    std::unique_ptr<DifStatements> st;
+    std::unique_ptr<DIFStatements> st;
     std::unique_ptr<ViewRegistro> view;
-    std::unique_ptr<PesagemDifSession> sessao;
+    std::unique_ptr<PesagemDIFSession> sessao;
     // The session's own.
     RegistroPesagemDIF *registro = nullptr;
     OcorrenciasPesagemDIF *ocorrencias = nullptr;

@@ -1,9 +1,9 @@
 // The DIF screen offscreen on a real host database: driven by real keys and by
 // the scale and badge-reader simulators on real pseudo-terminals.
 #include "GravadorMensagens.h"
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "HostDbFixture.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
 #include "framework/TDBLookupComboBox.h"
 #include "dif/tela/TF_PesagemDIF.h"
 #include "dif/tela/TF_PesagemDIFConfiguracao.h"
@@ -426,7 +426,7 @@ void tst_TF_PesagemDIF::semEnderecoFechaAoExibir()
     auto t = std::make_unique<TF_PesagemDIF>();
     QCOMPARE(GravadorMensagens::registros().size(), 1);
     QCOMPARE(GravadorMensagens::registros().at(0).kind, MessageService::Error);
-    QCOMPARE(GravadorMensagens::registros().at(0).text, PesagemDifSession::mensagemSemEndereco());
+    QCOMPARE(GravadorMensagens::registros().at(0).text, PesagemDIFSession::mensagemSemEndereco());
     QVERIFY(GravadorMensagens::registros().at(0).text.contains(QStringLiteral("\"Carcaça Sequestro\"")));
     t->show();
     QTRY_VERIFY_WITH_TIMEOUT(!t->isVisible(), 3000);

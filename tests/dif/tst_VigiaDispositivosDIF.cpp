@@ -2,8 +2,8 @@
 // the scale and badge-reader simulators on real pseudo-terminals go quiet, or
 // have their cable pulled out and put back under the same name.
 #include "HostDbFixture.h"
-#include "dif/DifStatements.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/DIFStatements.h"
+#include "dif/PesagemDIFSession.h"
 #include "dif/tela/TF_PesagemDIF.h"
 #include "dif/VigiaDispositivosDIF.h"
 #include "TrechoLog.h"

@@ -1,10 +1,10 @@
 #include "TF_PesagemDIF.h"
 #include "TF_PesagemDIFPintura.h"
 
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "dif/EstornoPesagemDIF.h"
 #include "dif/OcorrenciasPesagemDIF.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
 #include "dif/RegistroPesagemDIF.h"
 #include "framework/TDBLookupComboBox.h"
 #include "TF_PesagemDIFConfiguracao.h"
@@ -51,14 +51,14 @@ const QString kSemPeso = QStringLiteral("----.-");
 
 } // namespace
 
-TF_PesagemDIF::TF_PesagemDIF(QWidget *parent) : TF_DetailGrid5(parent), m_st(std::make_unique<DifStatements>())
+TF_PesagemDIF::TF_PesagemDIF(QWidget *parent) : TF_DetailGrid5(parent), m_st(std::make_unique<DIFStatements>())
 {
     setObjectName(QStringLiteral("F_PesagemDIF"));
     resize(1024, 700);
     // The weighing's boxes are the framework's.
     OperadorCaixasDIF::instala();
     // A child of the screen as well, so its devices are found by name under it.
-    m_sessao = std::make_unique<PesagemDifSession>(*m_st, *this, this);
+    m_sessao = std::make_unique<PesagemDIFSession>(*m_st, *this, this);
     criaControles();
     ligaHandlers();
     traduz();
@@ -140,13 +140,13 @@ void TF_PesagemDIF::FormCreate()
     TF_DetailGrid5::FormCreate();
     FirstTabField = edtEtiqueta;
     F_PesagemDIFConfiguracao = new TF_PesagemDIFConfiguracao(this);
-    PesagemDifSession &s = *m_sessao;
+    PesagemDIFSession &s = *m_sessao;
     s.defineEmpresa();
     OrganizaBarraFerramentas(ToolBar1);
     const bool temEndereco = s.abreListasCriacao();
     dbcQualidade->setEnabled(s.modoQualidade() == 0);
     if (!temEndereco) {
-        MessageService::error(PesagemDifSession::mensagemSemEndereco());
+        MessageService::error(PesagemDIFSession::mensagemSemEndereco());
         m_fecharAoExibir = true;
     }
     PlayerErro->setProperty("FileName", QStringLiteral("c:\\work\\erro.wav"));
@@ -170,7 +170,7 @@ void TF_PesagemDIF::showEvent(QShowEvent *e)
 void TF_PesagemDIF::FormShow()
 {
     TF_DetailGrid5::FormShow();
-    PesagemDifSession &s = *m_sessao;
+    PesagemDIFSession &s = *m_sessao;
     s.preparaExibicao();
     F_PesagemDIFConfiguracao->rgPesagemAutomatica->setItemIndex(0);
     lblTara->setText(QStringLiteral("0.0"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dif/PesagemDifView.h"
+#include "dif/PesagemDIFView.h"
 #include "base/AvisoOperador.h"
 #include "framework/TF_DetailGrid5.h"
 
@@ -9,8 +9,8 @@
 #include <memory>
 
 class DataPacket;
-class DifStatements;
-class PesagemDifSession;
+class DIFStatements;
+class PesagemDIFSession;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -31,15 +31,15 @@ class TSpeedButton;
 // session decides. The base screen's record editing is not used: "new" and
 // "save" are hidden and their keys do nothing, since they would save through a
 // transaction of their own and end the weighing's.
-class TF_PesagemDIF : public TF_DetailGrid5, public PesagemDifView
+class TF_PesagemDIF : public TF_DetailGrid5, public PesagemDIFView
 {
     Q_OBJECT
 public:
     explicit TF_PesagemDIF(QWidget *parent = nullptr);
     ~TF_PesagemDIF() override;
 
-    PesagemDifSession &sessao() { return *m_sessao; }
-    DifStatements &statements() { return *m_st; }
+    PesagemDIFSession &sessao() { return *m_sessao; }
+    DIFStatements &statements() { return *m_st; }
 
     // --- controls (the ERP's names) ---
     QFrame *pnlIniciar;
@@ -117,7 +117,7 @@ public:
     // its sends), as soon as the registration has ended.
     void aposRegistro(const std::function<void()> &acao);
 
-    // --- PesagemDifView ---
+    // --- PesagemDIFView ---
     void mostraPesos(const QString &bruto, const QString &tara, const QString &liquido) override;
     void corLiquido(CorPeso cor) override;
     void mostraTara(const QString &tara) override;
@@ -156,8 +156,8 @@ private:
     void ligaHandlers();
     static void toca(QSoundEffect *player, bool habilitado, const QUrl &padrao);
 
-    std::unique_ptr<DifStatements> m_st;
-    std::unique_ptr<PesagemDifSession> m_sessao;
+    std::unique_ptr<DIFStatements> m_st;
+    std::unique_ptr<PesagemDIFSession> m_sessao;
     AvisoPeriferico m_avisoAnterior;
     bool m_avisoInstalado = false;
     bool m_fecharAoExibir = false;

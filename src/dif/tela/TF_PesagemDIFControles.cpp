@@ -3,10 +3,10 @@
 #include "TF_PesagemDIF.h"
 #include "TF_PesagemDIFPintura.h"
 
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "dif/EstornoPesagemDIF.h"
 #include "dif/OcorrenciasPesagemDIF.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
 #include "dif/RegistroPesagemDIF.h"
 #include "framework/TDBLookupComboBox.h"
 #include "TF_PesagemDIFConfiguracao.h"

@@ -1,7 +1,7 @@
-#include "PesagemDifSession.h"
+#include "PesagemDIFSession.h"
 
 #include "CrachaDIF.h"
-#include "DifStatements.h"
+#include "DIFStatements.h"
 #include "EnvioRastreabilidadeDIF.h"
 #include "base/PesagemError.h"
 #include "devices/ConversoesPeriferico.h"
@@ -53,7 +53,7 @@ double valorDe(db::Query &q, const QString &coluna)
 
 } // namespace
 
-PesagemDifSession::PesagemDifSession(DifStatements &statements, PesagemDifView &view, QObject *parent)
+PesagemDIFSession::PesagemDIFSession(DIFStatements &statements, PesagemDIFView &view, QObject *parent)
     : QObject(parent), m_st(statements), m_view(view), m_operador(OperadorPesagemDIF::atual()),
       m_envio(std::make_unique<EnvioRastreabilidadeDIF>(*this)),
       m_registro(std::make_unique<RegistroPesagemDIF>(static_cast<RegistroPesagemDIF::Pesagem &>(*this), *m_envio)),
@@ -63,34 +63,34 @@ PesagemDifSession::PesagemDifSession(DifStatements &statements, PesagemDifView &
 {
 }
 
-PesagemDifSession::~PesagemDifSession()
+PesagemDIFSession::~PesagemDIFSession()
 {
     // The device watch reports to the session: it goes first.
     delete m_dispositivos;
 }
 
-void PesagemDifSession::setOperador(std::shared_ptr<OperadorPesagemDIF> operador)
+void PesagemDIFSession::setOperador(std::shared_ptr<OperadorPesagemDIF> operador)
 {
     m_operador = operador ? std::move(operador) : OperadorPesagemDIF::atual();
 }
 
-void PesagemDifSession::defineParametroPeriferico(const TParametrizacaoPeriferico &p)
+void PesagemDIFSession::defineParametroPeriferico(const TParametrizacaoPeriferico &p)
 {
     parametroPeriferico = p;
     VerificaTerminalDIF();
 }
 
-QString PesagemDifSession::formataPeso(double valor)
+QString PesagemDIFSession::formataPeso(double valor)
 {
     return formata(valor, 4);
 }
 
-QString PesagemDifSession::formataTara(double valor)
+QString PesagemDIFSession::formataTara(double valor)
 {
     return formata(valor, 1);
 }
 
-QString PesagemDifSession::mensagemSemEndereco()
+QString PesagemDIFSession::mensagemSemEndereco()
 {
     return QStringLiteral("Não Existem Endereços cadastrados para câmaras de sequestro. Por favor acessar o "
                           "cadastro de câmaras, definir pelo menos uma câmara com o tipo \"Carcaça Sequestro\" e "
@@ -100,12 +100,12 @@ QString PesagemDifSession::mensagemSemEndereco()
 // ---------------------------------------------------------------------------
 // Creation and showing
 
-void PesagemDifSession::defineEmpresa()
+void PesagemDIFSession::defineEmpresa()
 {
     vCodigoEmpresa = EmpresaSessao(m_st.database()).toInt();
 }
 
-bool PesagemDifSession::abreListasCriacao()
+bool PesagemDIFSession::abreListasCriacao()
 {
     FDataAbate = DataServidor(m_st.database());
     m_st.abreListas();
@@ -123,7 +123,7 @@ bool PesagemDifSession::abreListasCriacao()
     return temEndereco;
 }
 
-int PesagemDifSession::modoQualidade()
+int PesagemDIFSession::modoQualidade()
 {
     db::Query &q = m_st.Q_ParametroCompraGado;
     if (!q.isOpen() || q.isEmpty())
@@ -131,7 +131,7 @@ int PesagemDifSession::modoQualidade()
     return int(valorDe(q, QStringLiteral("UTILIZA_CLASS_AUTO_CARCACA")));
 }
 
-void PesagemDifSession::preparaExibicao()
+void PesagemDIFSession::preparaExibicao()
 {
     m_st.abreTransacao();
     FMovimentacaoPesagem = QStringLiteral("S");
@@ -140,12 +140,12 @@ void PesagemDifSession::preparaExibicao()
     m_st.abreParametro(vCodigoEmpresa);
 }
 
-void PesagemDifSession::abreRegistrosDIFDoDia()
+void PesagemDIFSession::abreRegistrosDIFDoDia()
 {
     m_st.abreRegistroAbateDIF(FDataAbate.date());
 }
 
-void PesagemDifSession::completaExibicao()
+void PesagemDIFSession::completaExibicao()
 {
     m_st.Q_MotivoDIF.first();
     m_st.Q_SiglaTipificacao.first();
@@ -153,7 +153,7 @@ void PesagemDifSession::completaExibicao()
     m_st.abreOcorrenciaGrid(0, vBanda);
 }
 
-bool PesagemDifSession::VerificaTerminalDIF()
+bool PesagemDIFSession::VerificaTerminalDIF()
 {
     FVerificaTerminalDIF = parametroPeriferico.terminalDIF == 1;
     return FVerificaTerminalDIF;
@@ -162,7 +162,7 @@ bool PesagemDifSession::VerificaTerminalDIF()
 // ---------------------------------------------------------------------------
 // Start/stop, destination, confirm without weight
 
-void PesagemDifSession::alternaPesagem()
+void PesagemDIFSession::alternaPesagem()
 {
     if (m_iniciada)
         paraPesagem();
@@ -173,7 +173,7 @@ void PesagemDifSession::alternaPesagem()
 // The state changes before anything is shown: showing repaints, and a handler
 // run by the repaint (a destination applied as the focus moves) must find the
 // weighing as it now is.
-void PesagemDifSession::iniciaPesagem()
+void PesagemDIFSession::iniciaPesagem()
 {
     if (m_iniciada)
         return;
@@ -187,7 +187,7 @@ void PesagemDifSession::iniciaPesagem()
     m_view.mostraPesagemIniciada(true);
 }
 
-void PesagemDifSession::paraPesagem()
+void PesagemDIFSession::paraPesagem()
 {
     if (!m_iniciada)
         return;
@@ -199,7 +199,7 @@ void PesagemDifSession::paraPesagem()
     m_view.mostraPesagemIniciada(false);
 }
 
-QVariant PesagemDifSession::destinoAtual()
+QVariant PesagemDIFSession::destinoAtual()
 {
     db::Query &destino = m_st.Q_SiglaTipificacao;
     if (!destino.isOpen() || destino.isEmpty())
@@ -207,7 +207,7 @@ QVariant PesagemDifSession::destinoAtual()
     return destino.fieldByName(QStringLiteral("ID_TIPIFICACAO_GADO")).value();
 }
 
-void PesagemDifSession::AjustaPainelPesagem()
+void PesagemDIFSession::AjustaPainelPesagem()
 {
     db::Query &destino = m_st.Q_SiglaTipificacao;
     const bool semPeso =
@@ -219,14 +219,14 @@ void PesagemDifSession::AjustaPainelPesagem()
         paraPesagem();
 }
 
-void PesagemDifSession::destinoEscolhido()
+void PesagemDIFSession::destinoEscolhido()
 {
     if (destinoAtual() == m_destinoAplicado)
         return;
     AjustaPainelPesagem();
 }
 
-void PesagemDifSession::botaoIniciarParar()
+void PesagemDIFSession::botaoIniciarParar()
 {
     // Starting with a badge typed: the weighing is for that badge's half.
     if (!m_iniciada && !consultaEtiquetaDigitada())
@@ -234,20 +234,20 @@ void PesagemDifSession::botaoIniciarParar()
     alternaPesagem();
 }
 
-void PesagemDifSession::btnConfirmaClick()
+void PesagemDIFSession::btnConfirmaClick()
 {
     // The buttons take no focus: the badge field was not left.
     if (consultaEtiquetaDigitada())
         RegistraPesagemDIF(0);
 }
 
-void PesagemDifSession::teclaF5()
+void PesagemDIFSession::teclaF5()
 {
     if (consultaEtiquetaDigitada() && m_semPeso)
         RegistraPesagemDIF(0);
 }
 
-void PesagemDifSession::RegistraPesagemDIF(double peso)
+void PesagemDIFSession::RegistraPesagemDIF(double peso)
 {
     if (m_registrando)
         return;
@@ -265,7 +265,7 @@ void PesagemDifSession::RegistraPesagemDIF(double peso)
         leituraLeitor(pendente);
 }
 
-void PesagemDifSession::encerra()
+void PesagemDIFSession::encerra()
 {
     m_dispositivos->fecha();
     if (m_st.emTransacao())
@@ -275,9 +275,9 @@ void PesagemDifSession::encerra()
 // ---------------------------------------------------------------------------
 // Device watch
 
-void PesagemDifSession::dispositivoSemComunicacao(PesagemDifView::Dispositivo d, bool semComunicacao)
+void PesagemDIFSession::dispositivoSemComunicacao(PesagemDIFView::Dispositivo d, bool semComunicacao)
 {
-    if (d == PesagemDifView::Dispositivo::Balanca)
+    if (d == PesagemDIFView::Dispositivo::Balanca)
         m_balancaSemComunicacao = semComunicacao;
     else
         m_leitorSemComunicacao = semComunicacao;
@@ -290,7 +290,7 @@ void PesagemDifSession::dispositivoSemComunicacao(PesagemDifView::Dispositivo d,
 // ---------------------------------------------------------------------------
 // Status line
 
-std::pair<bool, QString> PesagemDifSession::linhaStatus() const
+std::pair<bool, QString> PesagemDIFSession::linhaStatus() const
 {
     QStringList avisos;
     if (m_balancaSemComunicacao)
@@ -306,7 +306,7 @@ std::pair<bool, QString> PesagemDifSession::linhaStatus() const
     return {true, avisos.join(QStringLiteral(" - "))};
 }
 
-void PesagemDifSession::mostrarMensagem(bool erro, const QString &texto)
+void PesagemDIFSession::mostrarMensagem(bool erro, const QString &texto)
 {
     m_mensagem = texto;
     m_mensagemErro = erro;
@@ -315,7 +315,7 @@ void PesagemDifSession::mostrarMensagem(bool erro, const QString &texto)
     m_view.mostrarMensagem(vermelho, linha);
 }
 
-void PesagemDifSession::reapresentaLinhaStatus()
+void PesagemDIFSession::reapresentaLinhaStatus()
 {
     // Before the weighing's first text the line keeps what the screen shows.
     if (!m_linhaStatusMostrada)
@@ -324,7 +324,7 @@ void PesagemDifSession::reapresentaLinhaStatus()
     m_view.pintaLinhaStatus(erro, texto);
 }
 
-void PesagemDifSession::balancaReconectando()
+void PesagemDIFSession::balancaReconectando()
 {
     Nova_pesagem = false;
     m_quadroEmEspera.reset();
@@ -335,7 +335,7 @@ void PesagemDifSession::balancaReconectando()
 // ---------------------------------------------------------------------------
 // Badge
 
-void PesagemDifSession::defineEtiqueta(const QString &texto)
+void PesagemDIFSession::defineEtiqueta(const QString &texto)
 {
     m_etiquetaDigitada = false;
     if (texto == m_textoEtiqueta)
@@ -347,7 +347,7 @@ void PesagemDifSession::defineEtiqueta(const QString &texto)
         m_view.habilitaBanda();
 }
 
-void PesagemDifSession::etiquetaDigitada(const QString &texto)
+void PesagemDIFSession::etiquetaDigitada(const QString &texto)
 {
     const QString maiusculas = texto.toUpper();
     const bool vazio = maiusculas.trimmed().isEmpty();
@@ -361,7 +361,7 @@ void PesagemDifSession::etiquetaDigitada(const QString &texto)
         m_view.habilitaBanda();
 }
 
-void PesagemDifSession::saiEtiqueta()
+void PesagemDIFSession::saiEtiqueta()
 {
     if (!m_etiquetaDigitada)
         return;
@@ -369,7 +369,7 @@ void PesagemDifSession::saiEtiqueta()
     edtEtiquetaExit();
 }
 
-bool PesagemDifSession::consultaEtiquetaDigitada()
+bool PesagemDIFSession::consultaEtiquetaDigitada()
 {
     if (!m_etiquetaDigitada)
         return true;
@@ -378,7 +378,7 @@ bool PesagemDifSession::consultaEtiquetaDigitada()
     return temEtiqueta();
 }
 
-void PesagemDifSession::leituraManual(bool manual)
+void PesagemDIFSession::leituraManual(bool manual)
 {
     m_view.etiquetaEditavel(manual);
     if (manual) {
@@ -390,14 +390,14 @@ void PesagemDifSession::leituraManual(bool manual)
     m_view.focaEtiqueta();
 }
 
-void PesagemDifSession::iniciaLeitor()
+void PesagemDIFSession::iniciaLeitor()
 {
     const bool manual = parametroPeriferico.TipoLeitor == QLatin1String("L");
     m_view.mostraLeituraManual(manual);
     leituraManual(manual);
 }
 
-bool PesagemDifSession::pacoteLeitor(const QString &pacote)
+bool PesagemDIFSession::pacoteLeitor(const QString &pacote)
 {
     const QString texto = m_dispositivos->textoPacoteLeitor(pacote);
     if (texto.isEmpty())
@@ -411,12 +411,12 @@ bool PesagemDifSession::pacoteLeitor(const QString &pacote)
     return true;
 }
 
-RegistroPesagemDIF::Pesagem::Cracha PesagemDifSession::cracha() const
+RegistroPesagemDIF::Pesagem::Cracha PesagemDIFSession::cracha() const
 {
     return {m_textoEtiqueta, CodBarra, pausa_leitura, idCarcacaPesagem};
 }
 
-void PesagemDifSession::restauraCracha(const RegistroPesagemDIF::Pesagem::Cracha &c)
+void PesagemDIFSession::restauraCracha(const RegistroPesagemDIF::Pesagem::Cracha &c)
 {
     defineEtiqueta(c.etiqueta);
     CodBarra = c.codBarra;
@@ -424,13 +424,13 @@ void PesagemDifSession::restauraCracha(const RegistroPesagemDIF::Pesagem::Cracha
     idCarcacaPesagem = c.idCarcacaPesagem;
 }
 
-void PesagemDifSession::liberaCracha()
+void PesagemDIFSession::liberaCracha()
 {
     defineEtiqueta(QString());
     CodBarra.clear();
 }
 
-bool PesagemDifSession::leituraLeitor(const QString &pacote)
+bool PesagemDIFSession::leituraLeitor(const QString &pacote)
 {
     if (m_registrando || m_consultando) {
         if (!pacote.trimmed().isEmpty())
@@ -444,7 +444,7 @@ bool PesagemDifSession::leituraLeitor(const QString &pacote)
     return true;
 }
 
-void PesagemDifSession::ProcessaCodigoBarras()
+void PesagemDIFSession::ProcessaCodigoBarras()
 {
     if (CodBarra.isEmpty())
         return;
@@ -452,12 +452,12 @@ void PesagemDifSession::ProcessaCodigoBarras()
     edtEtiquetaExit();
 }
 
-bool PesagemDifSession::temCarcaca()
+bool PesagemDIFSession::temCarcaca()
 {
     return m_st.Q_RegistroAbate.isOpen() && !m_st.Q_RegistroAbate.isEmpty();
 }
 
-void PesagemDifSession::mostraCarcacaAtual()
+void PesagemDIFSession::mostraCarcacaAtual()
 {
     if (!temCarcaca()) {
         m_view.mostraCarcaca({}, {}, {}, {}, {});
@@ -469,7 +469,7 @@ void PesagemDifSession::mostraCarcacaAtual()
                          texto("DESCRICAO_ESPECIE"));
 }
 
-QString PesagemDifSession::mensagemNaoLocalizado(bool rastreabilidade) const
+QString PesagemDIFSession::mensagemNaoLocalizado(bool rastreabilidade) const
 {
     const QChar aspas(QLatin1Char('"'));
     return (rastreabilidade
@@ -480,7 +480,7 @@ QString PesagemDifSession::mensagemNaoLocalizado(bool rastreabilidade) const
            QStringLiteral(") . Por Favor verifique.");
 }
 
-void PesagemDifSession::reiniciaLeitura()
+void PesagemDIFSession::reiniciaLeitura()
 {
     CodBarra.clear();
     paraPesagem();
@@ -488,7 +488,7 @@ void PesagemDifSession::reiniciaLeitura()
     m_view.focaEtiqueta();
 }
 
-QString PesagemDifSession::recusaBandaClassificada(db::Query &ra, const QString &banda)
+QString PesagemDIFSession::recusaBandaClassificada(db::Query &ra, const QString &banda)
 {
     const bool a = banda == QLatin1String("A");
     const bool b = banda == QLatin1String("B");
@@ -504,7 +504,7 @@ QString PesagemDifSession::recusaBandaClassificada(db::Query &ra, const QString 
     return {};
 }
 
-void PesagemDifSession::edtEtiquetaExit()
+void PesagemDIFSession::edtEtiquetaExit()
 {
     // A message box of the lookup takes the focus from the badge field, which
     // would run the lookup again from inside itself.
@@ -529,7 +529,7 @@ void PesagemDifSession::edtEtiquetaExit()
         std::rethrow_exception(erro);
 }
 
-void PesagemDifSession::consultaEtiqueta(const QString &T)
+void PesagemDIFSession::consultaEtiqueta(const QString &T)
 {
 
     // The text is read before anything changes, so a label that is not one
@@ -617,7 +617,7 @@ void PesagemDifSession::consultaEtiqueta(const QString &T)
     m_view.mostraTara(formataTara(vTara));
 }
 
-void PesagemDifSession::AplicaClassificacaoAutomatica(bool *continua)
+void PesagemDIFSession::AplicaClassificacaoAutomatica(bool *continua)
 {
     *continua = true;
     const int modo = modoQualidade();
@@ -644,7 +644,7 @@ void PesagemDifSession::AplicaClassificacaoAutomatica(bool *continua)
     }
 }
 
-bool PesagemDifSession::BuscaQualidadeAutomatica(const QString &sequencia, int banda, const QDate &dataAbate)
+bool PesagemDIFSession::BuscaQualidadeAutomatica(const QString &sequencia, int banda, const QDate &dataAbate)
 {
     db::Query &pcg = m_st.Q_ParametroCompraGado;
     const db::Field idApiCampo = pcg.fieldByName(QStringLiteral("ID_API_CLASS_AUTO_CARCACA"));
@@ -707,7 +707,7 @@ bool PesagemDifSession::BuscaQualidadeAutomatica(const QString &sequencia, int b
     }
 }
 
-void PesagemDifSession::CarregaFatoresPesagem()
+void PesagemDIFSession::CarregaFatoresPesagem()
 {
     try {
         const FatorPesagem f = m_st.lerFatorPesagem();
@@ -739,7 +739,7 @@ void PesagemDifSession::CarregaFatoresPesagem()
 // ---------------------------------------------------------------------------
 // Scale
 
-void PesagemDifSession::SetConfiguracaoBalanca()
+void PesagemDIFSession::SetConfiguracaoBalanca()
 {
     const TParametrizacaoPeriferico &p = parametroPeriferico;
     if (p.TipoRotinaBalanca != QLatin1String("G"))
@@ -756,21 +756,21 @@ void PesagemDifSession::SetConfiguracaoBalanca()
     objBalanca.setTamanhoIndicadorPesagem(qint16(p.TamanhoIndicadorPesagem));
 }
 
-void PesagemDifSession::ComDataPacketBalancaPacket(const QString &quadro)
+void PesagemDIFSession::ComDataPacketBalancaPacket(const QString &quadro)
 {
     m_dispositivos->quadroBalanca();
     if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
         LeituraGenerica(quadro);
 }
 
-double PesagemDifSession::ArredondaPeso(int decimais, int intervalo, double peso)
+double PesagemDIFSession::ArredondaPeso(int decimais, int intervalo, double peso)
 {
-    if (!DifStatements::arredondamentoAtivo(decimais, intervalo))
+    if (!DIFStatements::arredondamentoAtivo(decimais, intervalo))
         return peso;
     return m_st.arredondaPeso(decimais, intervalo, peso);
 }
 
-double PesagemDifSession::descontaEArredonda(double w)
+double PesagemDIFSession::descontaEArredonda(double w)
 {
     if (w <= 0)
         return w;
@@ -793,7 +793,7 @@ double PesagemDifSession::descontaEArredonda(double w)
     return ArredondaPeso(parametroPeriferico.NumeroDecimais, parametroPeriferico.IntervaloPeso, w);
 }
 
-void PesagemDifSession::LeituraGenerica(const QString &quadro)
+void PesagemDIFSession::LeituraGenerica(const QString &quadro)
 {
     // One frame at a time. A frame is the scale's state: of the frames that
     // arrive while one is handled (the screen repaints inside the handling, a
@@ -811,7 +811,7 @@ void PesagemDifSession::LeituraGenerica(const QString &quadro)
     }
 }
 
-void PesagemDifSession::processaQuadro(const QString &quadro)
+void PesagemDIFSession::processaQuadro(const QString &quadro)
 {
     const QString tara = QStringLiteral("-") + formataTara(vTara);
     if (pausa_leitura) {
@@ -836,13 +836,13 @@ void PesagemDifSession::processaQuadro(const QString &quadro)
 
         if (p >= PesoMinimo) {
             if (estavel) {
-                m_view.corLiquido(PesagemDifView::CorPeso::Verde);
+                m_view.corLiquido(PesagemDIFView::CorPeso::Verde);
             } else {
-                m_view.corLiquido(PesagemDifView::CorPeso::Amarelo);
+                m_view.corLiquido(PesagemDIFView::CorPeso::Amarelo);
                 mostrarMensagem(false, kEstabilizando);
             }
         } else {
-            m_view.corLiquido(PesagemDifView::CorPeso::Vermelho);
+            m_view.corLiquido(PesagemDIFView::CorPeso::Vermelho);
             mostrarMensagem(false, kAguardandoPesagem);
             Nova_pesagem = true;
             m_dispositivos->limpaBuffersBalanca();

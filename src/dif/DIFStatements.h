@@ -42,13 +42,13 @@ struct FatorPesagem {
 //
 // Every helper closes the dataset, binds its parameters with their declared
 // types and opens it; database errors reach the caller as DbError.
-class DifStatements
+class DIFStatements
 {
 public:
-    explicit DifStatements(const QString &database = QStringLiteral("Data_Base"));
-    ~DifStatements();
-    DifStatements(const DifStatements &) = delete;
-    DifStatements &operator=(const DifStatements &) = delete;
+    explicit DIFStatements(const QString &database = QStringLiteral("Data_Base"));
+    ~DIFStatements();
+    DIFStatements(const DIFStatements &) = delete;
+    DIFStatements &operator=(const DIFStatements &) = delete;
 
     const QString &database() const { return m_database; }
 

@@ -3,9 +3,9 @@
 // minimum weight 40 kg, tare 2.5 kg for their group), with the scale parser fed
 // the frames the station's scale sends.
 #include "GravadorMensagens.h"
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "HostDbFixture.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
 #include "dif/tela/OperadorCaixasDIF.h"
 #include "base/PesagemError.h"
 #include "framework/MessageService.h"
@@ -24,7 +24,7 @@
 namespace {
 
 // What the session showed.
-class ViewRegistro : public PesagemDifView
+class ViewRegistro : public PesagemDIFView
 {
 public:
     QString bruto, tara, liquido, taraAceite;
@@ -85,10 +85,10 @@ public:
 
 // Counts the hand-overs to registration through the registration hook; a
 // test may act inside one.
-class SessaoTeste : public PesagemDifSession
+class SessaoTeste : public PesagemDIFSession
 {
 public:
-    SessaoTeste(DifStatements &st, PesagemDifView &view) : PesagemDifSession(st, view)
+    SessaoTeste(DIFStatements &st, PesagemDIFView &view) : PesagemDIFSession(st, view)
     {
         setRegistroPesagem([this, &st](double peso) {
             registros << peso;
@@ -124,7 +124,7 @@ const QString kAutoB =
 
 } // namespace
 
-class tst_PesagemDifSession : public QObject
+class tst_PesagemDIFSession : public QObject
 {
     Q_OBJECT
 
@@ -182,12 +182,12 @@ private:
 
     std::unique_ptr<HostDbFixture> m_db;
     QDate m_dia; // the server's day
-    std::unique_ptr<DifStatements> m_st;
+    std::unique_ptr<DIFStatements> m_st;
     std::unique_ptr<ViewRegistro> m_view;
     std::unique_ptr<SessaoTeste> m_sessao;
 };
 
-void tst_PesagemDifSession::init()
+void tst_PesagemDIFSession::init()
 {
     PESAGEM_SKIP_WITHOUT_ENGINE();
     qputenv("ClientName", "ESTACAO-DEMO");
@@ -200,7 +200,7 @@ void tst_PesagemDifSession::init()
     novaSessao();
 }
 
-void tst_PesagemDifSession::cleanup()
+void tst_PesagemDIFSession::cleanup()
 {
     if (m_sessao)
         m_sessao->encerra();
@@ -211,12 +211,12 @@ void tst_PesagemDifSession::cleanup()
     MessageService::clearResponder();
 }
 
-void tst_PesagemDifSession::novaSessao()
+void tst_PesagemDIFSession::novaSessao()
 {
     if (m_sessao)
         m_sessao->encerra();
     m_sessao.reset();
-    m_st = std::make_unique<DifStatements>();
+    m_st = std::make_unique<DIFStatements>();
     m_view = std::make_unique<ViewRegistro>();
     // The boxes are the framework's: answered and recorded.
     OperadorCaixasDIF::instala();
@@ -241,12 +241,12 @@ void tst_PesagemDifSession::novaSessao()
     s.SetConfiguracaoBalanca();
 }
 
-void tst_PesagemDifSession::le(const QString &texto)
+void tst_PesagemDIFSession::le(const QString &texto)
 {
     m_sessao->leituraLeitor(texto);
 }
 
-void tst_PesagemDifSession::aceitaEInicia()
+void tst_PesagemDIFSession::aceitaEInicia()
 {
     le(QStringLiteral("0001.015.001A"));
     QVERIFY(GravadorMensagens::registros().isEmpty());
@@ -258,7 +258,7 @@ void tst_PesagemDifSession::aceitaEInicia()
     QCOMPARE(m_sessao->leituraPausada(), false);
 }
 
-void tst_PesagemDifSession::inicioSemCrachaMostraSoNeutro()
+void tst_PesagemDIFSession::inicioSemCrachaMostraSoNeutro()
 {
     SessaoTeste &s = *m_sessao;
     s.alternaPesagem();
@@ -282,32 +282,32 @@ void tst_PesagemDifSession::inicioSemCrachaMostraSoNeutro()
     QCOMPARE(s.leituraPausada(), true);
 }
 
-void tst_PesagemDifSession::instavelNuncaRegistra()
+void tst_PesagemDIFSession::instavelNuncaRegistra()
 {
     aceitaEInicia();
     QCOMPARE(m_view->taraAceite, QStringLiteral("2.5"));
     frames({quadro(120, false), quadro(120, false), quadro(120, false), quadro(121, false)});
     QVERIFY(m_sessao->registros.isEmpty());
-    QCOMPARE(m_view->cores.last(), PesagemDifView::CorPeso::Amarelo);
+    QCOMPARE(m_view->cores.last(), PesagemDIFView::CorPeso::Amarelo);
     QCOMPARE(m_view->mensagens.last(), QStringLiteral("Estabilizando Peso.."));
     QCOMPARE(m_view->bruto, QStringLiteral("0121.0"));
     QCOMPARE(m_view->tara, QStringLiteral("-2.5"));
     QCOMPARE(m_view->liquido, QStringLiteral("0118.5"));
 }
 
-void tst_PesagemDifSession::mesmoPesoEstavelRegistraUmaVez()
+void tst_PesagemDIFSession::mesmoPesoEstavelRegistraUmaVez()
 {
     aceitaEInicia();
     frames({quadro(120.3, false), quadro(120.3), quadro(120.3), quadro(120.3), quadro(120.3)});
     QCOMPARE(m_sessao->registros, QList<double>{117.8});
     QCOMPARE(m_sessao->armada(), false);
-    QCOMPARE(m_view->cores.last(), PesagemDifView::CorPeso::Verde);
+    QCOMPARE(m_view->cores.last(), PesagemDIFView::CorPeso::Verde);
     QVERIFY(m_view->mensagens.contains(QStringLiteral("Confirmando Pesagem..")));
     QCOMPARE(m_view->bruto, QStringLiteral("0120.3"));
     QCOMPARE(m_view->liquido, QStringLiteral("0117.8"));
 }
 
-void tst_PesagemDifSession::desarmadoRegistraSoDepoisDeAbaixoDoMinimo()
+void tst_PesagemDIFSession::desarmadoRegistraSoDepoisDeAbaixoDoMinimo()
 {
     // The scale on a pseudo-terminal: the session opens its port when the
     // weighing starts.
@@ -340,7 +340,7 @@ void tst_PesagemDifSession::desarmadoRegistraSoDepoisDeAbaixoDoMinimo()
     // The hook is emptied below the species' minimum (40): red, armed again,
     // the scale's buffers emptied.
     frames({quadro(39.9)});
-    QCOMPARE(m_view->cores.last(), PesagemDifView::CorPeso::Vermelho);
+    QCOMPARE(m_view->cores.last(), PesagemDIFView::CorPeso::Vermelho);
     QCOMPARE(m_view->mensagens.last(), QStringLiteral("Aguardando Pesagem.."));
     QCOMPARE(m_sessao->armada(), true);
     QCOMPARE(porta->bytesAvailable(), 0);
@@ -350,7 +350,7 @@ void tst_PesagemDifSession::desarmadoRegistraSoDepoisDeAbaixoDoMinimo()
     QCOMPARE(m_sessao->registros, (QList<double>{117.5, 85.9}));
 }
 
-void tst_PesagemDifSession::cracheAceiteComPesagemParadaLeAoIniciar()
+void tst_PesagemDIFSession::cracheAceiteComPesagemParadaLeAoIniciar()
 {
     SessaoTeste &s = *m_sessao;
     le(QStringLiteral("0002.015.002A"));
@@ -364,7 +364,7 @@ void tst_PesagemDifSession::cracheAceiteComPesagemParadaLeAoIniciar()
     QCOMPARE(s.registros, QList<double>{98.5});
 }
 
-void tst_PesagemDifSession::recusaParaPesagem()
+void tst_PesagemDIFSession::recusaParaPesagem()
 {
     aceitaEInicia();
     m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = 1005"));
@@ -384,7 +384,7 @@ void tst_PesagemDifSession::recusaParaPesagem()
     QVERIFY(m_sessao->registros.isEmpty());
 }
 
-void tst_PesagemDifSession::destinoSemPesagemParaEF5EntregaZero()
+void tst_PesagemDIFSession::destinoSemPesagemParaEF5EntregaZero()
 {
     aceitaEInicia();
     db::Query &destinos = m_st->Q_SiglaTipificacao;
@@ -415,7 +415,7 @@ void tst_PesagemDifSession::destinoSemPesagemParaEF5EntregaZero()
     QCOMPARE(m_sessao->registros.size(), 1);
 }
 
-void tst_PesagemDifSession::f5SemPainelNaoFazNada()
+void tst_PesagemDIFSession::f5SemPainelNaoFazNada()
 {
     aceitaEInicia();
     QVERIFY(!m_sessao->semPeso());
@@ -427,7 +427,7 @@ void tst_PesagemDifSession::f5SemPainelNaoFazNada()
     QCOMPARE(m_sessao->registros, QList<double>{0.0});
 }
 
-void tst_PesagemDifSession::cracha_data()
+void tst_PesagemDIFSession::cracha_data()
 {
     QTest::addColumn<QString>("preparo"); // SQL run on the host before reading
     QTest::addColumn<int>("modo");        // quality mode of the company
@@ -519,7 +519,7 @@ void tst_PesagemDifSession::cracha_data()
     }
 }
 
-void tst_PesagemDifSession::cracha()
+void tst_PesagemDIFSession::cracha()
 {
     QFETCH(QString, preparo);
     QFETCH(int, modo);
@@ -577,7 +577,7 @@ void tst_PesagemDifSession::cracha()
     }
 }
 
-void tst_PesagemDifSession::etiquetaInvalidaNaoMudaNada_data()
+void tst_PesagemDIFSession::etiquetaInvalidaNaoMudaNada_data()
 {
     QTest::addColumn<QString>("etiqueta");
     QTest::addColumn<bool>("erro"); // the general error handling gets an error
@@ -590,7 +590,7 @@ void tst_PesagemDifSession::etiquetaInvalidaNaoMudaNada_data()
     QTest::newRow("traceability label with a sign") << QStringLiteral("R-000000001007") << true;
 }
 
-void tst_PesagemDifSession::etiquetaInvalidaNaoMudaNada()
+void tst_PesagemDIFSession::etiquetaInvalidaNaoMudaNada()
 {
     QFETCH(QString, etiqueta);
     QFETCH(bool, erro);
@@ -618,7 +618,7 @@ void tst_PesagemDifSession::etiquetaInvalidaNaoMudaNada()
     QCOMPARE(m_sessao->registros, QList<double>{117.5});
 }
 
-void tst_PesagemDifSession::descontos_data()
+void tst_PesagemDIFSession::descontos_data()
 {
     QTest::addColumn<QString>("tipo");
     QTest::addColumn<int>("fator");
@@ -650,7 +650,7 @@ void tst_PesagemDifSession::descontos_data()
     }
 }
 
-void tst_PesagemDifSession::descontos()
+void tst_PesagemDIFSession::descontos()
 {
     QFETCH(QString, tipo);
     QFETCH(int, fator);
@@ -680,11 +680,11 @@ void tst_PesagemDifSession::descontos()
         m_sessao->alternaPesagem();
         frames({quadro(peso)});
         QCOMPARE(m_sessao->registros, QList<double>{esperado - 2.5});
-        QCOMPARE(m_view->bruto, PesagemDifSession::formataPeso(esperado));
+        QCOMPARE(m_view->bruto, PesagemDIFSession::formataPeso(esperado));
     }
 }
 
-void tst_PesagemDifSession::fatoresCarregadosEFallback()
+void tst_PesagemDIFSession::fatoresCarregadosEFallback()
 {
     SessaoTeste &s = *m_sessao;
     m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETRO_PESAGEM SET TIPO_FATOR = 'K', FATOR = 2.5"));
@@ -716,7 +716,7 @@ void tst_PesagemDifSession::fatoresCarregadosEFallback()
     QCOMPARE(s.leituraPausada(), false);
 }
 
-void tst_PesagemDifSession::quadrosRuinsNuncaEntregam_data()
+void tst_PesagemDIFSession::quadrosRuinsNuncaEntregam_data()
 {
     QTest::addColumn<QStringList>("quadros");
 
@@ -730,7 +730,7 @@ void tst_PesagemDifSession::quadrosRuinsNuncaEntregam_data()
     QTest::newRow("a sign in the field") << QStringList(4, QStringLiteral("\x02S-01200\x03"));
 }
 
-void tst_PesagemDifSession::quadrosRuinsNuncaEntregam()
+void tst_PesagemDIFSession::quadrosRuinsNuncaEntregam()
 {
     QFETCH(QStringList, quadros);
     aceitaEInicia();
@@ -741,7 +741,7 @@ void tst_PesagemDifSession::quadrosRuinsNuncaEntregam()
     QCOMPARE(m_sessao->armada(), true);
 }
 
-void tst_PesagemDifSession::quadroDuranteRegistroNaoRegistraDeNovo()
+void tst_PesagemDIFSession::quadroDuranteRegistroNaoRegistraDeNovo()
 {
     aceitaEInicia();
     int reentradas = 0;
@@ -757,7 +757,7 @@ void tst_PesagemDifSession::quadroDuranteRegistroNaoRegistraDeNovo()
     QCOMPARE(m_view->bruto, QStringLiteral("0121.0"));
 }
 
-void tst_PesagemDifSession::quadroDuranteRepinturaEsperaSuaVez()
+void tst_PesagemDIFSession::quadroDuranteRepinturaEsperaSuaVez()
 {
     aceitaEInicia();
     // Every repaint lets one more stable frame in, as processing pending events
@@ -775,7 +775,7 @@ void tst_PesagemDifSession::quadroDuranteRepinturaEsperaSuaVez()
     QCOMPARE(m_sessao->registros, QList<double>{117.5});
 }
 
-void tst_PesagemDifSession::crachaDuranteRegistroEsperaOFim()
+void tst_PesagemDIFSession::crachaDuranteRegistroEsperaOFim()
 {
     aceitaEInicia();
     m_sessao->duranteRegistro = [&] {
@@ -798,7 +798,7 @@ void tst_PesagemDifSession::crachaDuranteRegistroEsperaOFim()
     QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1003.0);
 }
 
-void tst_PesagemDifSession::falhaNoArredondamentoMostraMensagem()
+void tst_PesagemDIFSession::falhaNoArredondamentoMostraMensagem()
 {
     aceitaEInicia();
     // The rounding statement reads DUAL: without it the statement fails.
@@ -815,7 +815,7 @@ void tst_PesagemDifSession::falhaNoArredondamentoMostraMensagem()
     QCOMPARE(m_sessao->armada(), true);
 }
 
-void tst_PesagemDifSession::crachaDuranteConsultaEConsultadoDepois_data()
+void tst_PesagemDIFSession::crachaDuranteConsultaEConsultadoDepois_data()
 {
     QTest::addColumn<QString>("momento");
     for (HostEngine e : HostDbFixture::engines()) {
@@ -828,7 +828,7 @@ void tst_PesagemDifSession::crachaDuranteConsultaEConsultadoDepois_data()
 // the screen repainting after the quality of mode 1) is looked up once that
 // lookup ends: the field, the accepted carcass and the next weight all belong
 // to the badge read last.
-void tst_PesagemDifSession::crachaDuranteConsultaEConsultadoDepois()
+void tst_PesagemDIFSession::crachaDuranteConsultaEConsultadoDepois()
 {
     QFETCH(QString, momento);
     QString primeiro;
@@ -874,7 +874,7 @@ void tst_PesagemDifSession::crachaDuranteConsultaEConsultadoDepois()
 // A message box stays open over the weighing (here a failing rounding
 // statement) while the scale keeps sending: once it closes, only the newest
 // frame that waited is handled, not a backlog of stale weights.
-void tst_PesagemDifSession::quadrosDuranteCaixaGuardaSoOUltimo()
+void tst_PesagemDIFSession::quadrosDuranteCaixaGuardaSoOUltimo()
 {
     aceitaEInicia();
     m_db->exec(QStringLiteral("DROP VIEW temp.DUAL"));
@@ -893,7 +893,7 @@ void tst_PesagemDifSession::quadrosDuranteCaixaGuardaSoOUltimo()
 // The badge field's text belongs to the session: a badge typed over the one
 // accepted is looked up, in capitals, before anything acts on the half; no
 // widget is involved.
-void tst_PesagemDifSession::crachaDigitadoConsultadoAntesDeAgir_data()
+void tst_PesagemDIFSession::crachaDigitadoConsultadoAntesDeAgir_data()
 {
     QTest::addColumn<QString>("acao");
     QTest::addColumn<QString>("digitado");
@@ -908,7 +908,7 @@ void tst_PesagemDifSession::crachaDigitadoConsultadoAntesDeAgir_data()
                                                 << "0099.015.099a" << 0.0;
 }
 
-void tst_PesagemDifSession::crachaDigitadoConsultadoAntesDeAgir()
+void tst_PesagemDIFSession::crachaDigitadoConsultadoAntesDeAgir()
 {
     QFETCH(QString, acao);
     QFETCH(QString, digitado);
@@ -952,7 +952,7 @@ void tst_PesagemDifSession::crachaDigitadoConsultadoAntesDeAgir()
 // Which text the status line shows: a device without communication leads it,
 // in red, until it talks again; the weighing's own text follows it and is
 // shown alone again once both talk.
-void tst_PesagemDifSession::linhaStatusComDispositivoSemComunicacao_data()
+void tst_PesagemDIFSession::linhaStatusComDispositivoSemComunicacao_data()
 {
     QTest::addColumn<bool>("balanca");
     QTest::addColumn<bool>("leitor");
@@ -962,7 +962,7 @@ void tst_PesagemDifSession::linhaStatusComDispositivoSemComunicacao_data()
     QTest::newRow("both") << true << true << "Balança sem comunicação - Leitor sem comunicação - Aguardando Pesagem ..";
 }
 
-void tst_PesagemDifSession::linhaStatusComDispositivoSemComunicacao()
+void tst_PesagemDIFSession::linhaStatusComDispositivoSemComunicacao()
 {
     QFETCH(bool, balanca);
     QFETCH(bool, leitor);
@@ -972,8 +972,8 @@ void tst_PesagemDifSession::linhaStatusComDispositivoSemComunicacao()
     QCOMPARE(m_view->linha, QStringLiteral("Aguardando Pesagem .. "));
     QVERIFY(!m_view->linhaVermelha);
 
-    const auto balancaD = PesagemDifView::Dispositivo::Balanca;
-    const auto leitorD = PesagemDifView::Dispositivo::Leitor;
+    const auto balancaD = PesagemDIFView::Dispositivo::Balanca;
+    const auto leitorD = PesagemDIFView::Dispositivo::Leitor;
     if (balanca)
         s.dispositivoSemComunicacao(balancaD, true);
     if (leitor)
@@ -993,5 +993,5 @@ void tst_PesagemDifSession::linhaStatusComDispositivoSemComunicacao()
     QVERIFY(!m_view->linhaVermelha);
 }
 
-QTEST_GUILESS_MAIN(tst_PesagemDifSession)
-#include "tst_PesagemDifSession.moc"
+QTEST_GUILESS_MAIN(tst_PesagemDIFSession)
+#include "tst_PesagemDIFSession.moc"

@@ -4,7 +4,7 @@
 #include "EstornoPesagemDIF.h"
 #include "OcorrenciasPesagemDIF.h"
 #include "OperadorPesagemDIF.h"
-#include "PesagemDifView.h"
+#include "PesagemDIFView.h"
 #include "RegistroPesagemDIF.h"
 #include "devices/TBalanca.h"
 #include "devices/TParametrizacaoPeriferico.h"
@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-class DifStatements;
+class DIFStatements;
 class QNetworkAccessManager;
 namespace db {
 class Query;
@@ -28,7 +28,7 @@ class Query;
 // The DIF station's weighing session: which half is on the hook, whether scale
 // readings are processed and whether a stable weight may be registered. Plain
 // logic driven by calls (a frame, a badge text, a button, a key) and reporting
-// through PesagemDifView; message boxes go through OperadorPesagemDIF.
+// through PesagemDIFView; message boxes go through OperadorPesagemDIF.
 //
 // States, as the operator sees them:
 //   stopped        iniciada() false; the scale port is closed
@@ -45,15 +45,15 @@ class Query;
 // only the newest waits its turn, a badge read during a lookup or a
 // registration is looked up when it ends, and Nova_pesagem is cleared before a
 // registration starts.
-class PesagemDifSession : public QObject,
+class PesagemDIFSession : public QObject,
                           private RegistroPesagemDIF::Pesagem,
                           private OcorrenciasPesagemDIF::Pesagem,
                           private EstornoPesagemDIF::Pesagem
 {
     Q_OBJECT
 public:
-    PesagemDifSession(DifStatements &statements, PesagemDifView &view, QObject *parent = nullptr);
-    ~PesagemDifSession() override;
+    PesagemDIFSession(DIFStatements &statements, PesagemDIFView &view, QObject *parent = nullptr);
+    ~PesagemDIFSession() override;
 
     // --- the weighing's state, as it reads ---
     bool iniciada() const { return m_iniciada; }
@@ -94,8 +94,8 @@ public:
     // A weight is being handed over to registration right now.
     bool registrando() const { return m_registrando; }
     bool semPeso() const { return m_semPeso; }
-    DifStatements &statements() override { return m_st; }
-    PesagemDifView &view() override { return m_view; }
+    DIFStatements &statements() override { return m_st; }
+    PesagemDIFView &view() override { return m_view; }
 
     // --- screen creation and showing (the data side of each step) ---
     // vCodigoEmpresa from the session's company.
@@ -227,7 +227,7 @@ public:
     // --- device watch (VigiaDispositivosDIF) ---
     // A device went quiet or away (semComunicacao true), or talks again: shown
     // only; it changes nothing of the weighing.
-    void dispositivoSemComunicacao(PesagemDifView::Dispositivo d, bool semComunicacao);
+    void dispositivoSemComunicacao(PesagemDIFView::Dispositivo d, bool semComunicacao);
     // The scale's port was lost, or opened again after it was: the weighing
     // goes on as if just started, except that it is armed only once the scale
     // shows less than the minimum. Frames waiting their turn and the parser's
@@ -288,8 +288,8 @@ private:
     TParametrizacaoPeriferico parametroPeriferico;
     TBalanca objBalanca;
 
-    DifStatements &m_st;
-    PesagemDifView &m_view;
+    DIFStatements &m_st;
+    PesagemDIFView &m_view;
     std::shared_ptr<OperadorPesagemDIF> m_operador;
     RegistroPesagem m_ganchoRegistro;
     std::unique_ptr<EnvioRastreabilidadeDIF> m_envio;

@@ -6,14 +6,14 @@
 // What the weighing session reports to the screen. The session decides; the
 // screen shows. Message boxes do not come through here: they go through
 // OperadorPesagemDIF, which the screen installs.
-class PesagemDifView
+class PesagemDIFView
 {
 public:
     // The colour of the net weight: below the minimum (waiting for the half,
     // re-arms), at or above it while unstable, stable.
     enum class CorPeso { Vermelho, Amarelo, Verde };
 
-    virtual ~PesagemDifView() = default;
+    virtual ~PesagemDIFView() = default;
 
     // Gross, tare and net labels (already formatted).
     virtual void mostraPesos(const QString &bruto, const QString &tara, const QString &liquido) = 0;
@@ -66,7 +66,7 @@ public:
 
 // A view that shows nothing: for a session driven without a screen (benchmarks,
 // a scripted station).
-class PesagemDifViewNula : public PesagemDifView
+class PesagemDIFViewNula : public PesagemDIFView
 {
 public:
     void mostraPesos(const QString &, const QString &, const QString &) override {}

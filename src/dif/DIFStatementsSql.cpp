@@ -1,4 +1,4 @@
-#include "DifStatements.h"
+#include "DIFStatements.h"
 
 #include <QStringList>
 #include <initializer_list>
@@ -54,7 +54,7 @@ RAD.ID_REGISTRO_ABATE_DIF,
 
 // ---- lists ---------------------------------------------------------------------
 
-void DifStatements::definirListas()
+void DIFStatements::definirListas()
 {
     Q_SiglaTipificacao.setSql(sql(R"SQL(
 SELECT ID_TIPIFICACAO_GADO, DESCRICAO, DESCONTO, SIGLA, GRAXARIA, PESAGEM_CARCACA_DIF
@@ -125,7 +125,7 @@ SELECT DISTINCT EA.id_endereco_almoxarifado, EA.CODIGO_ALMOXARIFADO, EA.DESCRICA
 
 // ---- parameter sets ------------------------------------------------------------
 
-void DifStatements::definirParametros()
+void DIFStatements::definirParametros()
 {
     Q_ParametroCompraGado.setSql(sql(R"SQL(
 SELECT P.*, IA.NOME DESC_API_CLASS_AUTO_CARCACA
@@ -189,7 +189,7 @@ SELECT ID_INTEGRACAO_API
 
 // ---- the carcass lookup ----------------------------------------------------------
 
-void DifStatements::definirRegistroAbate()
+void DIFStatements::definirRegistroAbate()
 {
     // Both branches read the same columns over the same joins; only the way the
     // carcass is named differs (badge or traceability label).
@@ -281,7 +281,7 @@ UPDATE OKTRA_PEC.REGISTRO_ABATE
                                   QString()});
 }
 
-void DifStatements::definirRegistroAbateDIF()
+void DIFStatements::definirRegistroAbateDIF()
 {
     Q_RegistroAbateDIF.setSql(QStringLiteral("SELECT ") + kColunasRegistroAbateDIF + sql(R"SQL(,
        RA.SEQUENCIA_ABATE,
@@ -342,7 +342,7 @@ UPDATE OKTRA_PEC.REGISTRO_ABATE_DIF
 
 // The carcass's DIF row alone, without the joins of the day's list: a row
 // that a join would hide must still be found, or the carcass gets a second one.
-void DifStatements::definirRegistroAbateDIFCarcaca()
+void DIFStatements::definirRegistroAbateDIFCarcaca()
 {
     Q_RegistroAbateDIFCarcaca.setSql(QStringLiteral("SELECT ") + kColunasRegistroAbateDIF + QLatin1Char('\n') +
                                      sql(R"SQL(
@@ -354,7 +354,7 @@ void DifStatements::definirRegistroAbateDIFCarcaca()
     Q_RegistroAbateDIFCarcaca.setUpdateSql(Q_RegistroAbateDIF.updateSql());
 }
 
-void DifStatements::defineBandaGravada(const QString &banda)
+void DIFStatements::defineBandaGravada(const QString &banda)
 {
     const bool a = banda == QLatin1String("A");
     db::UpdateSql ra = Q_RegistroAbate.updateSql();
@@ -430,7 +430,7 @@ void DifStatements::defineBandaGravada(const QString &banda)
 
 // ---- the lot's lock ----------------------------------------------------------------
 
-void DifStatements::definirTravas()
+void DIFStatements::definirTravas()
 {
     Q_TravaLote.setSql(sql(R"SQL(
 SELECT ID_LOTE_ABATE
@@ -464,7 +464,7 @@ SELECT COUNT(*) QTDE
 
 // ---- the weighing ----------------------------------------------------------------
 
-void DifStatements::definirGravaPesagem()
+void DIFStatements::definirGravaPesagem()
 {
     Q_GravaPesagem.setSql(sql(R"SQL(
 SELECT EG.DESCRICAO "Espécie",
@@ -575,7 +575,7 @@ DELETE FROM OKTRA_PEC.CARCACA_PESAGEM
 
 // ---- the terminal's day and last weighing -------------------------------------------
 
-void DifStatements::definirGridPrincipal()
+void DIFStatements::definirGridPrincipal()
 {
     // One branch per half; the banda B branch takes the half's own quality and
     // destination when it has them.
@@ -656,7 +656,7 @@ SELECT EG.DESCRICAO "Espécie",
     Q_GridPrincipal.setDisplayFormat(QStringLiteral("PESO2"), kFormatoPeso);
 }
 
-void DifStatements::definirUltimoPeso()
+void DIFStatements::definirUltimoPeso()
 {
     Q_UltimoPeso.setSql(sql(R"SQL(
 SELECT R.DATA_PESAGEM_BANDA_A DATA_PESAGEM,
@@ -698,7 +698,7 @@ SELECT R.DATA_PESAGEM_BANDA_B DATA_PESAGEM,
 
 // ---- occurrences, weight class, lot count --------------------------------------------
 
-void DifStatements::definirOcorrenciaGrid()
+void DIFStatements::definirOcorrenciaGrid()
 {
     Q_OcorrenciaGrid.setSql(sql(R"SQL(
 SELECT OC.*,
@@ -725,7 +725,7 @@ DELETE FROM OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA
 )SQL")});
 }
 
-void DifStatements::definirClassificacao()
+void DIFStatements::definirClassificacao()
 {
     // A carcass without weight takes the lightest class (the one holding 0.1 kg).
     Q_ClassifPeso.setSql(sql(R"SQL(
@@ -755,7 +755,7 @@ SELECT SUM(METADES.QTDE) QTDE
 
 // ---- traceability sets -----------------------------------------------------------------
 
-void DifStatements::definirRastreabilidade()
+void DIFStatements::definirRastreabilidade()
 {
     Q_EnviaClassificacaoAbate.setSql(sql(R"SQL(
 SELECT R.ID_QUALIDADE id_acabamento,
@@ -843,7 +843,7 @@ SELECT R.SEQUENCIA_ABATE sequencia,
 
 // ---- writes by key ---------------------------------------------------------------
 
-QString DifStatements::sqlEscrita(Escrita e)
+QString DIFStatements::sqlEscrita(Escrita e)
 {
     switch (e) {
     case Escrita::ExcluiRegistroDIF:

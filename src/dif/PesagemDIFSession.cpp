@@ -287,6 +287,14 @@ void PesagemDIFSession::dispositivoSemComunicacao(PesagemDIFView::Dispositivo d,
     m_view.pintaLinhaStatus(erro, texto);
 }
 
+void PesagemDIFSession::balancaReconectando()
+{
+    Nova_pesagem = false;
+    m_quadroEmEspera.reset();
+    objBalanca = TBalanca();
+    SetConfiguracaoBalanca();
+}
+
 // ---------------------------------------------------------------------------
 // Status line
 
@@ -322,14 +330,6 @@ void PesagemDIFSession::reapresentaLinhaStatus()
         return;
     const auto [erro, texto] = linhaStatus();
     m_view.pintaLinhaStatus(erro, texto);
-}
-
-void PesagemDIFSession::balancaReconectando()
-{
-    Nova_pesagem = false;
-    m_quadroEmEspera.reset();
-    objBalanca = TBalanca();
-    SetConfiguracaoBalanca();
 }
 
 // ---------------------------------------------------------------------------

@@ -333,18 +333,19 @@ void tst_PesagemDIFSession::desarmadoRegistraSoDepoisDeAbaixoDoMinimo()
     // Disarmed: another stable weight on the hook registers nothing.
     frames({quadro(95), quadro(95), quadro(95)});
     QCOMPARE(m_sessao->registros.size(), 1);
-    // Readings of the scale not yet taken from the port when the hook empties.
+    // Readings of the scale that wait in the port, not yet read, when the
+    // hook empties.
     const QByteArray atrasados = "\x02S000950\x03\x02S000950\x03";
     QCOMPARE(::write(mestre, atrasados.constData(), size_t(atrasados.size())), qint64(atrasados.size()));
-    QVERIFY(porta->waitForReadyRead(2000));
     // The hook is emptied below the species' minimum (40): red, armed again,
     // the scale's buffers emptied.
     frames({quadro(39.9)});
     QCOMPARE(m_view->cores.last(), PesagemDIFView::CorPeso::Vermelho);
     QCOMPARE(m_view->mensagens.last(), QStringLiteral("Aguardando Pesagem.."));
     QCOMPARE(m_sessao->armada(), true);
+    // They were dropped: the port has nothing to deliver.
     QCOMPARE(porta->bytesAvailable(), 0);
-    QVERIFY(!porta->waitForReadyRead(100));
+    QVERIFY(!porta->waitForReadyRead(300));
     QCOMPARE(m_sessao->registros.size(), 1);
     frames({quadro(88.4, false), quadro(88.4)});
     QCOMPARE(m_sessao->registros, (QList<double>{117.5, 85.9}));

@@ -86,8 +86,6 @@ public:
     // The workstation's device parameters (read when the screen shows; a
     // scripted station or a test sets its own), and whether it is a DIF terminal.
     void defineParametroPeriferico(const TParametrizacaoPeriferico &p);
-    // The tare of the accepted half (a test sets one without a lookup).
-    void defineTara(double tara) { vTara = tara; }
     // Disarmed until the scale shows less than the minimum.
     void desarma() { Nova_pesagem = false; }
 

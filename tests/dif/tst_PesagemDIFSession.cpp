@@ -704,16 +704,18 @@ void tst_PesagemDIFSession::fatoresCarregadosEFallback()
     QCOMPARE(s.tara(), taraPadrao);
 
     // No factor row: no discount, silently; minimum and tare stay those of the
-    // previous carcass.
+    // previous carcass (a tare read now would be the group's 7 kg).
     m_db->exec(QStringLiteral("DELETE FROM OKTRA_PEC.PARAMETRO_PESAGEM"));
-    s.defineTara(7);
+    m_db->exec(QStringLiteral("INSERT INTO OKTRA_PEC.TARA_GRUPO_ESPECIE (ID_GRUPO_ESPECIE, CODIGO_EMPRESA, TARA) "
+                              "VALUES (1, 1, 7)"));
+    QVERIFY(taraPadrao != 7.0);
     le(QStringLiteral("0005"));
     QVERIFY(GravadorMensagens::registros().isEmpty());
     QCOMPARE(s.tipoFator(), QStringLiteral("K"));
     QCOMPARE(s.fatorDesconto(), 0);
     QCOMPARE(s.multiplicadorDesconto(), 0.0);
     QCOMPARE(s.pesoMinimo(), 40.0);
-    QCOMPARE(s.tara(), 7.0);
+    QCOMPARE(s.tara(), taraPadrao);
     QCOMPARE(s.leituraPausada(), false);
 }
 

@@ -20,15 +20,15 @@ USES = {
     "labels": {"session", "db", "base"},
     "labels/caixa": {"labels", "session", "db", "base"},
     "labelpreview": set(),
-    "dif": {"labels", "trace", "devices", "framework", "session", "db", "base"},
+    # The weighing's core: no screen framework (its boxes come through
+    # OperadorPesagemDIF, installed by the screen).
+    "dif": {"labels", "trace", "devices", "session", "db", "base"},
     "dif/tela": {"dif", "labels", "trace", "devices", "framework", "session", "db", "base"},
     "entry": {"dif/tela", "dif", "labels/caixa", "labels", "trace", "devices", "framework", "session", "db", "base"},
 }
 # Libraries without a window: of the libraries they use, they include only these
 # headers of a library that holds windows (the ones that reach no widget).
-WINDOWLESS = {
-    "dif": {"framework": {"framework/MessageService.h", "framework/ErrorGuard.h"}},
-}
+WINDOWLESS = {}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # The folders outside src/: the other folders each may include (its headers by
 # name), and what of src/ (libraries, or single headers) it may include.

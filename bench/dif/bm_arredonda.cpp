@@ -2,7 +2,7 @@
 //  - the rounding statement of one weight (asked once or twice per scale frame);
 //  - the carcass lookup by badge with the data the checks read (the first part
 //    of a badge read: the half's record, its flags and weighing dates).
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "HostDbFixture.h"
 
 #include <QCoreApplication>
@@ -19,7 +19,7 @@ HostDbFixture &fixture()
 void BM_ArredondaPeso(benchmark::State &state)
 {
     fixture();
-    DifStatements st;
+    DIFStatements st;
     const int intervalo = int(state.range(0));
     double peso = 100.0;
     for (auto _ : state) {
@@ -33,7 +33,7 @@ BENCHMARK(BM_ArredondaPeso)->Arg(5)->Arg(2)->Unit(benchmark::kMicrosecond);
 void BM_ArredondaPesoSemArredondamento(benchmark::State &state)
 {
     fixture();
-    DifStatements st;
+    DIFStatements st;
     for (auto _ : state)
         benchmark::DoNotOptimize(st.arredondaPeso(1, 3, 123.46));
 }
@@ -43,7 +43,7 @@ BENCHMARK(BM_ArredondaPesoSemArredondamento)->Unit(benchmark::kNanosecond);
 void BM_RegistroAbatePorCracha(benchmark::State &state)
 {
     fixture();
-    DifStatements st;
+    DIFStatements st;
     const QDate hoje = QDate::currentDate();
     int n = 0;
     for (auto _ : state) {
@@ -69,7 +69,7 @@ BENCHMARK(BM_RegistroAbatePorCracha)->Unit(benchmark::kMicrosecond);
 void BM_RegistroAbatePorEtiqueta(benchmark::State &state)
 {
     fixture();
-    DifStatements st;
+    DIFStatements st;
     const QDate hoje = QDate::currentDate();
     int n = 0;
     for (auto _ : state) {

@@ -5,9 +5,10 @@
 //  - a badge read to its half accepted (lookup, checks, factors, tare): the goal
 //    is below 10 ms.
 #include "GravadorMensagens.h"
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "HostDbFixture.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
+#include "dif/tela/OperadorCaixasDIF.h"
 #include "framework/MessageService.h"
 #include "BalancaGenerica.h"
 
@@ -29,7 +30,7 @@ HostDbFixture *fixture()
 }
 
 // The labels are formatted by the session; this view keeps them as a screen would.
-class ViewRotulos : public PesagemDifViewNula
+class ViewRotulos : public PesagemDIFViewNula
 {
 public:
     QString bruto, tara, liquido;
@@ -42,9 +43,9 @@ public:
 };
 
 struct Estacao {
-    DifStatements st;
+    DIFStatements st;
     ViewRotulos view;
-    PesagemDifSession sessao{st, view};
+    PesagemDIFSession sessao{st, view};
     Estacao()
     {
         sessao.defineEmpresa();
@@ -52,10 +53,12 @@ struct Estacao {
         sessao.preparaExibicao();
         sessao.abreRegistrosDIFDoDia();
         sessao.completaExibicao();
-        TParametrizacaoPeriferico &p = sessao.parametroPeriferico;
+        TParametrizacaoPeriferico p = sessao.parametroPerifericoAtual();
         teste::configuraBalancaGenerica(p);
         p.IntervaloPeso = 5; // rounded to the scale's division
         p.TempoEspera = 0;
+        p.PortaComunicacao.clear(); // the frames are handed in
+        sessao.defineParametroPeriferico(p);
         sessao.SetConfiguracaoBalanca();
     }
     ~Estacao() { sessao.encerra(); }
@@ -76,10 +79,10 @@ static void BM_LeituraGenerica_Estavel(benchmark::State &state)
 {
     fixture();
     Estacao e;
-    e.view.defineTextoEtiqueta(QStringLiteral("0007.015.007A"));
-    e.sessao.edtEtiquetaExit();
+    e.sessao.etiquetaDigitada(QStringLiteral("0007.015.007A"));
+    e.sessao.saiEtiqueta();
     e.sessao.alternaPesagem();
-    e.sessao.Nova_pesagem = false;
+    e.sessao.desarma();
     const QString quadro = QStringLiteral("\x02S001234\x03");
     for (auto _ : state) {
         e.sessao.LeituraGenerica(quadro);
@@ -96,8 +99,8 @@ static void BM_LeituraGenerica_Instavel(benchmark::State &state)
 {
     fixture();
     Estacao e;
-    e.view.defineTextoEtiqueta(QStringLiteral("0007.015.007A"));
-    e.sessao.edtEtiquetaExit();
+    e.sessao.etiquetaDigitada(QStringLiteral("0007.015.007A"));
+    e.sessao.saiEtiqueta();
     e.sessao.alternaPesagem();
     const QString quadro = QStringLiteral("\x02M001234\x03");
     for (auto _ : state) {
@@ -117,7 +120,7 @@ static void BM_CrachaAceito(benchmark::State &state)
     const QString cracha = state.range(0) ? QStringLiteral("0007.015.007A") : QStringLiteral("0007");
     for (auto _ : state)
         e.sessao.leituraLeitor(cracha);
-    if (e.sessao.pausa_leitura || !GravadorMensagens::registros().isEmpty())
+    if (e.sessao.leituraPausada() || !GravadorMensagens::registros().isEmpty())
         state.SkipWithError("badge not accepted");
 }
 BENCHMARK(BM_CrachaAceito)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
@@ -129,6 +132,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The weighing's boxes are the framework's, answered below.
+    OperadorCaixasDIF::instala();
     // A box would wait for an operator: answered and recorded instead.
     MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {
         return MessageService::ResultOk;

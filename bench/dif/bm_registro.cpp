@@ -10,11 +10,12 @@
 // The traceability integration is switched off (the network is not measured)
 // and label requests are only counted (the label job runs on its own thread).
 #include "GravadorMensagens.h"
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "dif/EstornoPesagemDIF.h"
 #include "HostDbFixture.h"
 #include "dif/OcorrenciasPesagemDIF.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
+#include "dif/tela/OperadorCaixasDIF.h"
 #include "dif/RegistroPesagemDIF.h"
 #include "framework/MessageService.h"
 #include "labels/TEtiqueta.h"
@@ -44,9 +45,9 @@ std::unique_ptr<HostDbFixture> planta(benchmark::State &state)
 }
 
 struct Estacao {
-    DifStatements st;
-    PesagemDifViewNula view;
-    PesagemDifSession sessao{st, view};
+    DIFStatements st;
+    PesagemDIFViewNula view;
+    PesagemDIFSession sessao{st, view};
     RegistroPesagemDIF &registro = sessao.registro();
     OcorrenciasPesagemDIF &ocorrencias = sessao.ocorrencias();
     EstornoPesagemDIF &estorno = sessao.estorno();
@@ -58,10 +59,12 @@ struct Estacao {
         sessao.preparaExibicao();
         sessao.abreRegistrosDIFDoDia();
         sessao.completaExibicao();
-        TParametrizacaoPeriferico &p = sessao.parametroPeriferico;
+        TParametrizacaoPeriferico p = sessao.parametroPerifericoAtual();
         teste::configuraBalancaGenerica(p);
         p.TempoEspera = 0;
         p.terminalDIF = 1;
+        p.PortaComunicacao.clear(); // the frames are handed in
+        sessao.defineParametroPeriferico(p);
         sessao.SetConfiguracaoBalanca();
         registro.setEsperaMs(0);
         registro.setIniciaEtiqueta([this](const TEtiqueta &) { ++etiquetas; });
@@ -139,6 +142,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The weighing's boxes are the framework's, answered below.
+    OperadorCaixasDIF::instala();
     // Every question is answered Yes and every box recorded; the reversal's
     // question is the only one expected.
     MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons b) {

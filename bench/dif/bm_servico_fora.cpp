@@ -13,10 +13,11 @@
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
 #include "TraceAmbiente.h"
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "dif/EstornoPesagemDIF.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
 #include "dif/RegistroPesagemDIF.h"
+#include "dif/tela/OperadorCaixasDIF.h"
 #include "framework/MessageService.h"
 #include "labels/TEtiqueta.h"
 
@@ -30,9 +31,9 @@ const QString kQuadroVazio = QStringLiteral("\x02S000000\x03");
 const QString kQuadroEstavel = QStringLiteral("\x02S001300\x03"); // 130.0 kg
 
 struct Estacao {
-    DifStatements st;
-    PesagemDifViewNula view;
-    PesagemDifSession sessao{st, view};
+    DIFStatements st;
+    PesagemDIFViewNula view;
+    PesagemDIFSession sessao{st, view};
     RegistroPesagemDIF &registro = sessao.registro();
     int etiquetas = 0;
     Estacao()
@@ -42,11 +43,12 @@ struct Estacao {
         sessao.preparaExibicao();
         sessao.abreRegistrosDIFDoDia();
         sessao.completaExibicao();
-        TParametrizacaoPeriferico &p = sessao.parametroPeriferico;
+        TParametrizacaoPeriferico p = sessao.parametroPerifericoAtual();
         teste::configuraBalancaGenerica(p);
         p.TempoEspera = 0;
         p.terminalDIF = 1;
-        sessao.FVerificaTerminalDIF = true;
+        p.PortaComunicacao.clear(); // the frames are handed in
+        sessao.defineParametroPeriferico(p);
         sessao.SetConfiguracaoBalanca();
         registro.setEsperaMs(0);
         registro.setIniciaEtiqueta([this](const TEtiqueta &) { ++etiquetas; });
@@ -115,6 +117,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    OperadorCaixasDIF::instala();
     MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons b) {
         return b == MessageService::Ok ? MessageService::ResultOk : MessageService::ResultYes;
     });

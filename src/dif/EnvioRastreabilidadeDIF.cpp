@@ -1,7 +1,7 @@
 #include "EnvioRastreabilidadeDIF.h"
 
-#include "DifStatements.h"
-#include "PesagemDifSession.h"
+#include "DIFStatements.h"
+#include "PesagemDIFSession.h"
 #include "base/PesagemError.h"
 #include "devices/LogEstacao.h"
 #include "session/RotinasSessao.h"
@@ -32,7 +32,7 @@ QString mensagemDe(const std::exception &e)
 
 } // namespace
 
-EnvioRastreabilidadeDIF::EnvioRastreabilidadeDIF(PesagemDifSession &sessao) : m_s(sessao)
+EnvioRastreabilidadeDIF::EnvioRastreabilidadeDIF(PesagemDIFSession &sessao) : m_s(sessao)
 {
 }
 
@@ -47,7 +47,7 @@ void EnvioRastreabilidadeDIF::iniciaReenvio()
 {
     if (m_reenvio)
         return;
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     const QString base = st.database();
     try {
         if (!st.abreTestaMetodo() && FilaEnviosRastreabilidade::contaPendentes(base) == 0)
@@ -80,10 +80,10 @@ void EnvioRastreabilidadeDIF::removePendentesDaBanda(const QString &base, double
 
 void EnvioRastreabilidadeDIF::recordaClassificacao(const QString &banda, double idRegistro, double idLote)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &ds = st.Q_EnviaClassificacaoAbate;
     auto recorda = [&](int nrBanda) {
-        st.abreEnviaClassificacaoAbate(nrBanda, m_s.FVerificaTerminalDIF, double(qint64(idLote)),
+        st.abreEnviaClassificacaoAbate(nrBanda, m_s.terminalDIF(), double(qint64(idLote)),
                                        double(qint64(idRegistro)));
         ds.first();
         QString identificador;
@@ -106,11 +106,11 @@ void EnvioRastreabilidadeDIF::recordaClassificacao(const QString &banda, double 
 
 void EnvioRastreabilidadeDIF::recordaPesoResgate(double idRegistro, double idLote)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &pcg = st.Q_ParametroCompraGado;
     const bool modoFinal =
         pcg.isOpen() && !pcg.isEmpty() && pcg.fieldByName(QStringLiteral("MODO_CLASSIFICACAO_FINAL")).asFloat() == 2;
-    if (!modoFinal || !m_s.FVerificaTerminalDIF)
+    if (!modoFinal || !m_s.terminalDIF())
         return;
     db::Query &ds = st.Q_EnviaPesoResgate;
     st.abreEnviaPesoResgate(idLote, idRegistro);
@@ -128,7 +128,7 @@ void EnvioRastreabilidadeDIF::registraEnvios(const QString &banda, double idRegi
 {
     m_registrados.clear();
     m_erroAdiado.clear();
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     if (!st.abreTestaMetodo())
         return;
     iniciaReenvio();
@@ -157,7 +157,7 @@ void EnvioRastreabilidadeDIF::registraEnvios(const QString &banda, double idRegi
         reservaAte = FilaEnviosRastreabilidade::agora(base).addSecs(m_reenvio->ajustes().reservaS);
     }
     for (EnvioRastreabilidade &e : m_registrados) {
-        e.codigoEmpresa = m_s.vCodigoEmpresa;
+        e.codigoEmpresa = m_s.codigoEmpresa();
         e.idRegistroAbate = qint64(idRegistroAbate);
         e.idLoteAbate = qint64(idLoteAbate);
         e.banda = banda.left(1);

@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-class PesagemDifSession;
+class PesagemDIFSession;
 class QNetworkAccessManager;
 class ReenvioRastreabilidade;
 
@@ -28,7 +28,7 @@ class ReenvioRastreabilidade;
 class EnvioRastreabilidadeDIF
 {
 public:
-    explicit EnvioRastreabilidadeDIF(PesagemDifSession &sessao);
+    explicit EnvioRastreabilidadeDIF(PesagemDIFSession &sessao);
     ~EnvioRastreabilidadeDIF();
     EnvioRastreabilidadeDIF(const EnvioRastreabilidadeDIF &) = delete;
     EnvioRastreabilidadeDIF &operator=(const EnvioRastreabilidadeDIF &) = delete;
@@ -61,7 +61,7 @@ private:
     void recordaPesoResgate(double idRegistro, double idLote);
     void envia(const QList<EnvioRastreabilidade> &envios);
 
-    PesagemDifSession &m_s;
+    PesagemDIFSession &m_s;
     QNetworkAccessManager *m_nam = nullptr;
     std::unique_ptr<ReenvioRastreabilidade> m_reenvio;
     // Made by registraEnvios, taken by enviaRegistrados.

@@ -1,13 +1,11 @@
 #include "EstornoPesagemDIF.h"
 
-#include "DifStatements.h"
+#include "DIFStatements.h"
 #include "EnvioRastreabilidadeDIF.h"
-#include "PesagemDifSession.h"
 #include "base/InstallSettings.h"
 #include "base/PesagemError.h"
 #include "db/Query.h"
-#include "framework/ErrorGuard.h"
-#include "framework/MessageService.h"
+#include "OperadorPesagemDIF.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "session/RotinasSessao.h"
 
@@ -32,54 +30,54 @@ using dif::col;
 
 } // namespace
 
-EstornoPesagemDIF::EstornoPesagemDIF(PesagemDifSession &sessao) : m_s(sessao)
+EstornoPesagemDIF::EstornoPesagemDIF(Pesagem &pesagem) : m_s(pesagem)
 {
 }
 
 void EstornoPesagemDIF::btnEstornarClick()
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     const auto sempre = qScopeGuard([this] {
         // 8: on every path.
         try {
-            m_s.statements().abreGridPrincipal(m_s.FDataAbate.date(), NomeTerminal());
+            m_s.statements().abreGridPrincipal(m_s.diaAbate(), NomeTerminal());
         } catch (...) {
         }
-        m_s.pausa_leitura = false;
+        m_s.pausaLeitura(false);
     });
 
-    if (MessageService::confirm(kPergunta) != MessageService::ResultYes) // 1
+    if (!m_s.operador().confirma(kPergunta)) // 1
         return;
-    m_s.pausa_leitura = true; // 2
+    m_s.pausaLeitura(true); // 2
     m_s.paraPesagem();
 
     try {
         estorna();
     } catch (...) {
-        const QString mensagem = ErrorGuard::messageOf(std::current_exception());
+        const QString mensagem = m_s.operador().mensagemDe(std::current_exception());
         try {
             st.desfazTransacao();
         } catch (...) {
         }
         try {
             st.Q_OcorrenciaGrid.cancelUpdates();
-            st.abreOcorrenciaGrid(0, m_s.vBanda);
-            st.abreRegistroAbateDIF(m_s.FDataAbate.date());
+            st.abreOcorrenciaGrid(0, m_s.bandaAceita());
+            st.abreRegistroAbateDIF(m_s.diaAbate());
         } catch (...) {
         }
-        MessageService::error(mensagem);
+        m_s.operador().erro(mensagem);
     }
 }
 
 void EstornoPesagemDIF::estorna()
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     // 3
     db::Query &up = st.Q_UltimoPeso;
-    st.abreUltimoPeso(m_s.FDataAbate.date(), NomeTerminal());
+    st.abreUltimoPeso(m_s.diaAbate(), NomeTerminal());
     up.first();
     if (up.isEmpty()) {
-        MessageService::error(kSemPesagem);
+        m_s.operador().erro(kSemPesagem);
         return;
     }
     // The half's labels still in the printer's queue first, outside the lot's
@@ -100,10 +98,10 @@ void EstornoPesagemDIF::estorna()
         }
     });
     st.travaLoteDoRegistro(up.fieldByName(col("ID_REGISTRO_ABATE")).asFloat());
-    st.abreUltimoPeso(m_s.FDataAbate.date(), NomeTerminal());
+    st.abreUltimoPeso(m_s.diaAbate(), NomeTerminal());
     up.first();
     if (up.isEmpty()) {
-        MessageService::error(kSemPesagem);
+        m_s.operador().erro(kSemPesagem);
         return;
     }
     const QString banda = up.fieldByName(col("BANDA")).asString();
@@ -116,9 +114,9 @@ void EstornoPesagemDIF::estorna()
 
     // 4
     db::Query &dif = st.Q_RegistroAbateDIF;
-    st.abreRegistroAbateDIF(m_s.FDataAbate.date());
+    st.abreRegistroAbateDIF(m_s.diaAbate());
     if (!dif.locate(col("ID_REGISTRO_ABATE"), idRegistro)) {
-        MessageService::warning(kSemDif);
+        m_s.operador().aviso(kSemDif);
         return;
     }
     const double idDif = dif.fieldByName(col("ID_REGISTRO_ABATE_DIF")).asFloat();
@@ -148,7 +146,7 @@ void EstornoPesagemDIF::estorna()
     desfaz.dismiss();
 
     // 7
-    m_s.view().mostrarMensagem(false, kEstornada);
+    m_s.mostrarMensagem(false, kEstornada);
 
     // A half accepted meanwhile holds the carcass as it was read; a reverted
     // half of that carcass must not come back with its next registration.
@@ -158,8 +156,8 @@ void EstornoPesagemDIF::estorna()
         ra.close();
         ra.open();
     }
-    st.abreRegistroAbateDIF(m_s.FDataAbate.date());
-    st.abreOcorrenciaGrid(0, m_s.vBanda);
+    st.abreRegistroAbateDIF(m_s.diaAbate());
+    st.abreOcorrenciaGrid(0, m_s.bandaAceita());
 }
 
 void EstornoPesagemDIF::esperaEtiquetas(double idCarcacaPesagem, const QString &banda)
@@ -183,18 +181,18 @@ void EstornoPesagemDIF::esperaEtiquetas(double idCarcacaPesagem, const QString &
     if (TGeraEtiquetaTesteira::etiquetasDaBanda(id, n) == 0)
         return;
     if (TGeraEtiquetaTesteira::cancelaEtiquetasDaBanda(id, n) > 0)
-        m_s.view().mostrarMensagem(false, kAguardaEtiqueta.arg(banda));
+        m_s.mostrarMensagem(false, kAguardaEtiqueta.arg(banda));
     espera(QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 void EstornoPesagemDIF::reverteBloco(const QString &banda, double possuiDuasBandas, double idCarcacaPesagem,
                                      double peso, double pesoTotal, double idEspecie)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     if (possuiDuasBandas == 2) {
         // Reclassify by the remaining half's weight.
         db::Query &cp = st.Q_ClassifPeso;
-        st.abreClassifPeso(pesoTotal - peso, idEspecie, m_s.vCodigoEmpresa);
+        st.abreClassifPeso(pesoTotal - peso, idEspecie, m_s.codigoEmpresa());
         cp.first();
         const double classe = cp.isEmpty() ? 0 : cp.fieldByName(col("ID_CLASSIFICACAO_PESAGEM")).asFloat();
         st.zeraPesagemBanda(banda, classe, idCarcacaPesagem);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
-class PesagemDifSession;
+class DIFStatements;
+class OperadorPesagemDIF;
 
 // Reversal of the last DIF weighing made at this workstation on the slaughter
 // date: the half's exit weight leaves the carcass's DIF row (the row goes when
@@ -21,7 +23,25 @@ class PesagemDifSession;
 class EstornoPesagemDIF
 {
 public:
-    explicit EstornoPesagemDIF(PesagemDifSession &sessao);
+    // What the reversal reads and changes of the weighing (the session).
+    class Pesagem
+    {
+    public:
+        virtual DIFStatements &statements() = 0;
+        virtual OperadorPesagemDIF &operador() = 0;
+        // The status line's text (red when erro).
+        virtual void mostrarMensagem(bool erro, const QString &texto) = 0;
+        virtual QDate diaAbate() const = 0;
+        virtual int codigoEmpresa() const = 0;
+        virtual const QString &bandaAceita() const = 0;
+        virtual void pausaLeitura(bool pausa) = 0;
+        virtual void paraPesagem() = 0;
+
+    protected:
+        ~Pesagem() = default;
+    };
+
+    explicit EstornoPesagemDIF(Pesagem &pesagem);
 
     void btnEstornarClick();
 
@@ -32,5 +52,5 @@ private:
     void reverteBloco(const QString &banda, double possuiDuasBandas, double idCarcacaPesagem, double peso,
                       double pesoTotal, double idEspecie);
 
-    PesagemDifSession &m_s;
+    Pesagem &m_s;
 };

@@ -1,11 +1,9 @@
 #include "OcorrenciasPesagemDIF.h"
 
-#include "DifStatements.h"
-#include "PesagemDifSession.h"
+#include "DIFStatements.h"
 #include "base/PesagemError.h"
 #include "db/Query.h"
-#include "framework/ErrorGuard.h"
-#include "framework/MessageService.h"
+#include "OperadorPesagemDIF.h"
 #include "session/RotinasSessao.h"
 
 namespace {
@@ -17,22 +15,22 @@ using dif::col;
 
 } // namespace
 
-OcorrenciasPesagemDIF::OcorrenciasPesagemDIF(PesagemDifSession &sessao) : m_s(sessao)
+OcorrenciasPesagemDIF::OcorrenciasPesagemDIF(Pesagem &pesagem) : m_s(pesagem)
 {
 }
 
 void OcorrenciasPesagemDIF::btnAdicionarOcorrenciaClick(const QString &textoCmbBanda)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &oc = st.Q_OcorrenciaGrid;
     db::Query &codigos = st.Q_Ocorrencia;
     try {
-        const QString b = m_s.view().textoEtiqueta().trimmed().isEmpty() ? textoCmbBanda : m_s.vBanda;
+        const QString b = !m_s.temEtiqueta() ? textoCmbBanda : m_s.bandaAceita();
         if (!codigos.isOpen() || codigos.isEmpty())
             return;
         const double codigo = codigos.fieldByName(col("ID_OCORRENCIA_QUALIDADE")).asFloat();
         if (!oc.isOpen())
-            st.abreOcorrenciaGrid(0, m_s.vBanda);
+            st.abreOcorrenciaGrid(0, m_s.bandaAceita());
         const int cCodigo = int(oc.fieldNames().indexOf(col("ID_OCORRENCIA_QUALIDADE")));
         const int cBanda = int(oc.fieldNames().indexOf(col("BANDA")));
         for (int i = 0; i < oc.recordCount(); ++i)
@@ -50,26 +48,26 @@ void OcorrenciasPesagemDIF::btnAdicionarOcorrenciaClick(const QString &textoCmbB
             throw;
         }
     } catch (...) {
-        MessageService::error(ErrorGuard::messageOf(std::current_exception()));
+        m_s.operador().erro(m_s.operador().mensagemDe(std::current_exception()));
     }
 }
 
 void OcorrenciasPesagemDIF::Q_OcorrenciaGridAfterInsert()
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &oc = st.Q_OcorrenciaGrid;
     db::Query &ra = st.Q_RegistroAbate;
     QVariant carcaca;
-    if (!m_s.view().textoEtiqueta().trimmed().isEmpty() && ra.isOpen() && !ra.isEmpty())
+    if (m_s.temEtiqueta() && ra.isOpen() && !ra.isEmpty())
         carcaca = ra.fieldByName(col("ID_REGISTRO_ABATE")).value();
     oc.fieldByName(col("ID_REGISTRO_ABATE")).setValue(carcaca);
     oc.fieldByName(col("ID_REGISTRO_ABATE_OCORRENCIA"))
-        .setValue(ProximoSequencial(DifStatements::kSqRegistroAbateOcorrencia, st.database()));
+        .setValue(ProximoSequencial(DIFStatements::kSqRegistroAbateOcorrencia, st.database()));
 }
 
 void OcorrenciasPesagemDIF::Q_OcorrenciaGridBeforePost()
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &oc = st.Q_OcorrenciaGrid;
     if (auto f = oc.findField(col("CODIGO")))
         f->setValue(st.Q_Ocorrencia.fieldByName(col("CODIGO")).value());
@@ -87,7 +85,7 @@ void OcorrenciasPesagemDIF::cxGridDBOcorrenciaCellDblClick()
     db::Query &oc = m_s.statements().Q_OcorrenciaGrid;
     if (!oc.isOpen() || oc.isEmpty())
         return;
-    if (MessageService::confirm(kExcluir) != MessageService::ResultYes)
+    if (!m_s.operador().confirma(kExcluir))
         return;
     oc.remove();
     Q_OcorrenciaGridAfterDelete();
@@ -101,7 +99,7 @@ void OcorrenciasPesagemDIF::Q_OcorrenciaGridAfterDelete()
     // registration fails while the list would believe it done. Otherwise the
     // changes wait for the registration, which writes them all in its
     // transaction. A deleted note that was never written simply leaves the list.
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &oc = st.Q_OcorrenciaGrid;
     if (!oc.updatesPending() || st.emTransacao())
         return;

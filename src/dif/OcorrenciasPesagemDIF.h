@@ -3,7 +3,8 @@
 #include <QString>
 #include <functional>
 
-class PesagemDifSession;
+class DIFStatements;
+class OperadorPesagemDIF;
 
 // The quality occurrences noted for the half at the station. They are held in
 // the occurrence list (Q_OcorrenciaGrid) and written with the weighing; a note
@@ -12,7 +13,21 @@ class PesagemDifSession;
 class OcorrenciasPesagemDIF
 {
 public:
-    explicit OcorrenciasPesagemDIF(PesagemDifSession &sessao);
+    // What the occurrences read of the weighing (the session).
+    class Pesagem
+    {
+    public:
+        virtual DIFStatements &statements() = 0;
+        virtual OperadorPesagemDIF &operador() = 0;
+        // The badge field holds a badge, and the half it accepted.
+        virtual bool temEtiqueta() const = 0;
+        virtual const QString &bandaAceita() const = 0;
+
+    protected:
+        ~Pesagem() = default;
+    };
+
+    explicit OcorrenciasPesagemDIF(Pesagem &pesagem);
 
     // Adds the selected code (current row of Q_Ocorrencia) for the band: the
     // accepted half when the badge field holds text, otherwise textoCmbBanda.
@@ -31,5 +46,5 @@ public:
     void Q_OcorrenciaGridAfterDelete();
 
 private:
-    PesagemDifSession &m_s;
+    Pesagem &m_s;
 };

@@ -1,12 +1,12 @@
 #include "RegistroPesagemDIF.h"
 
-#include "DifStatements.h"
-#include "PesagemDifSession.h"
+#include "DIFStatements.h"
+#include "PesagemDIFSession.h"
 #include "base/PesagemError.h"
 #include "db/Database.h"
 #include "db/Query.h"
-#include "framework/ErrorGuard.h"
-#include "framework/MessageService.h"
+#include "OperadorPesagemDIF.h"
+#include "PesagemDIFView.h"
 #include "labels/TEtiqueta.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "session/RotinasSessao.h"
@@ -57,16 +57,7 @@ bool vazioOuZero(const db::Field &f)
 
 } // namespace
 
-// What the session held when the registration began: put back when the
-// registration fails before its commit, since the half stays accepted.
-struct RegistroPesagemDIF::Entrada {
-    QString etiqueta;
-    QString codBarra;
-    bool pausaLeitura = true;
-    double idCarcacaPesagem = 0;
-};
-
-RegistroPesagemDIF::RegistroPesagemDIF(PesagemDifSession &sessao) : m_s(sessao), m_envio(sessao)
+RegistroPesagemDIF::RegistroPesagemDIF(Pesagem &pesagem, EnvioRastreabilidadeDIF &envio) : m_s(pesagem), m_envio(envio)
 {
 }
 
@@ -81,18 +72,16 @@ void RegistroPesagemDIF::RegistraPesagemDIF(double w)
     m_emAndamento = true;
     const auto fim = qScopeGuard([this] { m_emAndamento = false; });
 
-    PesagemDifView &v = m_s.view();
-    DifStatements &st = m_s.statements();
-    Entrada entrada;
-    entrada.etiqueta = v.textoEtiqueta();
-    entrada.codBarra = m_s.CodBarra;
-    entrada.pausaLeitura = m_s.pausa_leitura;
-    entrada.idCarcacaPesagem = m_s.idCarcacaPesagem;
+    PesagemDIFView &v = m_s.view();
+    DIFStatements &st = m_s.statements();
+    // What the session held when the registration began: put back when the
+    // registration fails before its commit, since the half stays accepted.
+    Pesagem::Cracha entrada = m_s.cracha();
     bool confirmado = false;
     try {
         registra(w, entrada, confirmado);
     } catch (...) {
-        const QString mensagem = ErrorGuard::messageOf(std::current_exception());
+        const QString mensagem = m_s.operador().mensagemDe(std::current_exception());
         bool incerto = false;
         try {
             std::rethrow_exception(std::current_exception());
@@ -113,38 +102,34 @@ void RegistroPesagemDIF::RegistraPesagemDIF(double w)
                 // not be read again: the half is not registered again until its
                 // badge is read again, and the lookup then reads what the
                 // database kept.
-                v.defineTextoEtiqueta(QString());
-                m_s.CodBarra.clear();
-                m_s.pausa_leitura = true;
+                m_s.liberaCracha();
+                m_s.pausaLeitura(true);
             } else {
                 // The half stays accepted and the weighing disarmed.
-                v.defineTextoEtiqueta(entrada.etiqueta);
-                m_s.CodBarra = entrada.codBarra;
-                m_s.pausa_leitura = entrada.pausaLeitura;
-                m_s.idCarcacaPesagem = entrada.idCarcacaPesagem;
+                m_s.restauraCracha(entrada);
             }
         }
-        MessageService::error(mensagem);
-        v.mostrarMensagem(true, kErroRegistrar);
+        m_s.operador().erro(mensagem);
+        m_s.mostrarMensagem(true, kErroRegistrar);
         v.TocaSomErro();
         try {
-            st.abreGridPrincipal(m_s.FDataAbate.date(), NomeTerminal());
+            st.abreGridPrincipal(m_s.diaAbate(), NomeTerminal());
         } catch (...) {
         }
         v.habilitaBanda();
     }
 }
 
-void RegistroPesagemDIF::registra(double w, Entrada &entrada, bool &confirmado)
+void RegistroPesagemDIF::registra(double w, Pesagem::Cracha &entrada, bool &confirmado)
 {
-    PesagemDifView &v = m_s.view();
-    DifStatements &st = m_s.statements();
+    PesagemDIFView &v = m_s.view();
+    DIFStatements &st = m_s.statements();
     db::Query &ra = st.Q_RegistroAbate;
 
     st.iniciaTransacao(); // 1
-    if (v.textoEtiqueta().trimmed().isEmpty())
+    if (!m_s.temEtiqueta())
         throw PesagemError(kInformeEtiqueta); // 2
-    if (m_s.parametroPeriferico.terminalDIF == 0)
+    if (!m_s.estacaoDIF())
         throw PesagemError(kTerminalDif); // 3
 
     QString banda;
@@ -172,7 +157,7 @@ void RegistroPesagemDIF::registra(double w, Entrada &entrada, bool &confirmado)
         db::Query &atual = st.Q_CarcacaAtual;
         if (atual.isEmpty())
             throw PesagemError(m_s.mensagemNaoLocalizado(false));
-        const QString recusa = PesagemDifSession::recusaBandaClassificada(atual, banda);
+        const QString recusa = PesagemDIFSession::recusaBandaClassificada(atual, banda);
         if (!recusa.isEmpty())
             throw PesagemError(recusa);
         m_pesagemLigada = atual.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat();
@@ -180,17 +165,16 @@ void RegistroPesagemDIF::registra(double w, Entrada &entrada, bool &confirmado)
         // Only this half's columns are written.
         st.defineBandaGravada(banda);
 
-        gravaRegistroDIF(w, banda);       // 5, 6
-        v.defineTextoEtiqueta(QString()); // 7
-        m_s.CodBarra.clear();
-        gravaPesagem(w, banda);    // 8 to 16
-        gravaRegistroAbate(banda); // 17
-        gravaOcorrencias(banda);   // 18
+        gravaRegistroDIF(w, banda); // 5, 6
+        m_s.liberaCracha();         // 7
+        gravaPesagem(w, banda);     // 8 to 16
+        gravaRegistroAbate(banda);  // 17
+        gravaOcorrencias(banda);    // 18
 
         if (m_esperaMs > 0) // 19
             QThread::msleep(ulong(m_esperaMs));
-        m_s.pausa_leitura = true;
-        v.mostrarMensagem(false, kAguardandoCracha);
+        m_s.pausaLeitura(true);
+        m_s.mostrarMensagem(false, kAguardandoCracha);
         v.TocaSomOK();
     }
 
@@ -206,24 +190,24 @@ void RegistroPesagemDIF::registra(double w, Entrada &entrada, bool &confirmado)
     // The occurrence list starts empty for the next half. Reopened only now: a
     // failed commit must still find the half's occurrences pending.
     if (temCarcaca)
-        st.abreOcorrenciaGrid(0, m_s.vBanda);
-    entrada = Entrada{};
+        st.abreOcorrenciaGrid(0, m_s.bandaAceita());
+    entrada = Pesagem::Cracha{};
 
     if (temCarcaca) // 21
         m_envio.enviaRegistrados();
 
-    st.abreGridPrincipal(m_s.FDataAbate.date(), NomeTerminal()); // 22
-    v.defineTextoEtiqueta(QString());
+    st.abreGridPrincipal(m_s.diaAbate(), NomeTerminal()); // 22
+    m_s.liberaCracha();
     v.focaEtiqueta();
     v.habilitaBanda();
 
     if (temCarcaca) // 23
-        ImprimeEtiquetaBanda(banda, m_s.idCarcacaPesagem);
+        ImprimeEtiquetaBanda(banda, m_s.idCarcacaPesagemAtual());
 }
 
 void RegistroPesagemDIF::gravaRegistroDIF(double w, const QString &banda)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &dif = st.Q_RegistroAbateDIFCarcaca;
     const QVariant idRegistro = st.Q_RegistroAbate.fieldByName(col("ID_REGISTRO_ABATE")).value();
 
@@ -234,7 +218,7 @@ void RegistroPesagemDIF::gravaRegistroDIF(double w, const QString &banda)
         dif.edit();
     } else {
         dif.append();
-        define(dif, "ID_REGISTRO_ABATE_DIF", ProximoSequencial(DifStatements::kSqRegistroAbateDif, st.database()));
+        define(dif, "ID_REGISTRO_ABATE_DIF", ProximoSequencial(DIFStatements::kSqRegistroAbateDif, st.database()));
         define(dif, "ID_REGISTRO_ABATE", idRegistro);
     }
     define(dif, "ID_TIPIFICACAO", selecionado(st.Q_SiglaTipificacao, "ID_TIPIFICACAO_GADO"));
@@ -255,18 +239,18 @@ void RegistroPesagemDIF::gravaRegistroDIF(double w, const QString &banda)
 
 void RegistroPesagemDIF::Q_GravaPesagemAfterInsert()
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &gp = st.Q_GravaPesagem;
     db::Query &ra = st.Q_RegistroAbate;
-    const double id = ProximoSequencial(DifStatements::kSqCarcacaPesagem, st.database());
-    m_s.idCarcacaPesagem = id;
+    const double id = ProximoSequencial(DIFStatements::kSqCarcacaPesagem, st.database());
+    m_s.defineIdCarcacaPesagem(id);
     define(gp, "ID_CARCACA_PESAGEM", id);
     define(gp, "ID_LOTE_ABATE", ra.fieldByName(col("ID_LOTE_ABATE")).value());
     define(gp, "ID_ESPECIE_GADO", ra.fieldByName(col("ID_ESPECIE_GADO")).value());
     define(gp, "ID_IDADE", ra.fieldByName(col("ID_IDADE")).value());
     define(gp, "IMPRESSO", 0.0);
     define(gp, "NOME_TERMINAL", NomeTerminal());
-    define(gp, "TARA", m_s.vTara);
+    define(gp, "TARA", m_s.taraAceita());
     define(gp, "ID_TIPIFICACAO_CARCACA", selecionado(st.Q_TipificacaoCarcaca, "ID_TIPIFICACAO_CARCACA"));
     define(gp, "LOCAL_PESAGEM_DIF", QStringLiteral("D"));
     define(gp, "Número Carcaça1", 0.0);
@@ -280,7 +264,7 @@ void RegistroPesagemDIF::Q_GravaPesagemAfterInsert()
 
 void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &gp = st.Q_GravaPesagem;
     db::Query &ra = st.Q_RegistroAbate;
 
@@ -311,14 +295,14 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
     if (banda == QLatin1String("A")) {
         define(gp, "Peso", w);
         defineSeExistir(gp, "PESO1", w);
-        define(gp, "SEQUENCIA1", double(m_s.fator));
+        define(gp, "SEQUENCIA1", double(m_s.fatorAceito()));
         define(gp, "ID_QUALIDADE_CARCACA", qualidade);
         define(gp, "ID_TIPIFICACAO_GADO", destino);
         define(gp, "ID_ENDERECO_ALMOXARIFADO", endereco);
         define(gp, "Número Carcaça1", n + 1);
     } else {
         define(gp, "PESO2", w);
-        define(gp, "SEQUENCIA2", double(m_s.fator));
+        define(gp, "SEQUENCIA2", double(m_s.fatorAceito()));
         define(gp, "ID_QUALIDADE_CARCACA_B", qualidade);
         define(gp, "ID_TIPIFICACAO_GADO_B", destino);
         define(gp, "ID_ENDERECO_ALMOXARIFADO_B", endereco);
@@ -326,8 +310,8 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
     }
 
     // 11
-    m_s.pausa_leitura = true;
-    m_s.idCarcacaPesagem = gp.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat();
+    m_s.pausaLeitura(true);
+    m_s.defineIdCarcacaPesagem(gp.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat());
 
     // 12: the total as read plus this half.
     const double total = gp.fieldByName(col("Total")).asFloat() + w;
@@ -343,7 +327,7 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
         double d = 0;
         if (db::variantToDouble(selecionado(par, "UTILIZA_DESCONTO_DEFAULT_PRECO")) == 1 && perc > 0 && semPesagem == 0)
             d = total * perc / 100.0;
-        st.abreClassifPeso(total - d, ra.fieldByName(col("ID_ESPECIE_GADO")).asFloat(), m_s.vCodigoEmpresa);
+        st.abreClassifPeso(total - d, ra.fieldByName(col("ID_ESPECIE_GADO")).asFloat(), m_s.codigoEmpresa());
         if (cp.isEmpty())
             throw PesagemError(kSemClassificacao);
     }
@@ -352,7 +336,7 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
     define(gp, "PERCENTUAL_DESCONTO_PESO", selecionado(par, "PERC_DESCONTO_ACERTO_PRECO"));
 
     // 15
-    if (w > 0 && w <= m_s.PesoMinimo) {
+    if (w > 0 && w <= m_s.pesoMinimoAceito()) {
         m_s.view().TocaSomErro();
         throw PesagemError(kPesoMinimo);
     }
@@ -364,7 +348,7 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
 
 void RegistroPesagemDIF::gravaRegistroAbate(const QString &banda)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &ra = st.Q_RegistroAbate;
     const QString base = st.database();
     const QVariant destino = selecionado(st.Q_SiglaTipificacao, "ID_TIPIFICACAO_GADO");
@@ -399,14 +383,14 @@ void RegistroPesagemDIF::gravaRegistroAbate(const QString &banda)
     // only when the one it pointed at no longer exists (deleted by a reversal;
     // gravaPesagem refuses one that exists), or the new weighing would belong
     // to no carcass.
-    define(ra, "ID_CARCACA_PESAGEM", m_s.idCarcacaPesagem);
+    define(ra, "ID_CARCACA_PESAGEM", m_s.idCarcacaPesagemAtual());
     ra.post();
     ra.applyUpdates();
 }
 
 void RegistroPesagemDIF::gravaOcorrencias(const QString &banda)
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     db::Query &oc = st.Q_OcorrenciaGrid;
     if (!oc.isOpen())
         return;
@@ -433,7 +417,7 @@ void RegistroPesagemDIF::gravaOcorrencias(const QString &banda)
 
 void RegistroPesagemDIF::confirmaDatasets()
 {
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     for (db::Query *q : {&st.Q_RegistroAbateDIFCarcaca, &st.Q_GravaPesagem, &st.Q_RegistroAbate, &st.Q_OcorrenciaGrid})
         if (q->isOpen())
             q->commitUpdates();
@@ -445,7 +429,7 @@ void RegistroPesagemDIF::descartaDatasets()
     // Rows they hold as inserted are dropped, edited rows go back to their
     // values as read, and the sets whose rows the transaction changed are read
     // again. The occurrences noted for the half stay pending for the retry.
-    DifStatements &st = m_s.statements();
+    DIFStatements &st = m_s.statements();
     auto tenta = [](const std::function<void()> &f) {
         try {
             f();
@@ -465,7 +449,7 @@ void RegistroPesagemDIF::descartaDatasets()
     tenta([&] {
         st.Q_RegistroAbateDIFCarcaca.cancelUpdates();
         st.Q_RegistroAbateDIFCarcaca.close();
-        st.abreRegistroAbateDIF(m_s.FDataAbate.date());
+        st.abreRegistroAbateDIF(m_s.diaAbate());
     });
     tenta([&] {
         st.Q_GravaPesagem.cancelUpdates();
@@ -494,7 +478,7 @@ void RegistroPesagemDIF::ImprimeEtiquetaBanda(const QString &banda, double idCar
     etq.qtdEtiquetas = 1;
     etq.numeroCaixa = QStringLiteral("ISENTO");
     etq.idCarcacaPesagem = idCarcacaPesagem;
-    etq.dataAbate = m_s.FDataAbate;
+    etq.dataAbate = m_s.momentoAbate();
     etq.idLayoutImpressao = db::variantToDouble(selecionado(pcg, "ID_LAYOUT_ETQ_ABATE"));
     etq.portaImpressora = db::variantToText(selecionado(pcg, "PORTA_IMPRESSAO_ETQ_ABATE"));
     etq.banda = banda == QLatin1String("A") ? 1 : 2;

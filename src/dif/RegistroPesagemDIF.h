@@ -2,10 +2,14 @@
 
 #include "EnvioRastreabilidadeDIF.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
-class PesagemDifSession;
+class DIFStatements;
+class OperadorPesagemDIF;
+class PesagemDIFView;
 class QNetworkAccessManager;
 struct TEtiqueta;
 
@@ -28,7 +32,48 @@ struct TEtiqueta;
 class RegistroPesagemDIF
 {
 public:
-    explicit RegistroPesagemDIF(PesagemDifSession &sessao);
+    // What the registration reads and changes of the weighing (the session).
+    class Pesagem
+    {
+    public:
+        virtual DIFStatements &statements() = 0;
+        virtual PesagemDIFView &view() = 0;
+        virtual OperadorPesagemDIF &operador() = 0;
+        // The status line's text (red when erro).
+        virtual void mostrarMensagem(bool erro, const QString &texto) = 0;
+        virtual QDate diaAbate() const = 0;
+        virtual const QDateTime &momentoAbate() const = 0;
+        virtual int codigoEmpresa() const = 0;
+        virtual const QString &bandaAceita() const = 0;
+        virtual double taraAceita() const = 0;
+        virtual int fatorAceito() const = 0;
+        virtual double pesoMinimoAceito() const = 0;
+        // This workstation registers DIF weighings (parametroPeriferico.terminalDIF).
+        virtual bool estacaoDIF() const = 0;
+        virtual QString mensagemNaoLocalizado(bool rastreabilidade) const = 0;
+        // The carcass's weighing record of the last registration.
+        virtual double idCarcacaPesagemAtual() const = 0;
+        virtual void defineIdCarcacaPesagem(double id) = 0;
+        virtual void pausaLeitura(bool pausa) = 0;
+        // The accepted badge: whether there is one, what it is (to put back
+        // after a failure), and its release once the half is registered (or
+        // must be read again).
+        virtual bool temEtiqueta() const = 0;
+        struct Cracha {
+            QString etiqueta;
+            QString codBarra;
+            bool pausaLeitura = true;
+            double idCarcacaPesagem = 0;
+        };
+        virtual Cracha cracha() const = 0;
+        virtual void restauraCracha(const Cracha &c) = 0;
+        virtual void liberaCracha() = 0;
+
+    protected:
+        ~Pesagem() = default;
+    };
+
+    RegistroPesagemDIF(Pesagem &pesagem, EnvioRastreabilidadeDIF &envio);
     ~RegistroPesagemDIF();
     RegistroPesagemDIF(const RegistroPesagemDIF &) = delete;
     RegistroPesagemDIF &operator=(const RegistroPesagemDIF &) = delete;
@@ -61,8 +106,7 @@ public:
     EnvioRastreabilidadeDIF &envio() { return m_envio; }
 
 private:
-    struct Entrada;
-    void registra(double w, Entrada &entrada, bool &confirmado);
+    void registra(double w, Pesagem::Cracha &entrada, bool &confirmado);
     void gravaRegistroDIF(double w, const QString &banda);
     void gravaPesagem(double w, const QString &banda);
     void gravaRegistroAbate(const QString &banda);
@@ -70,8 +114,8 @@ private:
     void confirmaDatasets();
     void descartaDatasets();
 
-    PesagemDifSession &m_s;
-    EnvioRastreabilidadeDIF m_envio;
+    Pesagem &m_s;
+    EnvioRastreabilidadeDIF &m_envio;
     IniciaEtiqueta m_iniciaEtiqueta;
     int m_esperaMs = 300;
     bool m_emAndamento = false;

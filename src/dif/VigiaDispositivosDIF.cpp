@@ -1,6 +1,6 @@
 #include "VigiaDispositivosDIF.h"
 
-#include "PesagemDifSession.h"
+#include "PesagemDIFSession.h"
 #include "base/InstallSettings.h"
 #include "devices/DataPacket.h"
 #include "devices/PortasSeriais.h"
@@ -23,7 +23,7 @@ int configurado(const char *chave, int padrao)
 
 } // namespace
 
-VigiaDispositivosDIF::VigiaDispositivosDIF(PesagemDifSession &sessao, QSerialPort *portaBalanca,
+VigiaDispositivosDIF::VigiaDispositivosDIF(PesagemDIFSession &sessao, QSerialPort *portaBalanca,
                                            DataPacket *pacotesBalanca, QSerialPort *portaLeitor,
                                            DataPacket *pacotesLeitor, QObject *parent)
     : QObject(parent), m_sessao(sessao), m_balanca(portaBalanca, QStringLiteral("scale")),
@@ -38,24 +38,24 @@ VigiaDispositivosDIF::VigiaDispositivosDIF(PesagemDifSession &sessao, QSerialPor
     m_leitor.setIntervaloReaberturaMs(reabertura);
 
     m_balanca.setAbertura([this, portaBalanca, pacotesBalanca] {
-        const TParametrizacaoPeriferico &p = m_sessao.parametroPeriferico;
+        const TParametrizacaoPeriferico &p = m_sessao.parametroPerifericoAtual();
         if (!PortaExiste(p.PortaComunicacao))
             return false;
         ConfiguraSeparadorBalanca(pacotesBalanca, portaBalanca, p);
         return AbrePortaBalanca(portaBalanca, p);
     });
     m_leitor.setAbertura([this, portaLeitor, pacotesLeitor] {
-        return AbrePortaLeitor(portaLeitor, pacotesLeitor, m_sessao.parametroPeriferico);
+        return AbrePortaLeitor(portaLeitor, pacotesLeitor, m_sessao.parametroPerifericoAtual());
     });
 
     connect(&m_balanca, &VigiaPorta::estadoMudou, this, [this](VigiaPorta::Estado e) {
         if (e == VigiaPorta::Estado::Ausente)
             m_sessao.balancaReconectando();
-        m_sessao.dispositivoSemComunicacao(PesagemDifView::Dispositivo::Balanca, semComunicacao(e));
+        m_sessao.dispositivoSemComunicacao(PesagemDIFView::Dispositivo::Balanca, semComunicacao(e));
     });
     connect(&m_balanca, &VigiaPorta::devolta, this, [this] { m_sessao.balancaReconectando(); });
     connect(&m_leitor, &VigiaPorta::estadoMudou, this, [this](VigiaPorta::Estado e) {
-        m_sessao.dispositivoSemComunicacao(PesagemDifView::Dispositivo::Leitor, semComunicacao(e));
+        m_sessao.dispositivoSemComunicacao(PesagemDIFView::Dispositivo::Leitor, semComunicacao(e));
     });
 }
 
@@ -63,7 +63,7 @@ VigiaDispositivosDIF::~VigiaDispositivosDIF() = default;
 
 void VigiaDispositivosDIF::balancaEmUso(bool emUso)
 {
-    const QString porta = m_sessao.parametroPeriferico.PortaComunicacao;
+    const QString porta = m_sessao.parametroPerifericoAtual().PortaComunicacao;
     // A station without a scale port has nothing to watch.
     if (!emUso || porta.trimmed().isEmpty()) {
         m_balanca.para();
@@ -79,7 +79,7 @@ void VigiaDispositivosDIF::leitorEmUso(bool emUso)
         m_leitor.para();
         return;
     }
-    m_leitor.setNomePorta(m_sessao.parametroPeriferico.PortaComunicacaoLeitor);
+    m_leitor.setNomePorta(m_sessao.parametroPerifericoAtual().PortaComunicacaoLeitor);
     m_leitor.inicia();
 }
 

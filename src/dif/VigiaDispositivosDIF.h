@@ -5,13 +5,13 @@
 #include <QObject>
 
 class DataPacket;
-class PesagemDifSession;
+class PesagemDIFSession;
 class QSerialPort;
 
 // The DIF screen's watch over its scale and its serial badge reader (see
 // VigiaPorta): the scale while a weighing runs, the reader while its port is
 // open. What the operator sees goes through the session; a scale that comes
-// back resumes the weighing disarmed (PesagemDifSession::balancaReconectando).
+// back resumes the weighing disarmed (PesagemDIFSession::balancaReconectando).
 //
 // Times come from the installation settings (InstallSettings, group
 // [devices]):
@@ -24,7 +24,7 @@ class VigiaDispositivosDIF : public QObject
 {
     Q_OBJECT
 public:
-    VigiaDispositivosDIF(PesagemDifSession &sessao, QSerialPort *portaBalanca, DataPacket *pacotesBalanca,
+    VigiaDispositivosDIF(PesagemDIFSession &sessao, QSerialPort *portaBalanca, DataPacket *pacotesBalanca,
                          QSerialPort *portaLeitor, DataPacket *pacotesLeitor, QObject *parent = nullptr);
     ~VigiaDispositivosDIF() override;
 
@@ -40,7 +40,7 @@ public:
     VigiaPorta &leitor() { return m_leitor; }
 
 private:
-    PesagemDifSession &m_sessao;
+    PesagemDIFSession &m_sessao;
     VigiaPorta m_balanca;
     VigiaPorta m_leitor;
 };

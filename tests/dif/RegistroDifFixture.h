@@ -6,12 +6,13 @@
 // session, plus a way to make the host database refuse its Nth row write.
 
 #include "GravadorMensagens.h"
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "dif/EstornoPesagemDIF.h"
 #include "HostDbFixture.h"
 #include "dif/OcorrenciasPesagemDIF.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
 #include "dif/RegistroPesagemDIF.h"
+#include "dif/tela/OperadorCaixasDIF.h"
 #include "framework/MessageService.h"
 #include "labels/TEtiqueta.h"
 #include "BalancaGenerica.h"
@@ -30,14 +31,13 @@
 namespace regdif {
 
 // What the session showed.
-class ViewRegistro : public PesagemDifView
+class ViewRegistro : public PesagemDIFView
 {
 public:
     QStringList mensagens;
     QList<bool> errosMensagem;
     int somErro = 0, somOK = 0;
     int bandaHabilitada = 0;
-    bool portaAberta = false;
     QString etiqueta;
     std::function<void()> aoRepintar;
 
@@ -53,17 +53,13 @@ public:
     void TocaSomOK() override { ++somOK; }
     void mostraPesagemIniciada(bool) override {}
     void mostraPainelSemPeso(bool) override {}
-    void ConfiguraPortaBalanca(bool abrir) override { portaAberta = abrir; }
-    bool portaBalancaAberta() const override { return portaAberta; }
-    void limpaBuffersBalanca() override {}
-    QString textoEtiqueta() const override { return etiqueta; }
-    void defineTextoEtiqueta(const QString &t) override { etiqueta = t; }
+    void mostraTextoEtiqueta(const QString &t) override { etiqueta = t; }
     void focaEtiqueta() override {}
     void mostraBanda(const QString &) override {}
     void habilitaBanda() override { ++bandaHabilitada; }
     void mostraCarcaca(const QString &, const QString &, const QString &, const QString &, const QString &) override {}
     void selecionaQualidade(const QVariant &) override {}
-    void repinta() override
+    void processaEventosPendentes() override
     {
         if (aoRepintar)
             aoRepintar();
@@ -239,21 +235,25 @@ public:
     void abre()
     {
         fecha();
-        st = std::make_unique<DifStatements>();
+        st = std::make_unique<DIFStatements>();
         view = std::make_unique<ViewRegistro>();
-        sessao = std::make_unique<PesagemDifSession>(*st, *view);
-        PesagemDifSession &s = *sessao;
+        // The boxes are the framework's: answered and recorded.
+        OperadorCaixasDIF::instala();
+        sessao = std::make_unique<PesagemDIFSession>(*st, *view);
+        PesagemDIFSession &s = *sessao;
         s.defineEmpresa();
         s.abreListasCriacao();
         s.preparaExibicao();
         s.abreRegistrosDIFDoDia();
         s.completaExibicao();
         s.AjustaPainelPesagem();
-        TParametrizacaoPeriferico &p = s.parametroPeriferico;
+        TParametrizacaoPeriferico p = s.parametroPerifericoAtual();
         teste::configuraBalancaGenerica(p);
         p.TempoEspera = 0;
         p.terminalDIF = 1;
-        s.FVerificaTerminalDIF = true;
+        // The frames are handed in: no scale port.
+        p.PortaComunicacao.clear();
+        s.defineParametroPeriferico(p);
         s.SetConfiguracaoBalanca();
         registro = &s.registro();
         registro->setEsperaMs(0);
@@ -275,6 +275,14 @@ public:
     }
 
     void le(const QString &texto) { sessao->leituraLeitor(texto); }
+
+    // The workstation's DIF terminal parameter (0: not a DIF terminal).
+    void terminalDIF(int valor)
+    {
+        TParametrizacaoPeriferico p = sessao->parametroPerifericoAtual();
+        p.terminalDIF = valor;
+        sessao->defineParametroPeriferico(p);
+    }
 
     // Labels printed for real: the station prints them, layout 1, through the
     // real label job into the file named (a FIFO is a device; anything else is
@@ -358,9 +366,9 @@ private:
 
 public:
     HostDbFixture &fx;
-    std::unique_ptr<DifStatements> st;
+    std::unique_ptr<DIFStatements> st;
     std::unique_ptr<ViewRegistro> view;
-    std::unique_ptr<PesagemDifSession> sessao;
+    std::unique_ptr<PesagemDIFSession> sessao;
     // The session's own.
     RegistroPesagemDIF *registro = nullptr;
     OcorrenciasPesagemDIF *ocorrencias = nullptr;

@@ -12,7 +12,7 @@
 #include "PgHostDb.h"
 #include "RegistroDifFixture.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -306,7 +306,7 @@ void tst_CommitPerdido::metadeContadaUmaVez()
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     tst_CommitPerdido t;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&t, argc, argv);

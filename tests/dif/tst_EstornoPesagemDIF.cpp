@@ -204,7 +204,7 @@ void tst_EstornoPesagemDIF::segundaBandaMantemPrimeiraEReclassifica()
     QCOMPARE(textosMensagens(), QStringList{QStringLiteral("Deseja estornar a ultima pesagem?")});
     QCOMPARE(e.view->mensagens.last(), QStringLiteral("Pesagem Estornada .."));
     QVERIFY(!e.sessao->iniciada());
-    QCOMPARE(e.sessao->pausa_leitura, false);
+    QCOMPARE(e.sessao->leituraPausada(), false);
     QVERIFY(!e.st->emTransacao());
     QCOMPARE(e.valor(QStringLiteral("SELECT PESO1 || '/' || PESO2 || '/' || ID_CLASSIFICACAO_PESAGEM FROM "
                                     "OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = %1")
@@ -280,14 +280,14 @@ void tst_EstornoPesagemDIF::outraEstacaoNuncaRevertida()
     QCOMPARE(textosMensagens().last(), kSemPesagem);
     QCOMPARE(GravadorMensagens::registros().last().kind, MessageService::Error);
     QCOMPARE(e.estado(), antes);
-    QCOMPARE(e.sessao->pausa_leitura, false);
+    QCOMPARE(e.sessao->leituraPausada(), false);
 }
 
 void tst_EstornoPesagemDIF::naoNaoMudaNadaMasAtualizaEDespausa()
 {
     Estacao &e = *m_e;
     pesa(6, QStringLiteral("A"), 120);
-    QCOMPARE(e.sessao->pausa_leitura, true);
+    QCOMPARE(e.sessao->leituraPausada(), true);
     const QString antes = e.estado();
     e.st->Q_GridPrincipal.close();
     e.resposta = MessageService::ResultNo;
@@ -296,7 +296,7 @@ void tst_EstornoPesagemDIF::naoNaoMudaNadaMasAtualizaEDespausa()
     QCOMPARE(e.estado(), antes);
     QVERIFY(e.st->Q_GridPrincipal.isOpen());
     QCOMPARE(e.st->Q_GridPrincipal.recordCount(), 1);
-    QCOMPARE(e.sessao->pausa_leitura, false);
+    QCOMPARE(e.sessao->leituraPausada(), false);
     QVERIFY(e.sessao->iniciada()); // the weighing is not stopped
 }
 
@@ -310,7 +310,7 @@ void tst_EstornoPesagemDIF::semRegistroDifAvisa()
     QCOMPARE(textosMensagens().last(), kSemDif);
     QCOMPARE(GravadorMensagens::registros().last().kind, MessageService::Warning);
     QCOMPARE(e.estado(), antes);
-    QCOMPARE(e.sessao->pausa_leitura, false);
+    QCOMPARE(e.sessao->leituraPausada(), false);
 }
 
 // After the only weighed half is reverted the carcass still names the deleted
@@ -412,7 +412,7 @@ void tst_EstornoPesagemDIF::nadaPelaMetade()
         QVERIFY(textosMensagens().last().contains(QStringLiteral("falha injetada")));
         QVERIFY(!e.st->emTransacao());
         QVERIFY2(e.estado(filtro(1000 + n)) == antes, qPrintable(QStringLiteral("position %1").arg(pos)));
-        QCOMPARE(e.sessao->pausa_leitura, false);
+        QCOMPARE(e.sessao->leituraPausada(), false);
         ++tentadas;
 
         // A registration commits next: the carcass stays as it was.
@@ -433,7 +433,7 @@ void tst_EstornoPesagemDIF::nadaPelaMetade()
     qInfo("row-write positions refused in turn: %d (%s)", tentadas, duasBandas ? "second half" : "only half");
 }
 
-QTEST_MAIN(tst_EstornoPesagemDIF)
+QTEST_GUILESS_MAIN(tst_EstornoPesagemDIF)
 void tst_EstornoPesagemDIF::etiquetaNaFilaSaiComOPesoRegistrado()
 {
     // The printer is busy with another job (its lock held) when the half is

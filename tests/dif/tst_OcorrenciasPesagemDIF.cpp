@@ -183,5 +183,5 @@ void tst_OcorrenciasPesagemDIF::exclusao()
     QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA")), sim ? 1 : 2);
 }
 
-QTEST_MAIN(tst_OcorrenciasPesagemDIF)
+QTEST_GUILESS_MAIN(tst_OcorrenciasPesagemDIF)
 #include "tst_OcorrenciasPesagemDIF.moc"

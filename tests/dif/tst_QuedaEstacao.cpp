@@ -16,7 +16,7 @@
 #include "RegistroDifFixture.h"
 #include "db/Query.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -406,7 +406,7 @@ void tst_QuedaEstacao::corteDeEnergia()
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.contains(QStringLiteral("--estacao")))
         return estacao(a);

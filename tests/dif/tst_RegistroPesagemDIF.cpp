@@ -7,14 +7,7 @@
 #include "HostDbFixture.h"
 #include "RegistroDifFixture.h"
 #include "TraceAmbiente.h"
-#include "dif/tela/TF_PesagemDIF.h"
-#include "framework/TSpeedButton.h"
 #include "labels/TGeraEtiquetaTesteira.h"
-#include "SimuladorPty.h"
-#include "VariavelAmbiente.h"
-
-#include <QLineEdit>
-#include <QProcess>
 
 #include <QJsonDocument>
 #include <QTimer>
@@ -24,9 +17,6 @@
 #include <QTemporaryDir>
 
 using namespace regdif;
-
-using teste::encerraSimulador;
-using teste::iniciaSimulador;
 
 namespace {
 
@@ -67,7 +57,6 @@ private slots:
     void falhaDoServicoNaoDesfazPesagem();
     void envioQueFalhaMantemPesagemSemEtiqueta();
     void crachaDuranteRegistroEsperaOFim();
-    void crachaDoLeitorDuranteRegistroNaTela();
     void segundaBandaSobrePesagemSemClasse_data() { HostDbFixture::addEngineRows(); }
     void segundaBandaSobrePesagemSemClasse();
 
@@ -115,7 +104,7 @@ void tst_RegistroPesagemDIF::primeiraESegundaBanda()
     QCOMPARE(e.view->somOK, 1);
     QCOMPARE(e.view->somErro, 0);
     QCOMPARE(e.view->etiqueta, QString());
-    QCOMPARE(e.sessao->pausa_leitura, true);
+    QCOMPARE(e.sessao->leituraPausada(), true);
     QVERIFY(!e.st->emTransacao());
 
     QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 1001")), 1);
@@ -133,7 +122,7 @@ void tst_RegistroPesagemDIF::primeiraESegundaBanda()
                                                     "ID_REGISTRO_ABATE = 1001"))
                                  .toDouble();
     QVERIFY(idPesagem > 0);
-    QCOMPARE(e.sessao->idCarcacaPesagem, idPesagem);
+    QCOMPARE(e.sessao->carcacaPesagem(), idPesagem);
     const QString cp = QStringLiteral("SELECT %1 FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = %2");
     auto pesagem = [&](const char *coluna) { return e.valor(cp.arg(QString::fromLatin1(coluna)).arg(idPesagem)); };
     QCOMPARE(pesagem("PESO1").toDouble(), 117.5);
@@ -259,9 +248,9 @@ void tst_RegistroPesagemDIF::falhas()
     e.sessao->alternaPesagem();
     double bruto = 120;
     if (caso == QLatin1String("etiqueta"))
-        e.view->etiqueta.clear();
+        e.sessao->etiquetaDigitada(QString());
     else if (caso == QLatin1String("terminal"))
-        e.sessao->parametroPeriferico.terminalDIF = 0;
+        e.terminalDIF(0);
     else if (caso == QLatin1String("classe"))
         e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.CLASSIFICACAO_PESAGEM SET ATIVO = 0 WHERE ID_ESPECIE_GADO = 1"));
     if (caso == QLatin1String("minimo")) // the reading routine never hands over such a weight
@@ -285,7 +274,7 @@ void tst_RegistroPesagemDIF::falhas()
     if (caso == QLatin1String("etiqueta"))
         e.le(badge);
     else if (caso == QLatin1String("terminal"))
-        e.sessao->parametroPeriferico.terminalDIF = 1;
+        e.terminalDIF(1);
     else if (caso == QLatin1String("classe"))
         e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.CLASSIFICACAO_PESAGEM SET ATIVO = 1"));
     QCOMPARE(e.view->etiqueta, badge);
@@ -324,7 +313,7 @@ void tst_RegistroPesagemDIF::etiquetaSoComRastreabilidadeNaEstacao()
     if (!pede)
         return;
     const TEtiqueta &t = e.etiquetas.first();
-    QCOMPARE(t.idCarcacaPesagem.toDouble(), e.sessao->idCarcacaPesagem);
+    QCOMPARE(t.idCarcacaPesagem.toDouble(), e.sessao->carcacaPesagem());
     QVERIFY(t.idCarcacaPesagem.toDouble() > 0);
     QCOMPARE(t.banda, 2);
     QCOMPARE(t.qtdEtiquetas, 1);
@@ -333,7 +322,7 @@ void tst_RegistroPesagemDIF::etiquetaSoComRastreabilidadeNaEstacao()
     QCOMPARE(t.portaImpressora, QStringLiteral("ZEBRA-DIF"));
     QVERIFY(t.imprimeTesteira);
     QVERIFY(!t.usaSpoolImpressora && !t.validaTesteira && !t.geraLoteEntrada && !t.atualizaPrateleira);
-    QCOMPARE(t.dataAbate.toDateTime(), e.sessao->FDataAbate);
+    QCOMPARE(t.dataAbate.toDateTime(), e.sessao->dataAbate());
 
     // No weighing key: nothing asked.
     e.registro->ImprimeEtiquetaBanda(QStringLiteral("A"), 0);
@@ -526,8 +515,9 @@ void tst_RegistroPesagemDIF::gradeDesconhecidaRecusaAMeiaCarcaca()
     QVERIFY(m_amb->pedidos(QStringLiteral("/Ecotrace/EnviaClassificacaoAbate")).isEmpty());
     // The refused half is not weighed later either: its badge left the field, so
     // stopping and starting the weighing again waits for a new badge.
-    QVERIFY(e.sessao->pausa_leitura);
-    QVERIFY(e.view->textoEtiqueta().isEmpty());
+    QVERIFY(e.sessao->leituraPausada());
+    QVERIFY(e.sessao->textoEtiqueta().isEmpty());
+    QVERIFY(e.view->etiqueta.isEmpty());
     e.sessao->alternaPesagem();
     e.sessao->alternaPesagem();
     e.quadros({quadro(0), quadro(120)});
@@ -565,8 +555,7 @@ void tst_RegistroPesagemDIF::envios()
                              "UTILIZA_CLASS_AUTO_CARCACA = 0")
                   .arg(modoFinal));
     e.abre();
-    e.sessao->parametroPeriferico.terminalDIF = terminalDif;
-    e.sessao->VerificaTerminalDIF();
+    e.terminalDIF(terminalDif);
     if (banda == QLatin1String("B")) { // the first half, then the journal from here on
         e.pesa(cracha(16, QStringLiteral("A")), 130);
         m_amb->reinicia();
@@ -714,10 +703,10 @@ void tst_RegistroPesagemDIF::crachaDuranteRegistroEsperaOFim()
     QCOMPARE(m_amb->pedidos(QStringLiteral("/Ecotrace/EnviaClassificacaoAbate")).size(), 1);
 
     // Then the badge was taken: half B of carcass 1021 accepted, nothing of it written.
-    QCOMPARE(e.sessao->vBanda, QStringLiteral("B"));
+    QCOMPARE(e.sessao->bandaAceita(), QStringLiteral("B"));
     QCOMPARE(e.view->etiqueta, cracha(21, QStringLiteral("B")));
     QCOMPARE(e.st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1021.0);
-    QCOMPARE(e.sessao->pausa_leitura, false);
+    QCOMPARE(e.sessao->leituraPausada(), false);
     QVERIFY(e.st->emTransacao());
     QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1021 AND "
                                        "COALESCE(CLASSIFICADO_DIF_BANDA_B, 0) = 0")),
@@ -729,86 +718,6 @@ void tst_RegistroPesagemDIF::crachaDuranteRegistroEsperaOFim()
                                     "ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 1021"))
                  .toDouble(),
              107.5);
-}
-
-// The same on the screen, end to end: the badge comes from the reader
-// simulator while the traceability simulator holds back its answer to the
-// registration's send; the scale simulator hangs the half.
-void tst_RegistroPesagemDIF::crachaDoLeitorDuranteRegistroNaTela()
-{
-    m_e.reset();
-    QTemporaryDir tmp;
-    const VariavelAmbiente tmpdir("TMPDIR", tmp.path().toLocal8Bit());
-    qputenv("ClientName", "ESTACAO-DEMO");
-    m_amb = std::make_unique<teste::TraceAmbiente>();
-    HostDbFixture &fx = m_amb->fx;
-    fx.fixaDiaDoServidor();
-    QProcess balanca, leitor;
-    const QString portaBalanca =
-        iniciaSimulador(balanca, QStringLiteral(SCALESIM_PATH), {QStringLiteral("--rate"), QStringLiteral("50")});
-    QVERIFY2(portaBalanca.startsWith(QLatin1String("/dev/")), qPrintable(balanca.readAllStandardError()));
-    const QString portaLeitor = iniciaSimulador(
-        leitor, QStringLiteral(READERSIM_PATH),
-        {QStringLiteral("--start"), QStringLiteral("\\x02"), QStringLiteral("--stop"), QStringLiteral("\\r")});
-    QVERIFY2(portaLeitor.startsWith(QLatin1String("/dev/")), qPrintable(leitor.readAllStandardError()));
-    fx.exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET PORTA = '%1', CARACTER_ESTAB = 'S', "
-                           "POSICOES_ESTAB = 2, POSICOES_PESO = 3, TAMANHO_STRING = 6, NUMERO_DECIMAIS = 1, "
-                           "INICIO_STRING = 2, FIM_STRING = 3, INTERVALO_PESO = 1, SLEEP = 0, "
-                           "PORTA_LEITOR = '%2', TIPO_LEITOR = 'S'")
-                .arg(portaBalanca, portaLeitor));
-    fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0, "
-                           "MODO_CLASSIFICACAO_FINAL = 0, UTILIZA_CLASS_AUTO_CARCACA = 0"));
-    fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET PROCEDENCIA_CLASSFINAL = '1'"));
-    const QString envio = QStringLiteral("/Ecotrace/EnviaClassificacaoAbate");
-    m_amb->sim->setFault(envio, TraceSimulator::Fault::delay(700, 1));
-
-    // The second badge is sent the moment the service has the registration's request.
-    bool enviado = false;
-    connect(
-        m_amb->sim.simulator(), &TraceSimulator::requestJournaled, &leitor,
-        [&](int i) {
-            if (!enviado && QString::fromLatin1(m_amb->sim->journal().value(i).path) == envio) {
-                enviado = true;
-                leitor.write("0021.015.021B\n");
-            }
-        },
-        Qt::QueuedConnection);
-
-    auto t = std::make_unique<TF_PesagemDIF>();
-    t->show();
-    t->activateWindow();
-    if (!QTest::qWaitForWindowActive(t.get(), 5000))
-        qWarning("screen not active");
-    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
-
-    leitor.write("0007.015.007A\n");
-    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
-    QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
-    balanca.write("empty\nframes 5\nhang 123.4\nframes 40\n");
-
-    QTRY_VERIFY_WITH_TIMEOUT(enviado, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(t->edtEtiqueta->text(), QStringLiteral("0021.015.021B"), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
-    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
-    QCOMPARE(
-        fx.scalar(QStringLiteral("SELECT CP.PESO1 || '/' || D.PESO_BANDA1_SAIDA || '/' || R.CLASSIFICADO_DIF FROM "
-                                 "OKTRA_PEC.REGISTRO_ABATE R JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
-                                 "CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF "
-                                 "D ON D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = 1007"))
-            .toString(),
-        QStringLiteral("120.9/120.9/1"));
-    QCOMPARE(t->sessao().vBanda, QStringLiteral("B"));
-    QCOMPARE(t->statements().Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1021.0);
-    QCOMPARE(fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF")), 1);
-    QCOMPARE(fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1021 AND "
-                                     "COALESCE(CLASSIFICADO_DIF_BANDA_B, 0) = 0")),
-             1);
-    QCOMPARE(m_amb->pedidos(envio).size(), 1);
-
-    t->close();
-    t.reset();
-    encerraSimulador(balanca);
-    encerraSimulador(leitor);
 }
 
 // The carcass's weighing record left with weight class 0 (as a reversal leaves
@@ -831,5 +740,5 @@ void tst_RegistroPesagemDIF::segundaBandaSobrePesagemSemClasse()
              QStringLiteral("127.5/117.5"));
 }
 
-QTEST_MAIN(tst_RegistroPesagemDIF)
+QTEST_GUILESS_MAIN(tst_RegistroPesagemDIF)
 #include "tst_RegistroPesagemDIF.moc"

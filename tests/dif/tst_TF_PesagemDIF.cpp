@@ -1,9 +1,9 @@
 // The DIF screen offscreen on a real host database: driven by real keys and by
 // the scale and badge-reader simulators on real pseudo-terminals.
 #include "GravadorMensagens.h"
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "HostDbFixture.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
 #include "framework/TDBLookupComboBox.h"
 #include "dif/tela/TF_PesagemDIF.h"
 #include "dif/tela/TF_PesagemDIFConfiguracao.h"
@@ -183,7 +183,7 @@ void tst_TF_PesagemDIF::controlesEBarra()
     QCOMPARE(t->dbcEndereco->currentIndex(), 0);
     QVERIFY(t->dbcEndereco->count() > 0);
     QCOMPARE(t->cmbOcorrencia->currentIndex(), 0);
-    QCOMPARE(t->sessao().FMovimentacaoPesagem, QStringLiteral("S"));
+    QCOMPARE(t->sessao().movimentacao(), QStringLiteral("S"));
     QCOMPARE(t->F_PesagemDIFConfiguracao->rgPesagemAutomatica->itemText(), QStringLiteral("Sim"));
 
     // Start and stop by the button: caption and panel colour follow.
@@ -260,7 +260,7 @@ void tst_TF_PesagemDIF::teclas()
     QTest::keyClick(t->edtEtiqueta, Qt::Key_Return);
     QVERIFY(!t->edtEtiqueta->hasFocus());
     QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
-    QCOMPARE(t->sessao().vBanda, QStringLiteral("B"));
+    QCOMPARE(t->sessao().bandaAceita(), QStringLiteral("B"));
     QCOMPARE(t->cmbBanda->currentText(), QStringLiteral("B"));
     QVERIFY(!t->cmbBanda->isEnabled());
     QCOMPARE(t->txtLote->text(), QStringLiteral("15"));
@@ -342,7 +342,7 @@ void tst_TF_PesagemDIF::leitorEBalancaSimulados()
     m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETRO_PESAGEM SET TIPO_FATOR = 'K', FATOR = 2"));
 
     auto t = mostra();
-    QCOMPARE(t->sessao().parametroPeriferico.TipoRotinaBalanca, QStringLiteral("G"));
+    QCOMPARE(t->sessao().parametroPerifericoAtual().TipoRotinaBalanca, QStringLiteral("G"));
     QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
     QVERIFY(t->ComPortLeitor->isOpen());
     QVERIFY(!t->ckbLeituraManual->isChecked());
@@ -351,11 +351,11 @@ void tst_TF_PesagemDIF::leitorEBalancaSimulados()
     // A badge from the reader: looked up and accepted.
     leitor.write("0007.015.007A\n");
     QTRY_COMPARE_WITH_TIMEOUT(t->edtEtiqueta->text(), QStringLiteral("0007.015.007A"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().leituraPausada(), false, 5000);
     QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
-    QCOMPARE(t->sessao().vBanda, QStringLiteral("A"));
+    QCOMPARE(t->sessao().bandaAceita(), QStringLiteral("A"));
     QCOMPARE(t->txtSequenciaAbate->text(), QStringLiteral("7"));
-    QCOMPARE(t->sessao().fator, 2);
+    QCOMPARE(t->sessao().fatorDesconto(), 2);
 
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
     QVERIFY(t->ComPortBalanca->isOpen());
@@ -375,7 +375,7 @@ void tst_TF_PesagemDIF::leitorEBalancaSimulados()
     // The hook is emptied: armed again; the next half registers once more.
     balanca.write("remove\nframes 10\n");
     QTRY_COMPARE_WITH_TIMEOUT(t->Label22->palette().color(QPalette::WindowText), QColor(Qt::red), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(t->sessao().Nova_pesagem, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(t->sessao().armada(), 5000);
     QCOMPARE(t->lblMensagem->text(), QStringLiteral("Aguardando Pesagem.."));
     balanca.write("hang 88.8\nframes 40\n");
     QTRY_COMPARE_WITH_TIMEOUT(m_registros.size(), 2, 10000);
@@ -426,7 +426,7 @@ void tst_TF_PesagemDIF::semEnderecoFechaAoExibir()
     auto t = std::make_unique<TF_PesagemDIF>();
     QCOMPARE(GravadorMensagens::registros().size(), 1);
     QCOMPARE(GravadorMensagens::registros().at(0).kind, MessageService::Error);
-    QCOMPARE(GravadorMensagens::registros().at(0).text, PesagemDifSession::mensagemSemEndereco());
+    QCOMPARE(GravadorMensagens::registros().at(0).text, PesagemDIFSession::mensagemSemEndereco());
     QVERIFY(GravadorMensagens::registros().at(0).text.contains(QStringLiteral("\"Carcaça Sequestro\"")));
     t->show();
     QTRY_VERIFY_WITH_TIMEOUT(!t->isVisible(), 3000);

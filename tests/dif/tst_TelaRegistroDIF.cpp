@@ -8,13 +8,15 @@
 #include "HostDbFixture.h"
 #include "RegistroDifFixture.h"
 #include "TraceAmbiente.h"
-#include "dif/DifStatements.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/DIFStatements.h"
+#include "dif/PesagemDIFSession.h"
 #include "framework/TDBLookupComboBox.h"
 #include "dif/tela/TF_PesagemDIF.h"
 #include "framework/MessageService.h"
 #include "framework/TSpeedButton.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "SimuladorPty.h"
+#include "VariavelAmbiente.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +35,9 @@
 #include <memory>
 
 using regdif::quadro;
+
+using teste::encerraSimulador;
+using teste::iniciaSimulador;
 
 namespace {
 
@@ -53,6 +59,7 @@ private slots:
     void estornoDuranteAPausa();
     void destinoEscolhido_data();
     void destinoEscolhido();
+    void crachaDoLeitorDuranteRegistroNaTela();
 
 private:
     std::unique_ptr<TF_PesagemDIF> mostra();
@@ -67,6 +74,8 @@ private:
 
     QTemporaryDir m_tmp;
     std::unique_ptr<HostDbFixture> m_db;
+    // The traceability service's simulator with its own plant database.
+    std::unique_ptr<teste::TraceAmbiente> m_amb;
     QString m_etiquetas;
 };
 
@@ -115,6 +124,7 @@ void tst_TelaRegistroDIF::cleanup()
 {
     TGeraEtiquetaTesteira::aguardaTermino(15000);
     MessageService::clearResponder();
+    m_amb.reset();
     m_db.reset();
 }
 
@@ -172,7 +182,7 @@ void tst_TelaRegistroDIF::crachaDigitadoEAcao()
     auto t = mostra();
     QVERIFY(t->ckbLeituraManual->isChecked());
     le(*t, QStringLiteral("0007.015.007A"));
-    QCOMPARE(t->sessao().pausa_leitura, false);
+    QCOMPARE(t->sessao().leituraPausada(), false);
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
     QVERIFY(t->sessao().iniciada());
     pendura(*t, 121.0);
@@ -247,7 +257,7 @@ void tst_TelaRegistroDIF::estornoDuranteAPausa()
     // line a station's halves come seconds apart, never within one second.
     QTest::qWait(1100);
     le(*t, QStringLiteral("0007.015.007B"));
-    QCOMPARE(t->sessao().vBanda, QStringLiteral("B"));
+    QCOMPARE(t->sessao().bandaAceita(), QStringLiteral("B"));
 
     // What the question found at the top of the day grid.
     QString topoNaPergunta;
@@ -386,6 +396,86 @@ void tst_TelaRegistroDIF::destinoEscolhido()
     QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
     QCOMPARE(bandaA(*m_db, 1007), QStringLiteral("0|1|0|1"));
     t->close();
+}
+
+// A badge read during a registration, on the screen end to end: the badge comes from the reader
+// simulator while the traceability simulator holds back its answer to the
+// registration's send; the scale simulator hangs the half.
+void tst_TelaRegistroDIF::crachaDoLeitorDuranteRegistroNaTela()
+{
+    m_db.reset();
+    QTemporaryDir tmp;
+    const VariavelAmbiente tmpdir("TMPDIR", tmp.path().toLocal8Bit());
+    qputenv("ClientName", "ESTACAO-DEMO");
+    m_amb = std::make_unique<teste::TraceAmbiente>();
+    HostDbFixture &fx = m_amb->fx;
+    fx.fixaDiaDoServidor();
+    QProcess balanca, leitor;
+    const QString portaBalanca =
+        iniciaSimulador(balanca, QStringLiteral(SCALESIM_PATH), {QStringLiteral("--rate"), QStringLiteral("50")});
+    QVERIFY2(portaBalanca.startsWith(QLatin1String("/dev/")), qPrintable(balanca.readAllStandardError()));
+    const QString portaLeitor = iniciaSimulador(
+        leitor, QStringLiteral(READERSIM_PATH),
+        {QStringLiteral("--start"), QStringLiteral("\\x02"), QStringLiteral("--stop"), QStringLiteral("\\r")});
+    QVERIFY2(portaLeitor.startsWith(QLatin1String("/dev/")), qPrintable(leitor.readAllStandardError()));
+    fx.exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET PORTA = '%1', CARACTER_ESTAB = 'S', "
+                           "POSICOES_ESTAB = 2, POSICOES_PESO = 3, TAMANHO_STRING = 6, NUMERO_DECIMAIS = 1, "
+                           "INICIO_STRING = 2, FIM_STRING = 3, INTERVALO_PESO = 1, SLEEP = 0, "
+                           "PORTA_LEITOR = '%2', TIPO_LEITOR = 'S'")
+                .arg(portaBalanca, portaLeitor));
+    fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0, "
+                           "MODO_CLASSIFICACAO_FINAL = 0, UTILIZA_CLASS_AUTO_CARCACA = 0"));
+    fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET PROCEDENCIA_CLASSFINAL = '1'"));
+    const QString envio = QStringLiteral("/Ecotrace/EnviaClassificacaoAbate");
+    m_amb->sim->setFault(envio, TraceSimulator::Fault::delay(700, 1));
+
+    // The second badge is sent the moment the service has the registration's request.
+    bool enviado = false;
+    connect(
+        m_amb->sim.simulator(), &TraceSimulator::requestJournaled, &leitor,
+        [&](int i) {
+            if (!enviado && QString::fromLatin1(m_amb->sim->journal().value(i).path) == envio) {
+                enviado = true;
+                leitor.write("0021.015.021B\n");
+            }
+        },
+        Qt::QueuedConnection);
+
+    auto t = std::make_unique<TF_PesagemDIF>();
+    t->show();
+    t->activateWindow();
+    if (!QTest::qWaitForWindowActive(t.get(), 5000))
+        qWarning("screen not active");
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
+
+    leitor.write("0007.015.007A\n");
+    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().leituraPausada(), false, 5000);
+    QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
+    balanca.write("empty\nframes 5\nhang 123.4\nframes 40\n");
+
+    QTRY_VERIFY_WITH_TIMEOUT(enviado, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(t->edtEtiqueta->text(), QStringLiteral("0021.015.021B"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().leituraPausada(), false, 5000);
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
+    QCOMPARE(
+        fx.scalar(QStringLiteral("SELECT CP.PESO1 || '/' || D.PESO_BANDA1_SAIDA || '/' || R.CLASSIFICADO_DIF FROM "
+                                 "OKTRA_PEC.REGISTRO_ABATE R JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON "
+                                 "CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM JOIN OKTRA_PEC.REGISTRO_ABATE_DIF "
+                                 "D ON D.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE WHERE R.ID_REGISTRO_ABATE = 1007"))
+            .toString(),
+        QStringLiteral("120.9/120.9/1"));
+    QCOMPARE(t->sessao().bandaAceita(), QStringLiteral("B"));
+    QCOMPARE(t->statements().Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1021.0);
+    QCOMPARE(fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF")), 1);
+    QCOMPARE(fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1021 AND "
+                                     "COALESCE(CLASSIFICADO_DIF_BANDA_B, 0) = 0")),
+             1);
+    QCOMPARE(m_amb->pedidos(envio).size(), 1);
+
+    t->close();
+    t.reset();
+    encerraSimulador(balanca);
+    encerraSimulador(leitor);
 }
 
 QTEST_MAIN(tst_TelaRegistroDIF)

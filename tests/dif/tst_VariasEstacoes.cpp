@@ -11,7 +11,7 @@
 #include "HostDbFixture.h"
 #include "RegistroDifFixture.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -475,7 +475,7 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.contains(QStringLiteral("--estacao")))
         return estacao(a);

@@ -2,8 +2,8 @@
 // the scale and badge-reader simulators on real pseudo-terminals go quiet, or
 // have their cable pulled out and put back under the same name.
 #include "HostDbFixture.h"
-#include "dif/DifStatements.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/DIFStatements.h"
+#include "dif/PesagemDIFSession.h"
 #include "dif/tela/TF_PesagemDIF.h"
 #include "dif/VigiaDispositivosDIF.h"
 #include "TrechoLog.h"
@@ -173,7 +173,7 @@ void tst_VigiaDispositivosDIF::balancaSilenciosa()
     auto t = mostra();
     QCOMPARE(t->vigia().balanca().silencioMs(), 2000);
     t->sessao().leituraLeitor(QStringLiteral("0007.015.007A"));
-    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().leituraPausada(), false, 5000);
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
     balanca.write("rate 5\nempty\nframes 5\nhang 123.4\nframes 20\n");
     // Swinging above the minimum: the scale falls silent.
@@ -211,7 +211,7 @@ void tst_VigiaDispositivosDIF::tomadaPuxadaNoMeioDaPesagem()
     QVERIFY(preparaBalanca(balanca, nome));
     auto t = mostra();
     t->sessao().leituraLeitor(QStringLiteral("0007.015.007A"));
-    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().leituraPausada(), false, 5000);
     QVERIFY(t->statements().emTransacao());
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
     QVERIFY(t->ComPortBalanca->isOpen());
@@ -234,7 +234,7 @@ void tst_VigiaDispositivosDIF::tomadaPuxadaNoMeioDaPesagem()
     QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
     QVERIFY(t->sessao().iniciada());
     QVERIFY(t->statements().emTransacao());
-    QVERIFY(!t->sessao().Nova_pesagem);
+    QVERIFY(!t->sessao().armada());
 
     // Back: the half still hangs, stable, and must not register on its own.
     balanca.write("plug now\n");
@@ -312,7 +312,7 @@ void tst_VigiaDispositivosDIF::leitorTiradoERecolocado()
     QVERIFY(t->ComPortLeitor->isOpen());
     leitor.write("0007.015.007A\n");
     QTRY_COMPARE_WITH_TIMEOUT(t->edtEtiqueta->text(), QStringLiteral("0007.015.007A"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().pausa_leitura, false, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().leituraPausada(), false, 5000);
 
     leitor.write("unplug\n");
     QTRY_VERIFY_WITH_TIMEOUT(!t->ComPortLeitor->isOpen(), 5000);
@@ -326,7 +326,7 @@ void tst_VigiaDispositivosDIF::leitorTiradoERecolocado()
     QCOMPARE(t->lblMensagem->text(), QStringLiteral("Aguardando Pesagem .. "));
     leitor.write("0021.015.021B\n");
     QTRY_COMPARE_WITH_TIMEOUT(t->edtEtiqueta->text(), QStringLiteral("0021.015.021B"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().vBanda, QStringLiteral("B"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(t->sessao().bandaAceita(), QStringLiteral("B"), 5000);
     QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
 
     const QString texto = log.texto();

@@ -1,9 +1,9 @@
 // Pictures of the DIF screen in each state of a weighing. scripts/screenshots.sh
 // runs this under Xvfb with PESAGEM_SCREENSHOTS_DIR set to docs/screenshots; in
 // the test run they go to a temporary folder and are only checked to be pictures.
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "HostDbFixture.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
 #include "framework/TDBLookupComboBox.h"
 #include "dif/tela/TF_PesagemDIF.h"
 #include "framework/MessageService.h"
@@ -67,9 +67,10 @@ private slots:
         t.show();
         t.activateWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&t));
-        PesagemDifSession &s = t.sessao();
-        TParametrizacaoPeriferico &p = s.parametroPeriferico;
+        PesagemDIFSession &s = t.sessao();
+        TParametrizacaoPeriferico p = s.parametroPerifericoAtual();
         teste::configuraBalancaGenerica(p);
+        s.defineParametroPeriferico(p);
         s.SetConfiguracaoBalanca();
         salva(&t, QStringLiteral("TF_PesagemDIF_1_parada"));
 
@@ -81,10 +82,10 @@ private slots:
         s.LeituraGenerica(quadro(131.2, false));
         salva(&t, QStringLiteral("TF_PesagemDIF_3_instavel"));
         // The scale falls silent mid-swing, then talks again.
-        s.dispositivoSemComunicacao(PesagemDifView::Dispositivo::Balanca, true);
+        s.dispositivoSemComunicacao(PesagemDIFView::Dispositivo::Balanca, true);
         QCOMPARE(t.lblMensagem->text(), QStringLiteral("Balança sem comunicação - Estabilizando Peso.."));
         salva(&t, QStringLiteral("TF_PesagemDIF_8_balanca_sem_comunicacao"));
-        s.dispositivoSemComunicacao(PesagemDifView::Dispositivo::Balanca, false);
+        s.dispositivoSemComunicacao(PesagemDIFView::Dispositivo::Balanca, false);
         QCOMPARE(t.lblMensagem->text(), QStringLiteral("Estabilizando Peso.."));
 
         s.LeituraGenerica(quadro(126.4, true));

@@ -1,15 +1,16 @@
 #include "TF_PesagemDIF.h"
 #include "TF_PesagemDIFPintura.h"
 
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "dif/EstornoPesagemDIF.h"
 #include "dif/OcorrenciasPesagemDIF.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
 #include "dif/RegistroPesagemDIF.h"
 #include "framework/TDBLookupComboBox.h"
 #include "TF_PesagemDIFConfiguracao.h"
 #include "framework/TRadioGroup.h"
-#include "dif/VigiaDispositivosDIF.h"
+#include "OperadorCaixasDIF.h"
+#include "dif/DispositivosPesagemDIF.h"
 #include "devices/DataPacket.h"
 #include "devices/PortasSeriais.h"
 #include "framework/BarraFerramentas.h"
@@ -50,11 +51,14 @@ const QString kSemPeso = QStringLiteral("----.-");
 
 } // namespace
 
-TF_PesagemDIF::TF_PesagemDIF(QWidget *parent) : TF_DetailGrid5(parent), m_st(std::make_unique<DifStatements>())
+TF_PesagemDIF::TF_PesagemDIF(QWidget *parent) : TF_DetailGrid5(parent), m_st(std::make_unique<DIFStatements>())
 {
     setObjectName(QStringLiteral("F_PesagemDIF"));
     resize(1024, 700);
-    m_sessao = std::make_unique<PesagemDifSession>(*m_st, *this);
+    // The weighing's boxes are the framework's.
+    OperadorCaixasDIF::instala();
+    // A child of the screen as well, so its devices are found by name under it.
+    m_sessao = std::make_unique<PesagemDIFSession>(*m_st, *this, this);
     criaControles();
     ligaHandlers();
     traduz();
@@ -65,8 +69,8 @@ TF_PesagemDIF::~TF_PesagemDIF()
 {
     if (m_avisoInstalado)
         DefineAvisoPeriferico(std::move(m_avisoAnterior));
-    // The watch reports to the labels below: it goes before them.
-    m_vigia.reset();
+    // The device watch reports to the labels below: it stops before they go.
+    m_sessao->dispositivos().fecha();
     // The selectors and grids watch the statements' datasets: they go first.
     qDeleteAll(ClientArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     m_sessao.reset();
@@ -96,19 +100,12 @@ void TF_PesagemDIF::ligaHandlers()
     liga(dbcDestino, &TDBLookupComboBox::closeUp, [this] { dbcDestinoCloseUp(); });
     liga(dbcDestino, &TDBLookupComboBox::focusLost, [this] { dbcDestinoExit(); });
     liga(ckbLeituraManual, &QCheckBox::clicked, [this] { ckbLeituraManualClick(); });
-    liga(edtEtiqueta, &QLineEdit::textChanged, [this] { edtEtiquetaChange(); });
-    // The badge field is in capitals.
-    connect(edtEtiqueta, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const QString maiusculas = t.toUpper();
-        if (maiusculas != t) {
-            const int cursor = edtEtiqueta->cursorPosition();
-            edtEtiqueta->setText(maiusculas);
-            edtEtiqueta->setModified(true);
-            edtEtiqueta->setCursorPosition(cursor);
-        }
-    });
+    // What the operator types goes to the session, which keeps the badge text.
+    connect(edtEtiqueta, &QLineEdit::textEdited, this,
+            ErrorGuard::slot(this, [this](const QString &t) { m_sessao->etiquetaDigitada(t); }));
     // The badge field's focus-out reaches eventFilter through key preview's
     // application-wide filter; a filter of its own would preview keys twice.
+    // Packets go to the session as the splitters deliver them.
     connect(ComDataPacketLeitor, &DataPacket::packet, this,
             ErrorGuard::slot(this, [this](const QString &p) { ComDataPacketLeitorPacket(p); }));
     connect(ComDataPacketBalanca, &DataPacket::packet, this,
@@ -132,7 +129,7 @@ void TF_PesagemDIF::traduz()
     lblEndereco->setText(Traduz(QStringLiteral("Endereço"), QStringLiteral("Dirección"), QStringLiteral("Address")));
     lblOcorrencia->setText(
         Traduz(QStringLiteral("Ocorrência"), QStringLiteral("Ocurrencia"), QStringLiteral("Occurrence")));
-    pintaMensagem();
+    m_sessao->reapresentaLinhaStatus();
 }
 
 // ---------------------------------------------------------------------------
@@ -143,13 +140,13 @@ void TF_PesagemDIF::FormCreate()
     TF_DetailGrid5::FormCreate();
     FirstTabField = edtEtiqueta;
     F_PesagemDIFConfiguracao = new TF_PesagemDIFConfiguracao(this);
-    PesagemDifSession &s = *m_sessao;
+    PesagemDIFSession &s = *m_sessao;
     s.defineEmpresa();
     OrganizaBarraFerramentas(ToolBar1);
     const bool temEndereco = s.abreListasCriacao();
     dbcQualidade->setEnabled(s.modoQualidade() == 0);
     if (!temEndereco) {
-        MessageService::error(PesagemDifSession::mensagemSemEndereco());
+        MessageService::error(PesagemDIFSession::mensagemSemEndereco());
         m_fecharAoExibir = true;
     }
     PlayerErro->setProperty("FileName", QStringLiteral("c:\\work\\erro.wav"));
@@ -173,18 +170,12 @@ void TF_PesagemDIF::showEvent(QShowEvent *e)
 void TF_PesagemDIF::FormShow()
 {
     TF_DetailGrid5::FormShow();
-    PesagemDifSession &s = *m_sessao;
+    PesagemDIFSession &s = *m_sessao;
     s.preparaExibicao();
     F_PesagemDIFConfiguracao->rgPesagemAutomatica->setItemIndex(0);
     lblTara->setText(QStringLiteral("0.0"));
     s.abreRegistrosDIFDoDia();
-    ckbLeituraManual->setChecked(s.parametroPeriferico.TipoLeitor == QLatin1String("L"));
-    ckbLeituraManualClick();
-    // With a serial reader the box is cleared and its handler has just opened the
-    // reader port, or warned that it could not: a second attempt would only show
-    // the operator the same warning again.
-    if (!(s.parametroPeriferico.TipoLeitor == QLatin1String("S") && !ckbLeituraManual->isChecked()))
-        AbreLeitorSerial();
+    s.iniciaLeitor();
     s.completaExibicao();
     configuraGradePrincipal();
     s.AjustaPainelPesagem();
@@ -226,12 +217,9 @@ bool TF_PesagemDIF::FormClose()
 {
     if (!TF_DetailGrid5::FormClose())
         return false;
-    // A half accepted and never registered leaves no transaction behind.
+    // A half accepted and never registered leaves no transaction behind; the
+    // ports close.
     m_sessao->encerra();
-    m_vigia->balancaEmUso(false);
-    m_vigia->leitorEmUso(false);
-    FechaPorta(ComPortBalanca);
-    FechaPorta(ComPortLeitor);
     if (m_avisoInstalado) {
         DefineAvisoPeriferico(std::move(m_avisoAnterior));
         m_avisoAnterior = nullptr;
@@ -249,12 +237,7 @@ bool TF_PesagemDIF::FormKeyPress(QKeyEvent *e, QWidget *focused)
         switch (e->key()) {
         case Qt::Key_F2: edtEtiqueta->setFocus(); return true;
         case Qt::Key_F4: btnF4Click(); return true;
-        case Qt::Key_F5:
-            aposRegistro([this] {
-                if (consultaEtiquetaDigitada())
-                    m_sessao->teclaF5();
-            });
-            return true;
+        case Qt::Key_F5: aposRegistro([this] { m_sessao->teclaF5(); }); return true;
         case Qt::Key_F6: btnF6Click(); return true;
         case Qt::Key_F7: btnF7Click(); return true;
         case Qt::Key_F8: btnF8Click(); return true;
@@ -267,10 +250,7 @@ bool TF_PesagemDIF::FormKeyPress(QKeyEvent *e, QWidget *focused)
 
 void TF_PesagemDIF::btnIniciarPesagemClick()
 {
-    // Starting with a badge typed: the weighing is for that badge's half.
-    if (!m_sessao->iniciada() && !consultaEtiquetaDigitada())
-        return;
-    m_sessao->alternaPesagem();
+    m_sessao->botaoIniciarParar();
 }
 
 void TF_PesagemDIF::btnF4Click()
@@ -305,18 +285,7 @@ void TF_PesagemDIF::btnF9Click()
 
 void TF_PesagemDIF::btnConfirmaClick()
 {
-    // The buttons take no focus: the badge field's exit has not run.
-    if (consultaEtiquetaDigitada())
-        m_sessao->btnConfirmaClick();
-}
-
-bool TF_PesagemDIF::consultaEtiquetaDigitada()
-{
-    if (!edtEtiqueta->isModified())
-        return true;
-    edtEtiqueta->setModified(false);
-    edtEtiquetaExit();
-    return !edtEtiqueta->text().trimmed().isEmpty();
+    m_sessao->btnConfirmaClick();
 }
 
 void TF_PesagemDIF::aposRegistro(const std::function<void()> &acao)
@@ -349,92 +318,21 @@ void TF_PesagemDIF::SpeedButton3Click()
 
 void TF_PesagemDIF::ckbLeituraManualClick()
 {
-    const bool leitorSerial = m_sessao->parametroPeriferico.TipoLeitor == QLatin1String("S");
-    if (ckbLeituraManual->isChecked()) {
-        edtEtiqueta->setReadOnly(false);
-        edtEtiqueta->setBackgroundRole(QPalette::Base);
-        edtEtiqueta->setStyleSheet(QString());
-        edtEtiqueta->clear();
-        if (leitorSerial)
-            fechaLeitor();
-    } else {
-        edtEtiqueta->setReadOnly(true);
-        edtEtiqueta->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); }"));
-        if (leitorSerial)
-            abreLeitor();
-    }
-    if (edtEtiqueta->isEnabled())
-        edtEtiqueta->setFocus();
-}
-
-void TF_PesagemDIF::AbreLeitorSerial()
-{
-    if (m_sessao->parametroPeriferico.TipoLeitor == QLatin1String("S"))
-        abreLeitor();
-}
-
-void TF_PesagemDIF::abreLeitor()
-{
-    // Only a port that opened is watched: one that did not has just warned.
-    m_vigia->leitorEmUso(AbrePortaLeitor(ComPortLeitor, ComDataPacketLeitor, m_sessao->parametroPeriferico));
-}
-
-void TF_PesagemDIF::fechaLeitor()
-{
-    m_vigia->leitorEmUso(false);
-    FechaPorta(ComPortLeitor);
-}
-
-void TF_PesagemDIF::SuspendeLeitor()
-{
-    if (m_sessao->parametroPeriferico.TipoLeitor == QLatin1String("S"))
-        m_descartaNul = true;
-}
-
-void TF_PesagemDIF::LiberaLeitor()
-{
-    if (m_sessao->parametroPeriferico.TipoLeitor != QLatin1String("S"))
-        return;
-    if (ComPortLeitor->isOpen())
-        ComPortLeitor->clear(QSerialPort::AllDirections);
-    ComDataPacketLeitor->clear();
-    m_descartaNul = false;
+    m_sessao->leituraManual(ckbLeituraManual->isChecked());
 }
 
 void TF_PesagemDIF::ComDataPacketLeitorPacket(const QString &pacote)
 {
-    m_vigia->pacoteLeitor();
-    QString texto = pacote;
-    if (m_descartaNul)
-        texto.remove(QChar(0));
-    if (texto.trimmed().isEmpty())
-        return;
-    SuspendeLeitor();
-    const auto libera = qScopeGuard([this] { LiberaLeitor(); });
-    m_sessao->leituraLeitor(texto);
-    // The lookup already ran: moving on must not run it again.
-    edtEtiqueta->setModified(false);
-    focusNextChild();
-}
-
-void TF_PesagemDIF::edtEtiquetaExit()
-{
-    m_sessao->edtEtiquetaExit();
-}
-
-void TF_PesagemDIF::edtEtiquetaChange()
-{
-    if (edtEtiqueta->text().trimmed().isEmpty())
-        cmbBanda->setEnabled(true);
+    // A badge read: the focus moves on from the badge field.
+    if (m_sessao->pacoteLeitor(pacote))
+        focusNextChild();
 }
 
 bool TF_PesagemDIF::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == edtEtiqueta && e->type() == QEvent::FocusOut && edtEtiqueta && edtEtiqueta->isModified()) {
-        // A text typed (or changed) since the last lookup is looked up on leaving.
-        edtEtiqueta->setModified(false);
-        ErrorGuard::run(this, [this] { edtEtiquetaExit(); });
-    }
+    // A text typed (or changed) since the last lookup is looked up on leaving.
+    if (watched == edtEtiqueta && e->type() == QEvent::FocusOut && edtEtiqueta)
+        ErrorGuard::run(this, [this] { m_sessao->saiEtiqueta(); });
     return TF_DetailGrid5::eventFilter(watched, e);
 }
 
@@ -443,37 +341,12 @@ bool TF_PesagemDIF::eventFilter(QObject *watched, QEvent *e)
 
 void TF_PesagemDIF::ComDataPacketBalancaPacket(const QString &quadro)
 {
-    m_vigia->quadroBalanca();
     m_sessao->ComDataPacketBalancaPacket(quadro);
 }
 
-void TF_PesagemDIF::ConfiguraPortaBalanca(bool abrir)
+VigiaDispositivosDIF &TF_PesagemDIF::vigia()
 {
-    const TParametrizacaoPeriferico &p = m_sessao->parametroPeriferico;
-    if (!abrir) {
-        m_vigia->balancaEmUso(false);
-        FechaPorta(ComPortBalanca);
-        return;
-    }
-    // A scale port missing on this workstation is skipped without a message
-    // (the watch keeps trying to open it, quietly, while the weighing runs).
-    if (PortaExiste(p.PortaComunicacao)) {
-        ConfiguraSeparadorBalanca(ComDataPacketBalanca, ComPortBalanca, p);
-        AbrePortaBalanca(ComPortBalanca, p);
-    }
-    if (p.TipoRotinaBalanca == QLatin1String("G"))
-        m_sessao->SetConfiguracaoBalanca();
-    m_vigia->balancaEmUso(true);
-}
-
-bool TF_PesagemDIF::portaBalancaAberta() const
-{
-    return ComPortBalanca->isOpen();
-}
-
-void TF_PesagemDIF::limpaBuffersBalanca()
-{
-    ComPortBalanca->clear(QSerialPort::AllDirections);
+    return m_sessao->dispositivos().vigia();
 }
 
 // ---------------------------------------------------------------------------
@@ -500,48 +373,24 @@ void TF_PesagemDIF::mostraTara(const QString &tara)
 
 void TF_PesagemDIF::mostrarMensagem(bool pErro, const QString &vMensagem)
 {
-    m_mensagem = vMensagem;
-    m_mensagemErro = pErro;
-    pintaMensagem();
-    repinta();
+    pintaLinhaStatus(pErro, vMensagem);
+    processaEventosPendentes();
 }
 
-void TF_PesagemDIF::pintaMensagem()
+void TF_PesagemDIF::pintaLinhaStatus(bool erro, const QString &texto)
 {
-    // A device without communication leads the line, in red, until it talks
-    // again; the session's own text follows it and stays once it is gone.
-    QStringList avisos;
-    if (m_balancaSemComunicacao)
-        avisos << Traduz(QStringLiteral("Balança sem comunicação"), QStringLiteral("Báscula sin comunicación"),
-                         QStringLiteral("Scale not communicating"));
-    if (m_leitorSemComunicacao)
-        avisos << Traduz(QStringLiteral("Leitor sem comunicação"), QStringLiteral("Lector sin comunicación"),
-                         QStringLiteral("Badge reader not communicating"));
-    if (avisos.isEmpty()) {
-        lblMensagem->setText(m_mensagem);
-        pintaTexto(lblMensagem, m_mensagemErro ? QColor(Qt::red) : QColor(Qt::yellow));
-        return;
-    }
-    if (!m_mensagem.trimmed().isEmpty())
-        avisos << m_mensagem.trimmed();
-    lblMensagem->setText(avisos.join(QStringLiteral(" - ")));
-    pintaTexto(lblMensagem, QColor(Qt::red));
+    lblMensagem->setText(texto);
+    pintaTexto(lblMensagem, erro ? QColor(Qt::red) : QColor(Qt::yellow));
 }
 
 void TF_PesagemDIF::mostraSemComunicacao(Dispositivo d, bool semComunicacao)
 {
-    if (d == Dispositivo::Balanca) {
-        m_balancaSemComunicacao = semComunicacao;
-        // The last weight read would look like the scale still reads.
-        if (semComunicacao) {
-            lblPesoBruto->setText(kSemPeso);
-            Label22->setText(kSemPeso);
-            pintaTexto(Label22, Qt::red);
-        }
-    } else {
-        m_leitorSemComunicacao = semComunicacao;
+    // The last weight read would look like the scale still reads.
+    if (d == Dispositivo::Balanca && semComunicacao) {
+        lblPesoBruto->setText(kSemPeso);
+        Label22->setText(kSemPeso);
+        pintaTexto(Label22, Qt::red);
     }
-    pintaMensagem();
 }
 
 void TF_PesagemDIF::mostraEnviosPendentes(int n)
@@ -590,14 +439,27 @@ void TF_PesagemDIF::mostraPainelSemPeso(bool semPeso)
     pnlConfirmaSemPeso->setVisible(semPeso);
 }
 
-QString TF_PesagemDIF::textoEtiqueta() const
+void TF_PesagemDIF::mostraTextoEtiqueta(const QString &texto)
 {
-    return edtEtiqueta->text();
+    if (edtEtiqueta->text() == texto)
+        return;
+    // Typing in capitals keeps the cursor where it was.
+    const int cursor = edtEtiqueta->cursorPosition();
+    edtEtiqueta->setText(texto);
+    edtEtiqueta->setCursorPosition(qMin(cursor, int(texto.size())));
 }
 
-void TF_PesagemDIF::defineTextoEtiqueta(const QString &texto)
+void TF_PesagemDIF::etiquetaEditavel(bool editavel)
 {
-    edtEtiqueta->setText(texto);
+    edtEtiqueta->setReadOnly(!editavel);
+    edtEtiqueta->setStyleSheet(editavel ? QString() : QStringLiteral("QLineEdit { background: palette(button); }"));
+    if (editavel)
+        edtEtiqueta->setBackgroundRole(QPalette::Base);
+}
+
+void TF_PesagemDIF::mostraLeituraManual(bool manual)
+{
+    ckbLeituraManual->setChecked(manual);
 }
 
 void TF_PesagemDIF::focaEtiqueta()
@@ -632,7 +494,7 @@ void TF_PesagemDIF::selecionaQualidade(const QVariant &idQualidade)
     dbcQualidade->setKeyValue(idQualidade);
 }
 
-void TF_PesagemDIF::repinta()
+void TF_PesagemDIF::processaEventosPendentes()
 {
     // The status line is painted; keys and clicks wait for the step to end (a
     // registration repaints before its commit).

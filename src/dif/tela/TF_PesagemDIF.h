@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dif/PesagemDifView.h"
+#include "dif/PesagemDIFView.h"
 #include "base/AvisoOperador.h"
 #include "framework/TF_DetailGrid5.h"
 
@@ -9,8 +9,8 @@
 #include <memory>
 
 class DataPacket;
-class DifStatements;
-class PesagemDifSession;
+class DIFStatements;
+class PesagemDIFSession;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -31,15 +31,15 @@ class TSpeedButton;
 // session decides. The base screen's record editing is not used: "new" and
 // "save" are hidden and their keys do nothing, since they would save through a
 // transaction of their own and end the weighing's.
-class TF_PesagemDIF : public TF_DetailGrid5, public PesagemDifView
+class TF_PesagemDIF : public TF_DetailGrid5, public PesagemDIFView
 {
     Q_OBJECT
 public:
     explicit TF_PesagemDIF(QWidget *parent = nullptr);
     ~TF_PesagemDIF() override;
 
-    PesagemDifSession &sessao() { return *m_sessao; }
-    DifStatements &statements() { return *m_st; }
+    PesagemDIFSession &sessao() { return *m_sessao; }
+    DIFStatements &statements() { return *m_st; }
 
     // --- controls (the ERP's names) ---
     QFrame *pnlIniciar;
@@ -84,6 +84,7 @@ public:
 
     TDBGrid *grdPrincipal;
 
+    // The session's serial devices (DispositivosPesagemDIF), under the ERP's names.
     QSerialPort *ComPortBalanca;
     DataPacket *ComDataPacketBalanca;
     QSerialPort *ComPortLeitor;
@@ -113,48 +114,37 @@ public:
     void dbcDestinoExit();
     void SpeedButton3Click();
     void ckbLeituraManualClick();
-    void edtEtiquetaExit();
-    void edtEtiquetaChange();
     void ComDataPacketLeitorPacket(const QString &pacote);
     void ComDataPacketBalancaPacket(const QString &quadro);
-    void AbreLeitorSerial();
-    void SuspendeLeitor();
-    void LiberaLeitor();
-    // A badge typed (or changed) in the field since the last lookup is looked
-    // up first, as leaving the field does: CONFIRMAR, F5 and start act on the
-    // half the lookup accepted. False when the lookup refused the badge (the
-    // field is empty again): the action is not taken.
-    bool consultaEtiquetaDigitada();
     // Runs an action on the data now, or, while a registration runs (its pause,
     // its sends), as soon as the registration has ended.
     void aposRegistro(const std::function<void()> &acao);
 
-    // --- PesagemDifView ---
+    // --- PesagemDIFView ---
     void mostraPesos(const QString &bruto, const QString &tara, const QString &liquido) override;
     void corLiquido(CorPeso cor) override;
     void mostraTara(const QString &tara) override;
     void mostrarMensagem(bool pErro, const QString &vMensagem) override;
+    void pintaLinhaStatus(bool erro, const QString &texto) override;
     void TocaSomErro() override;
     void TocaSomOK() override;
     void mostraPesagemIniciada(bool iniciada) override;
     void mostraPainelSemPeso(bool semPeso) override;
-    void ConfiguraPortaBalanca(bool abrir) override;
-    bool portaBalancaAberta() const override;
-    void limpaBuffersBalanca() override;
-    QString textoEtiqueta() const override;
-    void defineTextoEtiqueta(const QString &texto) override;
+    void mostraTextoEtiqueta(const QString &texto) override;
     void focaEtiqueta() override;
+    void etiquetaEditavel(bool editavel) override;
+    void mostraLeituraManual(bool manual) override;
     void mostraBanda(const QString &banda) override;
     void habilitaBanda() override;
     void mostraCarcaca(const QString &lote, const QString &pecuarista, const QString &sequencia, const QString &banda,
                        const QString &especie) override;
     void selecionaQualidade(const QVariant &idQualidade) override;
-    void repinta() override;
+    void processaEventosPendentes() override;
     void mostraSemComunicacao(Dispositivo d, bool semComunicacao) override;
     void mostraEnviosPendentes(int n) override;
 
     // The watch over the scale and the reader.
-    VigiaDispositivosDIF &vigia() { return *m_vigia; }
+    VigiaDispositivosDIF &vigia();
 
     void traduz() override;
 
@@ -168,21 +158,11 @@ private:
     void criaControles();
     void configuraGradePrincipal();
     void ligaHandlers();
-    void abreLeitor();
-    void fechaLeitor();
-    void pintaMensagem();
     static void toca(QSoundEffect *player, bool habilitado, const QUrl &padrao);
 
-    std::unique_ptr<DifStatements> m_st;
-    std::unique_ptr<PesagemDifSession> m_sessao;
-    std::unique_ptr<VigiaDispositivosDIF> m_vigia;
-    // The status line: the session's last text, and the devices without communication.
-    QString m_mensagem;
-    bool m_mensagemErro = false;
-    bool m_balancaSemComunicacao = false;
-    bool m_leitorSemComunicacao = false;
+    std::unique_ptr<DIFStatements> m_st;
+    std::unique_ptr<PesagemDIFSession> m_sessao;
     AvisoPeriferico m_avisoAnterior;
     bool m_avisoInstalado = false;
     bool m_fecharAoExibir = false;
-    bool m_descartaNul = false;
 };

@@ -3,17 +3,15 @@
 #include "TF_PesagemDIF.h"
 #include "TF_PesagemDIFPintura.h"
 
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "dif/EstornoPesagemDIF.h"
 #include "dif/OcorrenciasPesagemDIF.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
 #include "dif/RegistroPesagemDIF.h"
 #include "framework/TDBLookupComboBox.h"
 #include "TF_PesagemDIFConfiguracao.h"
 #include "framework/TRadioGroup.h"
-#include "dif/VigiaDispositivosDIF.h"
-#include "devices/DataPacket.h"
-#include "devices/PortasSeriais.h"
+#include "dif/DispositivosPesagemDIF.h"
 #include "framework/BarraFerramentas.h"
 #include "framework/ErrorGuard.h"
 #include "framework/MessageService.h"
@@ -34,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSerialPort>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -263,7 +260,6 @@ void TF_PesagemDIF::criaControles()
     QFont media = font();
     media.setPointSize(16);
     media.setBold(true);
-    m_mensagem = lblMensagem->text();
     lblMensagem->setFont(media);
     lm->addWidget(lblMensagem, 1);
     lblEnviosPendentes = rotulo(QStringLiteral("lblEnviosPendentes"), QString(), pnlMensagem);
@@ -281,20 +277,15 @@ void TF_PesagemDIF::criaControles()
     raiz->addWidget(grdPrincipal, 1);
 
     // --- devices and sounds
-    ComPortBalanca = new QSerialPort(this);
-    ComPortBalanca->setObjectName(QStringLiteral("ComPortBalanca"));
-    ComDataPacketBalanca = new DataPacket(this);
-    ComDataPacketBalanca->setObjectName(QStringLiteral("ComDataPacketBalanca"));
-    ComPortLeitor = new QSerialPort(this);
-    ComPortLeitor->setObjectName(QStringLiteral("ComPortLeitor"));
-    ComDataPacketLeitor = new DataPacket(this);
-    ComDataPacketLeitor->setObjectName(QStringLiteral("ComDataPacketLeitor"));
+    DispositivosPesagemDIF &dispositivos = m_sessao->dispositivos();
+    ComPortBalanca = dispositivos.portaBalanca();
+    ComDataPacketBalanca = dispositivos.pacotesBalanca();
+    ComPortLeitor = dispositivos.portaLeitor();
+    ComDataPacketLeitor = dispositivos.pacotesLeitor();
     PlayerErro = new QSoundEffect(this);
     PlayerErro->setObjectName(QStringLiteral("PlayerErro"));
     PlayerOK = new QSoundEffect(this);
     PlayerOK->setObjectName(QStringLiteral("PlayerOK"));
-    m_vigia = std::make_unique<VigiaDispositivosDIF>(*m_sessao, ComPortBalanca, ComDataPacketBalanca, ComPortLeitor,
-                                                     ComDataPacketLeitor);
 
     setTabOrder(edtEtiqueta, dbcDestino);
     setTabOrder(dbcDestino, dbcTipificacao);

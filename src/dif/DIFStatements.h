@@ -23,7 +23,7 @@ inline QString col(const char *nome)
 struct FatorPesagem {
     QString tipoFator = QStringLiteral("K"); // "K" kg, "P" percentage, "A" percentage by sex
     int fator = 0;                           // rounded to a whole number, ties to even
-    double k = 0.0;
+    double multiplicador = 0.0;              // column K: the share of a percentage ("P") discount taken
     double fatorMacho = 0.0;
     double fatorFemea = 0.0;
 };
@@ -42,13 +42,13 @@ struct FatorPesagem {
 //
 // Every helper closes the dataset, binds its parameters with their declared
 // types and opens it; database errors reach the caller as DbError.
-class DifStatements
+class DIFStatements
 {
 public:
-    explicit DifStatements(const QString &database = QStringLiteral("Data_Base"));
-    ~DifStatements();
-    DifStatements(const DifStatements &) = delete;
-    DifStatements &operator=(const DifStatements &) = delete;
+    explicit DIFStatements(const QString &database = QStringLiteral("Data_Base"));
+    ~DIFStatements();
+    DIFStatements(const DIFStatements &) = delete;
+    DIFStatements &operator=(const DIFStatements &) = delete;
 
     const QString &database() const { return m_database; }
 

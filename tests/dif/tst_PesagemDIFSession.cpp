@@ -3,14 +3,20 @@
 // minimum weight 40 kg, tare 2.5 kg for their group), with the scale parser fed
 // the frames the station's scale sends.
 #include "GravadorMensagens.h"
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "HostDbFixture.h"
-#include "dif/PesagemDifSession.h"
+#include "dif/PesagemDIFSession.h"
+#include "dif/tela/OperadorCaixasDIF.h"
 #include "base/PesagemError.h"
 #include "framework/MessageService.h"
 #include "BalancaGenerica.h"
 
+#include <QScopeGuard>
+#include <QSerialPort>
 #include <QTest>
+
+#include <pty.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -18,16 +24,19 @@
 namespace {
 
 // What the session showed.
-class ViewRegistro : public PesagemDifView
+class ViewRegistro : public PesagemDIFView
 {
 public:
     QString bruto, tara, liquido, taraAceite;
     QList<CorPeso> cores;
     QStringList mensagens;
     QList<bool> errosMensagem;
+    // The status line as it shows now.
+    QString linha;
+    bool linhaVermelha = false;
+    bool semComunicacao[2] = {false, false};
     int somErro = 0, somOK = 0;
-    bool iniciada = false, semPeso = false, portaAberta = false;
-    int buffersLimpos = 0;
+    bool iniciada = false, semPeso = false;
     QString etiqueta, banda;
     bool focoEtiqueta = false;
     QVariant qualidade;
@@ -46,16 +55,20 @@ public:
     {
         mensagens << m;
         errosMensagem << erro;
+        linha = m;
+        linhaVermelha = erro;
     }
+    void pintaLinhaStatus(bool erro, const QString &m) override
+    {
+        linha = m;
+        linhaVermelha = erro;
+    }
+    void mostraSemComunicacao(Dispositivo d, bool sem) override { semComunicacao[int(d)] = sem; }
     void TocaSomErro() override { ++somErro; }
     void TocaSomOK() override { ++somOK; }
     void mostraPesagemIniciada(bool i) override { iniciada = i; }
     void mostraPainelSemPeso(bool s) override { semPeso = s; }
-    void ConfiguraPortaBalanca(bool abrir) override { portaAberta = abrir; }
-    bool portaBalancaAberta() const override { return portaAberta; }
-    void limpaBuffersBalanca() override { ++buffersLimpos; }
-    QString textoEtiqueta() const override { return etiqueta; }
-    void defineTextoEtiqueta(const QString &t) override { etiqueta = t; }
+    void mostraTextoEtiqueta(const QString &t) override { etiqueta = t; }
     void focaEtiqueta() override { focoEtiqueta = true; }
     void mostraBanda(const QString &b) override { banda = b; }
     void mostraCarcaca(const QString &l, const QString &, const QString &, const QString &, const QString &) override
@@ -63,7 +76,7 @@ public:
         lote = l;
     }
     void selecionaQualidade(const QVariant &id) override { qualidade = id; }
-    void repinta() override
+    void processaEventosPendentes() override
     {
         if (aoRepintar)
             aoRepintar();
@@ -72,10 +85,10 @@ public:
 
 // Counts the hand-overs to registration through the registration hook; a
 // test may act inside one.
-class SessaoTeste : public PesagemDifSession
+class SessaoTeste : public PesagemDIFSession
 {
 public:
-    SessaoTeste(DifStatements &st, PesagemDifView &view) : PesagemDifSession(st, view)
+    SessaoTeste(DIFStatements &st, PesagemDIFView &view) : PesagemDIFSession(st, view)
     {
         setRegistroPesagem([this, &st](double peso) {
             registros << peso;
@@ -111,7 +124,7 @@ const QString kAutoB =
 
 } // namespace
 
-class tst_PesagemDifSession : public QObject
+class tst_PesagemDIFSession : public QObject
 {
     Q_OBJECT
 
@@ -148,6 +161,10 @@ private slots:
     void crachaDuranteConsultaEConsultadoDepois_data();
     void crachaDuranteConsultaEConsultadoDepois();
     void quadrosDuranteCaixaGuardaSoOUltimo();
+    void linhaStatusComDispositivoSemComunicacao_data();
+    void linhaStatusComDispositivoSemComunicacao();
+    void crachaDigitadoConsultadoAntesDeAgir_data();
+    void crachaDigitadoConsultadoAntesDeAgir();
 
 private:
     // A session of the demo company, screen created and shown, the scale parser
@@ -165,12 +182,12 @@ private:
 
     std::unique_ptr<HostDbFixture> m_db;
     QDate m_dia; // the server's day
-    std::unique_ptr<DifStatements> m_st;
+    std::unique_ptr<DIFStatements> m_st;
     std::unique_ptr<ViewRegistro> m_view;
     std::unique_ptr<SessaoTeste> m_sessao;
 };
 
-void tst_PesagemDifSession::init()
+void tst_PesagemDIFSession::init()
 {
     PESAGEM_SKIP_WITHOUT_ENGINE();
     qputenv("ClientName", "ESTACAO-DEMO");
@@ -183,7 +200,7 @@ void tst_PesagemDifSession::init()
     novaSessao();
 }
 
-void tst_PesagemDifSession::cleanup()
+void tst_PesagemDIFSession::cleanup()
 {
     if (m_sessao)
         m_sessao->encerra();
@@ -194,13 +211,15 @@ void tst_PesagemDifSession::cleanup()
     MessageService::clearResponder();
 }
 
-void tst_PesagemDifSession::novaSessao()
+void tst_PesagemDIFSession::novaSessao()
 {
     if (m_sessao)
         m_sessao->encerra();
     m_sessao.reset();
-    m_st = std::make_unique<DifStatements>();
+    m_st = std::make_unique<DIFStatements>();
     m_view = std::make_unique<ViewRegistro>();
+    // The boxes are the framework's: answered and recorded.
+    OperadorCaixasDIF::instala();
     m_sessao = std::make_unique<SessaoTeste>(*m_st, *m_view);
     SessaoTeste &s = *m_sessao;
     try {
@@ -213,38 +232,41 @@ void tst_PesagemDifSession::novaSessao()
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
-    TParametrizacaoPeriferico &p = s.parametroPeriferico;
+    TParametrizacaoPeriferico p = s.parametroPerifericoAtual();
     teste::configuraBalancaGenerica(p);
     p.TempoEspera = 0;
+    // The test hands the frames in: no scale port (one test opens a real one).
+    p.PortaComunicacao.clear();
+    s.defineParametroPeriferico(p);
     s.SetConfiguracaoBalanca();
 }
 
-void tst_PesagemDifSession::le(const QString &texto)
+void tst_PesagemDIFSession::le(const QString &texto)
 {
     m_sessao->leituraLeitor(texto);
 }
 
-void tst_PesagemDifSession::aceitaEInicia()
+void tst_PesagemDIFSession::aceitaEInicia()
 {
     le(QStringLiteral("0001.015.001A"));
     QVERIFY(GravadorMensagens::registros().isEmpty());
-    QCOMPARE(m_sessao->vBanda, QStringLiteral("A"));
-    QCOMPARE(m_sessao->pausa_leitura, false);
+    QCOMPARE(m_sessao->bandaAceita(), QStringLiteral("A"));
+    QCOMPARE(m_sessao->leituraPausada(), false);
     m_sessao->alternaPesagem();
     QVERIFY(m_sessao->iniciada());
-    QCOMPARE(m_sessao->Nova_pesagem, true);
-    QCOMPARE(m_sessao->pausa_leitura, false);
+    QCOMPARE(m_sessao->armada(), true);
+    QCOMPARE(m_sessao->leituraPausada(), false);
 }
 
-void tst_PesagemDifSession::inicioSemCrachaMostraSoNeutro()
+void tst_PesagemDIFSession::inicioSemCrachaMostraSoNeutro()
 {
     SessaoTeste &s = *m_sessao;
     s.alternaPesagem();
     QVERIFY(s.iniciada());
     QVERIFY(m_view->iniciada);
-    QVERIFY(m_view->portaAberta);
-    QCOMPARE(s.pausa_leitura, true);
-    QCOMPARE(s.Nova_pesagem, true);
+    QVERIFY(m_sessao->dispositivos().balancaEmUso());
+    QCOMPARE(s.leituraPausada(), true);
+    QCOMPARE(s.armada(), true);
     frames({quadro(120), quadro(120), quadro(130, false)});
     QCOMPARE(m_view->bruto, QStringLiteral("0000.0"));
     QCOMPARE(m_view->tara, QStringLiteral("-0.0"));
@@ -255,71 +277,95 @@ void tst_PesagemDifSession::inicioSemCrachaMostraSoNeutro()
     // Stop: closed port, green caption again, nothing armed.
     s.alternaPesagem();
     QVERIFY(!s.iniciada());
-    QVERIFY(!m_view->portaAberta);
-    QCOMPARE(s.Nova_pesagem, false);
-    QCOMPARE(s.pausa_leitura, true);
+    QVERIFY(!m_sessao->dispositivos().balancaEmUso());
+    QCOMPARE(s.armada(), false);
+    QCOMPARE(s.leituraPausada(), true);
 }
 
-void tst_PesagemDifSession::instavelNuncaRegistra()
+void tst_PesagemDIFSession::instavelNuncaRegistra()
 {
     aceitaEInicia();
     QCOMPARE(m_view->taraAceite, QStringLiteral("2.5"));
     frames({quadro(120, false), quadro(120, false), quadro(120, false), quadro(121, false)});
     QVERIFY(m_sessao->registros.isEmpty());
-    QCOMPARE(m_view->cores.last(), PesagemDifView::CorPeso::Amarelo);
+    QCOMPARE(m_view->cores.last(), PesagemDIFView::CorPeso::Amarelo);
     QCOMPARE(m_view->mensagens.last(), QStringLiteral("Estabilizando Peso.."));
     QCOMPARE(m_view->bruto, QStringLiteral("0121.0"));
     QCOMPARE(m_view->tara, QStringLiteral("-2.5"));
     QCOMPARE(m_view->liquido, QStringLiteral("0118.5"));
 }
 
-void tst_PesagemDifSession::mesmoPesoEstavelRegistraUmaVez()
+void tst_PesagemDIFSession::mesmoPesoEstavelRegistraUmaVez()
 {
     aceitaEInicia();
     frames({quadro(120.3, false), quadro(120.3), quadro(120.3), quadro(120.3), quadro(120.3)});
     QCOMPARE(m_sessao->registros, QList<double>{117.8});
-    QCOMPARE(m_sessao->Nova_pesagem, false);
-    QCOMPARE(m_view->cores.last(), PesagemDifView::CorPeso::Verde);
+    QCOMPARE(m_sessao->armada(), false);
+    QCOMPARE(m_view->cores.last(), PesagemDIFView::CorPeso::Verde);
     QVERIFY(m_view->mensagens.contains(QStringLiteral("Confirmando Pesagem..")));
     QCOMPARE(m_view->bruto, QStringLiteral("0120.3"));
     QCOMPARE(m_view->liquido, QStringLiteral("0117.8"));
 }
 
-void tst_PesagemDifSession::desarmadoRegistraSoDepoisDeAbaixoDoMinimo()
+void tst_PesagemDIFSession::desarmadoRegistraSoDepoisDeAbaixoDoMinimo()
 {
+    // The scale on a pseudo-terminal: the session opens its port when the
+    // weighing starts.
+    int mestre = -1, escravo = -1;
+    char nome[256] = {};
+    QCOMPARE(openpty(&mestre, &escravo, nome, nullptr, nullptr), 0);
+    const auto fechaPty = qScopeGuard([&] {
+        ::close(mestre);
+        ::close(escravo);
+    });
+    TParametrizacaoPeriferico p = m_sessao->parametroPerifericoAtual();
+    p.Parametrizado = true;
+    p.PortaComunicacao = QString::fromLocal8Bit(nome);
+    p.BitsSegundos = 9600;
+    p.BitsDados = 8;
+    p.BitsParada = 1;
+    m_sessao->defineParametroPeriferico(p);
     aceitaEInicia();
+    QSerialPort *porta = m_sessao->dispositivos().portaBalanca();
+    QVERIFY(porta->isOpen());
     frames({quadro(120)});
     QCOMPARE(m_sessao->registros.size(), 1);
     // Disarmed: another stable weight on the hook registers nothing.
     frames({quadro(95), quadro(95), quadro(95)});
     QCOMPARE(m_sessao->registros.size(), 1);
+    // Readings of the scale that wait in the port, not yet read, when the
+    // hook empties.
+    const QByteArray atrasados = "\x02S000950\x03\x02S000950\x03";
+    QCOMPARE(::write(mestre, atrasados.constData(), size_t(atrasados.size())), qint64(atrasados.size()));
     // The hook is emptied below the species' minimum (40): red, armed again,
     // the scale's buffers emptied.
     frames({quadro(39.9)});
-    QCOMPARE(m_view->cores.last(), PesagemDifView::CorPeso::Vermelho);
+    QCOMPARE(m_view->cores.last(), PesagemDIFView::CorPeso::Vermelho);
     QCOMPARE(m_view->mensagens.last(), QStringLiteral("Aguardando Pesagem.."));
-    QCOMPARE(m_sessao->Nova_pesagem, true);
-    QCOMPARE(m_view->buffersLimpos, 1);
+    QCOMPARE(m_sessao->armada(), true);
+    // They were dropped: the port has nothing to deliver.
+    QCOMPARE(porta->bytesAvailable(), 0);
+    QVERIFY(!porta->waitForReadyRead(300));
     QCOMPARE(m_sessao->registros.size(), 1);
     frames({quadro(88.4, false), quadro(88.4)});
     QCOMPARE(m_sessao->registros, (QList<double>{117.5, 85.9}));
 }
 
-void tst_PesagemDifSession::cracheAceiteComPesagemParadaLeAoIniciar()
+void tst_PesagemDIFSession::cracheAceiteComPesagemParadaLeAoIniciar()
 {
     SessaoTeste &s = *m_sessao;
     le(QStringLiteral("0002.015.002A"));
     QVERIFY(!s.iniciada());
-    QCOMPARE(s.pausa_leitura, false);
+    QCOMPARE(s.leituraPausada(), false);
     QCOMPARE(m_view->mensagens.last(), QStringLiteral("Aguardando Pesagem .. "));
     QVERIFY(m_st->emTransacao());
     s.alternaPesagem();
-    QCOMPARE(s.pausa_leitura, false);
+    QCOMPARE(s.leituraPausada(), false);
     frames({quadro(101)});
     QCOMPARE(s.registros, QList<double>{98.5});
 }
 
-void tst_PesagemDifSession::recusaParaPesagem()
+void tst_PesagemDIFSession::recusaParaPesagem()
 {
     aceitaEInicia();
     m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = 1005"));
@@ -329,17 +375,17 @@ void tst_PesagemDifSession::recusaParaPesagem()
     QCOMPARE(GravadorMensagens::registros().at(0).text, kRecusaA);
     QVERIFY(!m_sessao->iniciada());
     QVERIFY(!m_view->iniciada);
-    QVERIFY(!m_view->portaAberta);
-    QCOMPARE(m_sessao->pausa_leitura, true);
-    QCOMPARE(m_sessao->Nova_pesagem, false);
+    QVERIFY(!m_sessao->dispositivos().balancaEmUso());
+    QCOMPARE(m_sessao->leituraPausada(), true);
+    QCOMPARE(m_sessao->armada(), false);
     QCOMPARE(m_view->etiqueta, QString());
     QVERIFY(m_view->focoEtiqueta);
-    QCOMPARE(m_sessao->CodBarra, QString());
+    QCOMPARE(m_sessao->codigoBarras(), QString());
     frames({quadro(120)});
     QVERIFY(m_sessao->registros.isEmpty());
 }
 
-void tst_PesagemDifSession::destinoSemPesagemParaEF5EntregaZero()
+void tst_PesagemDIFSession::destinoSemPesagemParaEF5EntregaZero()
 {
     aceitaEInicia();
     db::Query &destinos = m_st->Q_SiglaTipificacao;
@@ -354,7 +400,7 @@ void tst_PesagemDifSession::destinoSemPesagemParaEF5EntregaZero()
     QVERIFY(m_sessao->semPeso());
     QVERIFY(m_view->semPeso);
     QVERIFY(!m_sessao->iniciada());
-    QVERIFY(!m_view->portaAberta);
+    QVERIFY(!m_sessao->dispositivos().balancaEmUso());
     frames({quadro(120)});
     QVERIFY(m_sessao->registros.isEmpty());
 
@@ -370,7 +416,7 @@ void tst_PesagemDifSession::destinoSemPesagemParaEF5EntregaZero()
     QCOMPARE(m_sessao->registros.size(), 1);
 }
 
-void tst_PesagemDifSession::f5SemPainelNaoFazNada()
+void tst_PesagemDIFSession::f5SemPainelNaoFazNada()
 {
     aceitaEInicia();
     QVERIFY(!m_sessao->semPeso());
@@ -382,7 +428,7 @@ void tst_PesagemDifSession::f5SemPainelNaoFazNada()
     QCOMPARE(m_sessao->registros, QList<double>{0.0});
 }
 
-void tst_PesagemDifSession::cracha_data()
+void tst_PesagemDIFSession::cracha_data()
 {
     QTest::addColumn<QString>("preparo"); // SQL run on the host before reading
     QTest::addColumn<int>("modo");        // quality mode of the company
@@ -474,7 +520,7 @@ void tst_PesagemDifSession::cracha_data()
     }
 }
 
-void tst_PesagemDifSession::cracha()
+void tst_PesagemDIFSession::cracha()
 {
     QFETCH(QString, preparo);
     QFETCH(int, modo);
@@ -495,7 +541,7 @@ void tst_PesagemDifSession::cracha()
     m_sessao->alternaPesagem(); // a refusal must stop a running weighing
     QVERIFY(m_sessao->leituraLeitor(etiqueta));
 
-    QCOMPARE(m_sessao->vBanda, banda);
+    QCOMPARE(m_sessao->bandaAceita(), banda);
     QCOMPARE(m_view->banda, banda);
     db::Query &ra = m_st->Q_RegistroAbate;
     if (registro != 0)
@@ -505,14 +551,14 @@ void tst_PesagemDifSession::cracha()
 
     if (caixa < 0) {
         QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
-        QCOMPARE(m_sessao->CodBarra, etiqueta.trimmed());
+        QCOMPARE(m_sessao->codigoBarras(), etiqueta.trimmed());
         QCOMPARE(m_view->etiqueta, etiqueta.trimmed());
-        QCOMPARE(m_sessao->pausa_leitura, false);
+        QCOMPARE(m_sessao->leituraPausada(), false);
         QVERIFY(m_sessao->iniciada());
         QVERIFY(m_st->emTransacao());
         QCOMPARE(m_view->mensagens.last(), QStringLiteral("Aguardando Pesagem .. "));
-        QCOMPARE(m_sessao->PesoMinimo, 40.0);
-        QCOMPARE(m_sessao->vTara, 2.5);
+        QCOMPARE(m_sessao->pesoMinimo(), 40.0);
+        QCOMPARE(m_sessao->tara(), 2.5);
         if (modo == 1) {
             // The carcass record's quality is the list's current row.
             QCOMPARE(m_st->Q_QualidadeCarcaca.fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).asFloat(), 4.0);
@@ -523,16 +569,16 @@ void tst_PesagemDifSession::cracha()
         QCOMPARE(int(GravadorMensagens::registros().at(0).kind), caixa);
         QCOMPARE(GravadorMensagens::registros().at(0).buttons, MessageService::Ok);
         QCOMPARE(GravadorMensagens::registros().at(0).text, mensagem);
-        QCOMPARE(m_sessao->CodBarra, QString());
+        QCOMPARE(m_sessao->codigoBarras(), QString());
         QCOMPARE(m_view->etiqueta, QString());
         QVERIFY(m_view->focoEtiqueta);
         QVERIFY(!m_sessao->iniciada());
-        QVERIFY(!m_view->portaAberta);
+        QVERIFY(!m_sessao->dispositivos().balancaEmUso());
         QVERIFY(!m_st->emTransacao());
     }
 }
 
-void tst_PesagemDifSession::etiquetaInvalidaNaoMudaNada_data()
+void tst_PesagemDIFSession::etiquetaInvalidaNaoMudaNada_data()
 {
     QTest::addColumn<QString>("etiqueta");
     QTest::addColumn<bool>("erro"); // the general error handling gets an error
@@ -545,7 +591,7 @@ void tst_PesagemDifSession::etiquetaInvalidaNaoMudaNada_data()
     QTest::newRow("traceability label with a sign") << QStringLiteral("R-000000001007") << true;
 }
 
-void tst_PesagemDifSession::etiquetaInvalidaNaoMudaNada()
+void tst_PesagemDIFSession::etiquetaInvalidaNaoMudaNada()
 {
     QFETCH(QString, etiqueta);
     QFETCH(bool, erro);
@@ -553,27 +599,27 @@ void tst_PesagemDifSession::etiquetaInvalidaNaoMudaNada()
     // A half already accepted and weighing: the bad text must not disturb it.
     aceitaEInicia();
     const int mensagens = int(m_view->mensagens.size());
-    m_view->etiqueta = etiqueta;
+    m_sessao->etiquetaDigitada(etiqueta);
     bool lancou = false;
     try {
-        m_sessao->edtEtiquetaExit();
+        m_sessao->saiEtiqueta();
     } catch (const PesagemError &e) {
         lancou = true;
         QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("número")));
     }
     QCOMPARE(lancou, erro);
     QVERIFY(GravadorMensagens::registros().isEmpty());
-    QCOMPARE(m_sessao->vBanda, QStringLiteral("A"));
-    QCOMPARE(m_sessao->CodBarra, QStringLiteral("0001.015.001A"));
+    QCOMPARE(m_sessao->bandaAceita(), QStringLiteral("A"));
+    QCOMPARE(m_sessao->codigoBarras(), QStringLiteral("0001.015.001A"));
     QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1001.0);
     QVERIFY(m_sessao->iniciada());
-    QCOMPARE(m_sessao->pausa_leitura, false);
+    QCOMPARE(m_sessao->leituraPausada(), false);
     QCOMPARE(m_view->mensagens.size(), mensagens);
     frames({quadro(120)});
     QCOMPARE(m_sessao->registros, QList<double>{117.5});
 }
 
-void tst_PesagemDifSession::descontos_data()
+void tst_PesagemDIFSession::descontos_data()
 {
     QTest::addColumn<QString>("tipo");
     QTest::addColumn<int>("fator");
@@ -605,7 +651,7 @@ void tst_PesagemDifSession::descontos_data()
     }
 }
 
-void tst_PesagemDifSession::descontos()
+void tst_PesagemDIFSession::descontos()
 {
     QFETCH(QString, tipo);
     QFETCH(int, fator);
@@ -625,8 +671,8 @@ void tst_PesagemDifSession::descontos()
                    .arg(femea));
     le(etiqueta);
     QVERIFY(GravadorMensagens::registros().isEmpty());
-    QCOMPARE(m_sessao->tipo_fator, tipo);
-    QCOMPARE(m_sessao->fator, fator);
+    QCOMPARE(m_sessao->tipoFator(), tipo);
+    QCOMPARE(m_sessao->fatorDesconto(), fator);
     QCOMPARE(m_sessao->descontaEArredonda(peso), esperado);
 
     // The same weight through a stable frame: the discounted, rounded weight
@@ -635,18 +681,18 @@ void tst_PesagemDifSession::descontos()
         m_sessao->alternaPesagem();
         frames({quadro(peso)});
         QCOMPARE(m_sessao->registros, QList<double>{esperado - 2.5});
-        QCOMPARE(m_view->bruto, PesagemDifSession::formataPeso(esperado));
+        QCOMPARE(m_view->bruto, PesagemDIFSession::formataPeso(esperado));
     }
 }
 
-void tst_PesagemDifSession::fatoresCarregadosEFallback()
+void tst_PesagemDIFSession::fatoresCarregadosEFallback()
 {
     SessaoTeste &s = *m_sessao;
     m_db->exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETRO_PESAGEM SET TIPO_FATOR = 'K', FATOR = 2.5"));
-    le(QStringLiteral("0005")); // NOVILHA: minimum 35
-    QCOMPARE(s.fator, 2);       // 2.5 to the even neighbour
-    QCOMPARE(s.PesoMinimo, 35.0);
-    QCOMPARE(s.vTara, 2.5);
+    le(QStringLiteral("0005"));     // NOVILHA: minimum 35
+    QCOMPARE(s.fatorDesconto(), 2); // 2.5 to the even neighbour
+    QCOMPARE(s.pesoMinimo(), 35.0);
+    QCOMPARE(s.tara(), 2.5);
 
     // No tare for the species group: the company's default tare.
     m_db->exec(QStringLiteral("DELETE FROM OKTRA_PEC.TARA_GRUPO_ESPECIE"));
@@ -654,24 +700,26 @@ void tst_PesagemDifSession::fatoresCarregadosEFallback()
         m_db->scalar(QStringLiteral("SELECT TARA_PESAGEM_CARCACA FROM OKTRA_PEC.PARAMETROS WHERE CODIGO_EMPRESA = 1"))
             .toDouble();
     le(QStringLiteral("0001"));
-    QCOMPARE(s.PesoMinimo, 40.0);
-    QCOMPARE(s.vTara, taraPadrao);
+    QCOMPARE(s.pesoMinimo(), 40.0);
+    QCOMPARE(s.tara(), taraPadrao);
 
     // No factor row: no discount, silently; minimum and tare stay those of the
-    // previous carcass.
+    // previous carcass (a tare read now would be the group's 7 kg).
     m_db->exec(QStringLiteral("DELETE FROM OKTRA_PEC.PARAMETRO_PESAGEM"));
-    s.vTara = 7;
+    m_db->exec(QStringLiteral("INSERT INTO OKTRA_PEC.TARA_GRUPO_ESPECIE (ID_GRUPO_ESPECIE, CODIGO_EMPRESA, TARA) "
+                              "VALUES (1, 1, 7)"));
+    QVERIFY(taraPadrao != 7.0);
     le(QStringLiteral("0005"));
     QVERIFY(GravadorMensagens::registros().isEmpty());
-    QCOMPARE(s.tipo_fator, QStringLiteral("K"));
-    QCOMPARE(s.fator, 0);
-    QCOMPARE(s.k, 0.0);
-    QCOMPARE(s.PesoMinimo, 40.0);
-    QCOMPARE(s.vTara, 7.0);
-    QCOMPARE(s.pausa_leitura, false);
+    QCOMPARE(s.tipoFator(), QStringLiteral("K"));
+    QCOMPARE(s.fatorDesconto(), 0);
+    QCOMPARE(s.multiplicadorDesconto(), 0.0);
+    QCOMPARE(s.pesoMinimo(), 40.0);
+    QCOMPARE(s.tara(), taraPadrao);
+    QCOMPARE(s.leituraPausada(), false);
 }
 
-void tst_PesagemDifSession::quadrosRuinsNuncaEntregam_data()
+void tst_PesagemDIFSession::quadrosRuinsNuncaEntregam_data()
 {
     QTest::addColumn<QStringList>("quadros");
 
@@ -685,7 +733,7 @@ void tst_PesagemDifSession::quadrosRuinsNuncaEntregam_data()
     QTest::newRow("a sign in the field") << QStringList(4, QStringLiteral("\x02S-01200\x03"));
 }
 
-void tst_PesagemDifSession::quadrosRuinsNuncaEntregam()
+void tst_PesagemDIFSession::quadrosRuinsNuncaEntregam()
 {
     QFETCH(QStringList, quadros);
     aceitaEInicia();
@@ -693,10 +741,10 @@ void tst_PesagemDifSession::quadrosRuinsNuncaEntregam()
     frames(quadros);
     QVERIFY(m_sessao->registros.isEmpty());
     QVERIFY(GravadorMensagens::registros().isEmpty());
-    QCOMPARE(m_sessao->Nova_pesagem, true);
+    QCOMPARE(m_sessao->armada(), true);
 }
 
-void tst_PesagemDifSession::quadroDuranteRegistroNaoRegistraDeNovo()
+void tst_PesagemDIFSession::quadroDuranteRegistroNaoRegistraDeNovo()
 {
     aceitaEInicia();
     int reentradas = 0;
@@ -712,7 +760,7 @@ void tst_PesagemDifSession::quadroDuranteRegistroNaoRegistraDeNovo()
     QCOMPARE(m_view->bruto, QStringLiteral("0121.0"));
 }
 
-void tst_PesagemDifSession::quadroDuranteRepinturaEsperaSuaVez()
+void tst_PesagemDIFSession::quadroDuranteRepinturaEsperaSuaVez()
 {
     aceitaEInicia();
     // Every repaint lets one more stable frame in, as processing pending events
@@ -730,30 +778,30 @@ void tst_PesagemDifSession::quadroDuranteRepinturaEsperaSuaVez()
     QCOMPARE(m_sessao->registros, QList<double>{117.5});
 }
 
-void tst_PesagemDifSession::crachaDuranteRegistroEsperaOFim()
+void tst_PesagemDIFSession::crachaDuranteRegistroEsperaOFim()
 {
     aceitaEInicia();
     m_sessao->duranteRegistro = [&] {
         QVERIFY(m_sessao->registrando());
         // A typed badge and two reads arrive while the half is being registered.
-        m_view->etiqueta = QStringLiteral("0009");
-        m_sessao->edtEtiquetaExit();
+        m_sessao->etiquetaDigitada(QStringLiteral("0009"));
+        m_sessao->saiEtiqueta();
         QCOMPARE(m_sessao->leituraLeitor(QStringLiteral("0002.015.002A")), false);
         QCOMPARE(m_sessao->leituraLeitor(QStringLiteral("0003.015.003B")), false);
-        QCOMPARE(m_sessao->vBanda, QStringLiteral("A"));
-        QCOMPARE(m_sessao->CodBarra, QStringLiteral("0001.015.001A"));
+        QCOMPARE(m_sessao->bandaAceita(), QStringLiteral("A"));
+        QCOMPARE(m_sessao->codigoBarras(), QStringLiteral("0001.015.001A"));
         QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1001.0);
     };
     frames({quadro(120)});
     QCOMPARE(m_sessao->registros, QList<double>{117.5});
     QVERIFY(!m_sessao->registrando());
     // The last badge read is processed once the registration ended.
-    QCOMPARE(m_sessao->CodBarra, QStringLiteral("0003.015.003B"));
-    QCOMPARE(m_sessao->vBanda, QStringLiteral("B"));
+    QCOMPARE(m_sessao->codigoBarras(), QStringLiteral("0003.015.003B"));
+    QCOMPARE(m_sessao->bandaAceita(), QStringLiteral("B"));
     QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1003.0);
 }
 
-void tst_PesagemDifSession::falhaNoArredondamentoMostraMensagem()
+void tst_PesagemDIFSession::falhaNoArredondamentoMostraMensagem()
 {
     aceitaEInicia();
     // The rounding statement reads DUAL: without it the statement fails.
@@ -767,10 +815,10 @@ void tst_PesagemDifSession::falhaNoArredondamentoMostraMensagem()
              qPrintable(GravadorMensagens::registros().at(0).text));
     QVERIFY(GravadorMensagens::registros().at(0).text.size() >
             QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:").size());
-    QCOMPARE(m_sessao->Nova_pesagem, true);
+    QCOMPARE(m_sessao->armada(), true);
 }
 
-void tst_PesagemDifSession::crachaDuranteConsultaEConsultadoDepois_data()
+void tst_PesagemDIFSession::crachaDuranteConsultaEConsultadoDepois_data()
 {
     QTest::addColumn<QString>("momento");
     for (HostEngine e : HostDbFixture::engines()) {
@@ -783,7 +831,7 @@ void tst_PesagemDifSession::crachaDuranteConsultaEConsultadoDepois_data()
 // the screen repainting after the quality of mode 1) is looked up once that
 // lookup ends: the field, the accepted carcass and the next weight all belong
 // to the badge read last.
-void tst_PesagemDifSession::crachaDuranteConsultaEConsultadoDepois()
+void tst_PesagemDIFSession::crachaDuranteConsultaEConsultadoDepois()
 {
     QFETCH(QString, momento);
     QString primeiro;
@@ -815,10 +863,10 @@ void tst_PesagemDifSession::crachaDuranteConsultaEConsultadoDepois()
     m_view->aoRepintar = nullptr;
     QVERIFY(lido);
 
-    QCOMPARE(m_sessao->CodBarra, QStringLiteral("0002.015.002A"));
+    QCOMPARE(m_sessao->codigoBarras(), QStringLiteral("0002.015.002A"));
     QCOMPARE(m_view->etiqueta, QStringLiteral("0002.015.002A"));
     QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1002.0);
-    QCOMPARE(m_sessao->pausa_leitura, false);
+    QCOMPARE(m_sessao->leituraPausada(), false);
     m_sessao->alternaPesagem();
     QVERIFY(m_sessao->iniciada());
     frames({quadro(120)});
@@ -829,7 +877,7 @@ void tst_PesagemDifSession::crachaDuranteConsultaEConsultadoDepois()
 // A message box stays open over the weighing (here a failing rounding
 // statement) while the scale keeps sending: once it closes, only the newest
 // frame that waited is handled, not a backlog of stale weights.
-void tst_PesagemDifSession::quadrosDuranteCaixaGuardaSoOUltimo()
+void tst_PesagemDIFSession::quadrosDuranteCaixaGuardaSoOUltimo()
 {
     aceitaEInicia();
     m_db->exec(QStringLiteral("DROP VIEW temp.DUAL"));
@@ -845,5 +893,108 @@ void tst_PesagemDifSession::quadrosDuranteCaixaGuardaSoOUltimo()
     QVERIFY(m_sessao->registros.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_PesagemDifSession)
-#include "tst_PesagemDifSession.moc"
+// The badge field's text belongs to the session: a badge typed over the one
+// accepted is looked up, in capitals, before anything acts on the half; no
+// widget is involved.
+void tst_PesagemDIFSession::crachaDigitadoConsultadoAntesDeAgir_data()
+{
+    QTest::addColumn<QString>("acao");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<double>("carcaca"); // accepted after the action (0: none)
+    QTest::newRow("leaving the field") << "sai"
+                                       << "0002.015.002a" << 1002.0;
+    QTest::newRow("start") << "inicia"
+                           << "0002.015.002a" << 1002.0;
+    QTest::newRow("CONFIRMAR") << "confirma"
+                               << "0002.015.002a" << 1002.0;
+    QTest::newRow("CONFIRMAR, badge not found") << "confirma"
+                                                << "0099.015.099a" << 0.0;
+}
+
+void tst_PesagemDIFSession::crachaDigitadoConsultadoAntesDeAgir()
+{
+    QFETCH(QString, acao);
+    QFETCH(QString, digitado);
+    QFETCH(double, carcaca);
+    SessaoTeste &s = *m_sessao;
+    le(QStringLiteral("0001.015.001A"));
+    GravadorMensagens::limpa();
+
+    s.etiquetaDigitada(digitado);
+    QCOMPARE(s.textoEtiqueta(), digitado.toUpper());
+    QCOMPARE(m_view->etiqueta, digitado.toUpper());
+    // Nothing looked up while typing: the half accepted is still the first.
+    QCOMPARE(s.codigoBarras(), QStringLiteral("0001.015.001A"));
+
+    if (acao == QLatin1String("sai"))
+        s.saiEtiqueta();
+    else if (acao == QLatin1String("inicia"))
+        s.botaoIniciarParar();
+    else
+        s.btnConfirmaClick();
+
+    if (carcaca == 0) {
+        QCOMPARE(GravadorMensagens::registros().size(), 1);
+        QCOMPARE(GravadorMensagens::registros().first().kind, MessageService::Warning);
+        QVERIFY(s.textoEtiqueta().isEmpty());
+        QVERIFY(m_view->etiqueta.isEmpty());
+        QVERIFY(s.registros.isEmpty());
+        return;
+    }
+    QVERIFY(GravadorMensagens::registros().isEmpty());
+    QCOMPARE(s.codigoBarras(), digitado.toUpper());
+    QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), carcaca);
+    QCOMPARE(s.iniciada(), acao == QLatin1String("inicia"));
+    QCOMPARE(s.carcacas, acao == QLatin1String("confirma") ? QList<double>{carcaca} : QList<double>{});
+    // Leaving the field again looks nothing up: nothing was typed since.
+    m_st->Q_RegistroAbate.close();
+    s.saiEtiqueta();
+    QVERIFY(!m_st->Q_RegistroAbate.isOpen());
+}
+
+// Which text the status line shows: a device without communication leads it,
+// in red, until it talks again; the weighing's own text follows it and is
+// shown alone again once both talk.
+void tst_PesagemDIFSession::linhaStatusComDispositivoSemComunicacao_data()
+{
+    QTest::addColumn<bool>("balanca");
+    QTest::addColumn<bool>("leitor");
+    QTest::addColumn<QString>("linha");
+    QTest::newRow("scale") << true << false << "Balança sem comunicação - Aguardando Pesagem ..";
+    QTest::newRow("reader") << false << true << "Leitor sem comunicação - Aguardando Pesagem ..";
+    QTest::newRow("both") << true << true << "Balança sem comunicação - Leitor sem comunicação - Aguardando Pesagem ..";
+}
+
+void tst_PesagemDIFSession::linhaStatusComDispositivoSemComunicacao()
+{
+    QFETCH(bool, balanca);
+    QFETCH(bool, leitor);
+    QFETCH(QString, linha);
+    SessaoTeste &s = *m_sessao;
+    le(QStringLiteral("0001.015.001A"));
+    QCOMPARE(m_view->linha, QStringLiteral("Aguardando Pesagem .. "));
+    QVERIFY(!m_view->linhaVermelha);
+
+    const auto balancaD = PesagemDIFView::Dispositivo::Balanca;
+    const auto leitorD = PesagemDIFView::Dispositivo::Leitor;
+    if (balanca)
+        s.dispositivoSemComunicacao(balancaD, true);
+    if (leitor)
+        s.dispositivoSemComunicacao(leitorD, true);
+    QCOMPARE(m_view->linha, linha);
+    QVERIFY(m_view->linhaVermelha);
+    QCOMPARE(m_view->semComunicacao[int(balancaD)], balanca);
+    // A text of the weighing while a device is silent follows the device's.
+    s.alternaPesagem();
+    frames({quadro(20)});
+    QVERIFY(m_view->mensagens.last().endsWith(QStringLiteral(" - Aguardando Pesagem..")));
+    QVERIFY(m_view->errosMensagem.last());
+
+    s.dispositivoSemComunicacao(balancaD, false);
+    s.dispositivoSemComunicacao(leitorD, false);
+    QCOMPARE(m_view->linha, QStringLiteral("Aguardando Pesagem.."));
+    QVERIFY(!m_view->linhaVermelha);
+}
+
+QTEST_GUILESS_MAIN(tst_PesagemDIFSession)
+#include "tst_PesagemDIFSession.moc"

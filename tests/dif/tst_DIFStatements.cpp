@@ -1,6 +1,6 @@
 // The DIF screen's statements on the real SQLite host database: each behaviour
 // on a small staged fixture whose right answer is known by hand.
-#include "dif/DifStatements.h"
+#include "dif/DIFStatements.h"
 #include "HostDb.h"
 #include "HostDbFixture.h"
 #include "db/Database.h"
@@ -25,7 +25,7 @@ QStringList ids(db::Query &q, const QString &column)
 
 } // namespace
 
-class TstDifStatements : public QObject
+class TstDIFStatements : public QObject
 {
     Q_OBJECT
 private slots:
@@ -69,10 +69,10 @@ private:
                  const QString &extra = QString(), const QString &extraValues = QString());
 
     std::unique_ptr<HostDbFixture> fx;
-    std::unique_ptr<DifStatements> st;
+    std::unique_ptr<DIFStatements> st;
 };
 
-void TstDifStatements::init()
+void TstDIFStatements::init()
 {
     PESAGEM_SKIP_WITHOUT_ENGINE();
     fx = std::make_unique<HostDbFixture>(false);
@@ -106,16 +106,16 @@ void TstDifStatements::init()
          "400, 1, 1, 1), "
          "(19, 'INATIVA', 0, 99999, 1, 1, 0), (21, 'VACA', 0.1, 400, 1, 2, 1), (31, 'OUTRA EMPRESA', 0, 99999, 2, 1, "
          "1)");
-    st = std::make_unique<DifStatements>();
+    st = std::make_unique<DIFStatements>();
 }
 
-void TstDifStatements::cleanup()
+void TstDIFStatements::cleanup()
 {
     st.reset();
     fx.reset();
 }
 
-void TstDifStatements::carcaca(int id, const QString &cracha, int especie, const QString &sexo, const QString &extra,
+void TstDIFStatements::carcaca(int id, const QString &cracha, int especie, const QString &sexo, const QString &extra,
                                const QString &extraValues)
 {
     exec(QStringLiteral(
@@ -132,7 +132,7 @@ void TstDifStatements::carcaca(int id, const QString &cracha, int especie, const
 
 // ---- the carcass lookup ---------------------------------------------------------
 
-void TstDifStatements::registroAbateBranches_data()
+void TstDIFStatements::registroAbateBranches_data()
 {
     QTest::addColumn<QString>("tipo");
     QTest::addColumn<QString>("cracha");
@@ -156,7 +156,7 @@ void TstDifStatements::registroAbateBranches_data()
                                           << "1234" << 1001.0 << QStringList{};
 }
 
-void TstDifStatements::registroAbateBranches()
+void TstDIFStatements::registroAbateBranches()
 {
     QFETCH(QString, tipo);
     QFETCH(QString, cracha);
@@ -184,7 +184,7 @@ void TstDifStatements::registroAbateBranches()
     }
 }
 
-void TstDifStatements::tipoMovimento_data()
+void TstDIFStatements::tipoMovimento_data()
 {
     QTest::addColumn<QString>("dif"); // exit weights of the DIF row, "" for no row
     QTest::addColumn<QString>("esperado");
@@ -200,7 +200,7 @@ void TstDifStatements::tipoMovimento_data()
                                           << "S";
 }
 
-void TstDifStatements::tipoMovimento()
+void TstDIFStatements::tipoMovimento()
 {
     QFETCH(QString, dif);
     QFETCH(QString, esperado);
@@ -214,7 +214,7 @@ void TstDifStatements::tipoMovimento()
     QCOMPARE(st->Q_RegistroAbate.fieldByName("TIPO_MOVIMENTO").asString(), esperado);
 }
 
-void TstDifStatements::registroAbateModifyWritesClassification()
+void TstDIFStatements::registroAbateModifyWritesClassification()
 {
     carcaca(1001, "1234");
     st->abreRegistroAbate("A", 1, kDia, "1234", "C", 0);
@@ -240,7 +240,7 @@ void TstDifStatements::registroAbateModifyWritesClassification()
 
 // ---- addresses -------------------------------------------------------------------
 
-void TstDifStatements::enderecoBranchesAndCapacity()
+void TstDIFStatements::enderecoBranchesAndCapacity()
 {
     // Storage 10 is in use (in V_ALMOXARIFADO), 11 is not; 12 belongs to an
     // inactive line. Chamber 1: seizure, active, room for 2; 2: seizure,
@@ -281,7 +281,7 @@ void TstDifStatements::enderecoBranchesAndCapacity()
 
 // ---- the terminal's day and last weighing -------------------------------------------
 
-void TstDifStatements::gridPrincipalIgnoresCaseUltimoPesoDoesNot()
+void TstDIFStatements::gridPrincipalIgnoresCaseUltimoPesoDoesNot()
 {
     carcaca(
         1001, "1234", 1, "M",
@@ -329,7 +329,7 @@ void TstDifStatements::gridPrincipalIgnoresCaseUltimoPesoDoesNot()
     QCOMPARE(u.fieldByName("ID_REGISTRO_ABATE").asFloat(), 1001.0);
 }
 
-void TstDifStatements::totalCarcacaCountsHalves()
+void TstDIFStatements::totalCarcacaCountsHalves()
 {
     carcaca(1001, "0001", 1, "M", "DATA_PESAGEM_BANDA_A, DATA_PESAGEM_BANDA_B",
             "'2026-03-10 08:00:00', '2026-03-10 08:01:00'");
@@ -343,7 +343,7 @@ void TstDifStatements::totalCarcacaCountsHalves()
     QVERIFY(st->Q_TotalCarcaca.fieldByName("QTDE").isNull());
 }
 
-void TstDifStatements::classifPeso_data()
+void TstDIFStatements::classifPeso_data()
 {
     QTest::addColumn<double>("peso");
     QTest::addColumn<double>("especie");
@@ -361,7 +361,7 @@ void TstDifStatements::classifPeso_data()
     QTest::newRow("another company") << 100.0 << 1.0 << 2.0 << "31";
 }
 
-void TstDifStatements::classifPeso()
+void TstDIFStatements::classifPeso()
 {
     QFETCH(double, peso);
     QFETCH(double, especie);
@@ -373,7 +373,7 @@ void TstDifStatements::classifPeso()
 
 // ---- datasets that hold changes ---------------------------------------------------
 
-void TstDifStatements::gravaPesagemInsertAndModifyThroughQuotedAliases()
+void TstDIFStatements::gravaPesagemInsertAndModifyThroughQuotedAliases()
 {
     carcaca(1001, "1234", 1, "M", "ID_CARCACA_PESAGEM", "9001");
     st->abreGravaPesagem(9001);
@@ -426,7 +426,7 @@ void TstDifStatements::gravaPesagemInsertAndModifyThroughQuotedAliases()
              QString("1001|120.5|1001|118.25|12|401|10|D"));
 }
 
-void TstDifStatements::registroAbateDifNeverModifiesEntryWeights()
+void TstDIFStatements::registroAbateDifNeverModifiesEntryWeights()
 {
     carcaca(1001, "1234", 1, "M", "DATA_PESAGEM_BANDA_A", "'2026-03-10 08:00:00'");
     exec("INSERT INTO OKTRA_PEC.GRAU_MULTILACAO_CONTUSAO (ID_GRAU_MULTILACAO_CONTUSAO, DESCRICAO) VALUES (1, 'LEVE')");
@@ -467,7 +467,7 @@ void TstDifStatements::registroAbateDifNeverModifiesEntryWeights()
              QString("130|128.5|2"));
 }
 
-void TstDifStatements::ocorrenciaGridInsertAndDelete()
+void TstDIFStatements::ocorrenciaGridInsertAndDelete()
 {
     carcaca(1001, "1234");
     exec("INSERT INTO OKTRA_PEC.LOCAL_OCORRENCIA (ID_LOCAL_OCORRENCIA, DESCRICAO) VALUES (1, 'DIANTEIRO')");
@@ -501,7 +501,7 @@ void TstDifStatements::ocorrenciaGridInsertAndDelete()
 
 // ---- traceability sets --------------------------------------------------------------
 
-void TstDifStatements::enviaClassificacaoAbate_data()
+void TstDIFStatements::enviaClassificacaoAbate_data()
 {
     QTest::addColumn<int>("especie");
     QTest::addColumn<QString>("sexo");
@@ -517,7 +517,7 @@ void TstDifStatements::enviaClassificacaoAbate_data()
     QTest::newRow("female species, male record, DIF banda 2") << 2 << "M" << 2 << true << "MC" << -1.0 << "NR" << 0;
 }
 
-void TstDifStatements::enviaClassificacaoAbate()
+void TstDIFStatements::enviaClassificacaoAbate()
 {
     QFETCH(int, especie);
     QFETCH(QString, sexo);
@@ -566,7 +566,7 @@ void TstDifStatements::enviaClassificacaoAbate()
     QVERIFY(q.isEmpty());
 }
 
-void TstDifStatements::enviaPesoResgate()
+void TstDIFStatements::enviaPesoResgate()
 {
     carcaca(1001, "0001", 1, "M", "ID_CARCACA_PESAGEM", "9001");
     exec("INSERT INTO OKTRA_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, PESO1, PESO2) VALUES (9001, 121.5, 119.25)");
@@ -585,7 +585,7 @@ void TstDifStatements::enviaPesoResgate()
 
 // ---- lists and parameters -----------------------------------------------------------
 
-void TstDifStatements::listsAndParameters()
+void TstDIFStatements::listsAndParameters()
 {
     st->abreListas();
     // Condemnation destinations that are active, the standard one first.
@@ -619,7 +619,7 @@ void TstDifStatements::listsAndParameters()
     QCOMPARE(st->Q_Transacao.recordCount(), 1);
 }
 
-void TstDifStatements::fatorPesagem()
+void TstDIFStatements::fatorPesagem()
 {
     QVERIFY_THROWS_EXCEPTION(PesagemError, st->lerFatorPesagem());
     exec("INSERT INTO OKTRA_PEC.PARAMETRO_PESAGEM (ID_PARAMETRO_PESAGEM, TIPO_FATOR, FATOR, K, FATOR_MACHO, "
@@ -627,7 +627,7 @@ void TstDifStatements::fatorPesagem()
     FatorPesagem f = st->lerFatorPesagem();
     QCOMPARE(f.tipoFator, QString("A"));
     QCOMPARE(f.fator, 2); // ties to even
-    QCOMPARE(f.k, 1.25);
+    QCOMPARE(f.multiplicador, 1.25);
     QCOMPARE(f.fatorMacho, 1.5);
     QCOMPARE(f.fatorFemea, 2.0);
     exec("UPDATE OKTRA_PEC.PARAMETRO_PESAGEM SET FATOR = 3.5");
@@ -636,7 +636,7 @@ void TstDifStatements::fatorPesagem()
 
 // ---- rounding to the scale's division ----------------------------------------------------
 
-void TstDifStatements::arredondaPeso_data()
+void TstDIFStatements::arredondaPeso_data()
 {
     QTest::addColumn<int>("decimais");
     QTest::addColumn<int>("intervalo");
@@ -660,7 +660,7 @@ void TstDifStatements::arredondaPeso_data()
     }
 }
 
-void TstDifStatements::arredondaPeso()
+void TstDIFStatements::arredondaPeso()
 {
     QFETCH(int, decimais);
     QFETCH(int, intervalo);
@@ -669,21 +669,21 @@ void TstDifStatements::arredondaPeso()
     QCOMPARE(st->arredondaPeso(decimais, intervalo, peso), esperado);
 }
 
-void TstDifStatements::noRoundingNeverAsksTheDatabase()
+void TstDIFStatements::noRoundingNeverAsksTheDatabase()
 {
     // On a connection that does not exist, asking the database fails: the cases
     // without rounding answer anyway.
-    DifStatements semBanco(QStringLiteral("Sem_Conexao"));
+    DIFStatements semBanco(QStringLiteral("Sem_Conexao"));
     QCOMPARE(semBanco.arredondaPeso(0, 5, 123.46), 123.46);
     QCOMPARE(semBanco.arredondaPeso(1, 0, 123.46), 123.46);
     QCOMPARE(semBanco.arredondaPeso(1, 3, 123.46), 123.46);
     QVERIFY_THROWS_EXCEPTION(DbError, semBanco.arredondaPeso(1, 5, 123.46));
     // The statement carries the expression as the system writes it.
-    const QString texto = DifStatements::sqlArredondaPeso(5);
+    const QString texto = DIFStatements::sqlArredondaPeso(5);
     QVERIFY(texto.contains("case when mod(round(:peso,:decimais),:fator_intervalo) = 0 then round(:peso,:decimais)"));
     QVERIFY(texto.contains("else decode( :decimais, 1, round(:peso) , round(:peso, (:decimais - 1) ))"));
     QVERIFY(texto.contains("end peso"));
-    QVERIFY(DifStatements::sqlArredondaPeso(2).contains(
+    QVERIFY(DIFStatements::sqlArredondaPeso(2).contains(
         "else round(:peso,:decimais) + mod(round(:peso,:decimais),:fator_intervalo)"));
 }
 
@@ -706,7 +706,7 @@ std::unique_ptr<HostDbFixture> demo()
 
 } // namespace
 
-void TstDifStatements::demoBadges_data()
+void TstDIFStatements::demoBadges_data()
 {
     QTest::addColumn<QString>("cracha");
     QTest::addColumn<QString>("coluna");
@@ -755,7 +755,7 @@ void TstDifStatements::demoBadges_data()
                                      << "N";
 }
 
-void TstDifStatements::demoBadges()
+void TstDIFStatements::demoBadges()
 {
     QFETCH(QString, cracha);
     QFETCH(QString, coluna);
@@ -763,7 +763,7 @@ void TstDifStatements::demoBadges()
     st.reset();
     fx.reset(); // its alias goes before the demo's is registered
     fx = demo();
-    st = std::make_unique<DifStatements>();
+    st = std::make_unique<DIFStatements>();
     st->abreRegistroAbate("A", 1, fx->fixaDiaDoServidor(), cracha, "C", 0);
     QCOMPARE(st->Q_RegistroAbate.recordCount(), 1);
     QCOMPARE(st->Q_RegistroAbate.fieldByName(coluna).asString(), valor);
@@ -771,12 +771,12 @@ void TstDifStatements::demoBadges()
         QVERIFY(!st->Q_RegistroAbate.fieldByName("DATA_PESAGEM_BANDA_A").isNull());
 }
 
-void TstDifStatements::demoDayOfTheStation()
+void TstDIFStatements::demoDayOfTheStation()
 {
     st.reset();
     fx.reset(); // its alias goes before the demo's is registered
     fx = demo();
-    st = std::make_unique<DifStatements>();
+    st = std::make_unique<DIFStatements>();
     const QDate hoje = fx->fixaDiaDoServidor();
     // Badge, label and destination data the screen needs.
     st->abreRegistroAbate("A", 1, hoje, "0000", "R", 2108);
@@ -807,5 +807,5 @@ void TstDifStatements::demoDayOfTheStation()
     QVERIFY(st->Q_TotalCarcaca.fieldByName("QTDE").isNull());
 }
 
-QTEST_GUILESS_MAIN(TstDifStatements)
-#include "tst_DifStatements.moc"
+QTEST_GUILESS_MAIN(TstDIFStatements)
+#include "tst_DIFStatements.moc"

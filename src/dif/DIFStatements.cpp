@@ -1,14 +1,14 @@
-#include "DifStatements.h"
+#include "DIFStatements.h"
 
 #include "db/Database.h"
 #include "base/PesagemError.h"
 
 #include <cmath>
 
-const QString DifStatements::kSqRegistroAbateDif = QStringLiteral("OKTRA_PEC.SQ_REGISTRO_ABATE_DIF");
-const QString DifStatements::kSqCarcacaPesagem = QStringLiteral("OKTRA_PEC.SQ_CARCACA_PESAGEM");
-const QString DifStatements::kSqRegistroAbateOcorrencia = QStringLiteral("OKTRA_PEC.SQ_REGISTRO_ABATE_OCORRENCIA");
-const QString DifStatements::kFormatoPeso = QStringLiteral("##,###,##0.0");
+const QString DIFStatements::kSqRegistroAbateDif = QStringLiteral("OKTRA_PEC.SQ_REGISTRO_ABATE_DIF");
+const QString DIFStatements::kSqCarcacaPesagem = QStringLiteral("OKTRA_PEC.SQ_CARCACA_PESAGEM");
+const QString DIFStatements::kSqRegistroAbateOcorrencia = QStringLiteral("OKTRA_PEC.SQ_REGISTRO_ABATE_OCORRENCIA");
+const QString DIFStatements::kFormatoPeso = QStringLiteral("##,###,##0.0");
 
 namespace {
 
@@ -20,7 +20,7 @@ void reabrir(db::Query &q)
 
 } // namespace
 
-DifStatements::DifStatements(const QString &database)
+DIFStatements::DIFStatements(const QString &database)
     : Q_SiglaTipificacao(database), Q_TipificacaoCarcaca(database), Q_QualidadeCarcaca(database), Q_MotivoDIF(database),
       Q_Ocorrencia(database), Q_Endereco(database), Q_ParametroCompraGado(database), Q_Parametro(database),
       qryTaraGrupoEspecie(database), Q_TestaMetodo(database), Q_RegistroAbate(database), Q_RegistroAbateDIF(database),
@@ -49,11 +49,11 @@ DifStatements::DifStatements(const QString &database)
                                          "  FROM OKTRA_PEC.PARAMETRO_PESAGEM"));
 }
 
-DifStatements::~DifStatements() = default;
+DIFStatements::~DIFStatements() = default;
 
 // ---- open helpers ------------------------------------------------------------------------
 
-void DifStatements::abreListas()
+void DIFStatements::abreListas()
 {
     reabrir(Q_SiglaTipificacao);
     reabrir(Q_TipificacaoCarcaca);
@@ -62,28 +62,28 @@ void DifStatements::abreListas()
     reabrir(Q_Ocorrencia);
 }
 
-void DifStatements::abreEndereco(double codigoEmpresa)
+void DIFStatements::abreEndereco(double codigoEmpresa)
 {
     Q_Endereco.close();
     Q_Endereco.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(qint64(codigoEmpresa));
     Q_Endereco.open();
 }
 
-void DifStatements::abreParametroCompraGado(double codigoEmpresa)
+void DIFStatements::abreParametroCompraGado(double codigoEmpresa)
 {
     Q_ParametroCompraGado.close();
     Q_ParametroCompraGado.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(qint64(codigoEmpresa));
     Q_ParametroCompraGado.open();
 }
 
-void DifStatements::abreParametro(double codigoEmpresa)
+void DIFStatements::abreParametro(double codigoEmpresa)
 {
     Q_Parametro.close();
     Q_Parametro.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(qint64(codigoEmpresa));
     Q_Parametro.open();
 }
 
-bool DifStatements::abreTaraGrupoEspecie(int idGrupo, int codigoEmpresa)
+bool DIFStatements::abreTaraGrupoEspecie(int idGrupo, int codigoEmpresa)
 {
     qryTaraGrupoEspecie.close();
     qryTaraGrupoEspecie.paramByName(QStringLiteral("id_grupo_especie")).setAsInteger(idGrupo);
@@ -92,13 +92,13 @@ bool DifStatements::abreTaraGrupoEspecie(int idGrupo, int codigoEmpresa)
     return !qryTaraGrupoEspecie.isEmpty();
 }
 
-bool DifStatements::abreTestaMetodo()
+bool DIFStatements::abreTestaMetodo()
 {
     reabrir(Q_TestaMetodo);
     return !Q_TestaMetodo.isEmpty();
 }
 
-void DifStatements::abreRegistroAbate(const QString &banda, double codigoEmpresa, const QDate &dataAbate,
+void DIFStatements::abreRegistroAbate(const QString &banda, double codigoEmpresa, const QDate &dataAbate,
                                       const QString &cracha, const QString &tipoLeitura, double idRegistroAbate)
 {
     Q_RegistroAbate.close();
@@ -111,35 +111,35 @@ void DifStatements::abreRegistroAbate(const QString &banda, double codigoEmpresa
     Q_RegistroAbate.open();
 }
 
-void DifStatements::abreRegistroAbateDIF(const QDate &dataAbate)
+void DIFStatements::abreRegistroAbateDIF(const QDate &dataAbate)
 {
     Q_RegistroAbateDIF.close();
     Q_RegistroAbateDIF.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(dataAbate);
     Q_RegistroAbateDIF.open();
 }
 
-void DifStatements::abreRegistroAbateDIFCarcaca(double idRegistroAbate)
+void DIFStatements::abreRegistroAbateDIFCarcaca(double idRegistroAbate)
 {
     Q_RegistroAbateDIFCarcaca.close();
     Q_RegistroAbateDIFCarcaca.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(idRegistroAbate);
     Q_RegistroAbateDIFCarcaca.open();
 }
 
-void DifStatements::abreCarcacaAtual(double idRegistroAbate)
+void DIFStatements::abreCarcacaAtual(double idRegistroAbate)
 {
     Q_CarcacaAtual.close();
     Q_CarcacaAtual.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(idRegistroAbate);
     Q_CarcacaAtual.open();
 }
 
-void DifStatements::abreGravaPesagem(double idCarcacaPesagem)
+void DIFStatements::abreGravaPesagem(double idCarcacaPesagem)
 {
     Q_GravaPesagem.close();
     Q_GravaPesagem.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idCarcacaPesagem);
     Q_GravaPesagem.open();
 }
 
-void DifStatements::abreGridPrincipal(const QDate &dataAbate, const QString &nomeTerminal)
+void DIFStatements::abreGridPrincipal(const QDate &dataAbate, const QString &nomeTerminal)
 {
     Q_GridPrincipal.close();
     Q_GridPrincipal.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(dataAbate);
@@ -147,7 +147,7 @@ void DifStatements::abreGridPrincipal(const QDate &dataAbate, const QString &nom
     Q_GridPrincipal.open();
 }
 
-void DifStatements::abreUltimoPeso(const QDate &dataAbate, const QString &nomeTerminal)
+void DIFStatements::abreUltimoPeso(const QDate &dataAbate, const QString &nomeTerminal)
 {
     Q_UltimoPeso.close();
     Q_UltimoPeso.paramByName(QStringLiteral("data_abate")).setAsDate(dataAbate);
@@ -155,7 +155,7 @@ void DifStatements::abreUltimoPeso(const QDate &dataAbate, const QString &nomeTe
     Q_UltimoPeso.open();
 }
 
-void DifStatements::abreOcorrenciaGrid(double idRegistroAbate, const QString &banda)
+void DIFStatements::abreOcorrenciaGrid(double idRegistroAbate, const QString &banda)
 {
     Q_OcorrenciaGrid.close();
     Q_OcorrenciaGrid.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(idRegistroAbate);
@@ -163,7 +163,7 @@ void DifStatements::abreOcorrenciaGrid(double idRegistroAbate, const QString &ba
     Q_OcorrenciaGrid.open();
 }
 
-void DifStatements::abreClassifPeso(double pesoTotal, double idEspecie, double codigoEmpresa)
+void DIFStatements::abreClassifPeso(double pesoTotal, double idEspecie, double codigoEmpresa)
 {
     Q_ClassifPeso.close();
     Q_ClassifPeso.paramByName(QStringLiteral("PESO_TOTAL")).setAsFloat(pesoTotal);
@@ -172,19 +172,19 @@ void DifStatements::abreClassifPeso(double pesoTotal, double idEspecie, double c
     Q_ClassifPeso.open();
 }
 
-void DifStatements::abreTotalCarcaca(double idLote)
+void DIFStatements::abreTotalCarcaca(double idLote)
 {
     Q_TotalCarcaca.close();
     Q_TotalCarcaca.paramByName(QStringLiteral("id_lote_abate")).setAsFloat(idLote);
     Q_TotalCarcaca.open();
 }
 
-void DifStatements::abreTransacao()
+void DIFStatements::abreTransacao()
 {
     reabrir(Q_Transacao);
 }
 
-void DifStatements::travaLote(double idLoteAbate)
+void DIFStatements::travaLote(double idLoteAbate)
 {
     Q_TravaLote.close();
     Q_TravaLote.paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsFloat(idLoteAbate);
@@ -192,7 +192,7 @@ void DifStatements::travaLote(double idLoteAbate)
     Q_TravaLote.close();
 }
 
-void DifStatements::travaLoteDoRegistro(double idRegistroAbate)
+void DIFStatements::travaLoteDoRegistro(double idRegistroAbate)
 {
     Q_TravaLoteRegistro.close();
     Q_TravaLoteRegistro.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(idRegistroAbate);
@@ -200,7 +200,7 @@ void DifStatements::travaLoteDoRegistro(double idRegistroAbate)
     Q_TravaLoteRegistro.close();
 }
 
-void DifStatements::executa(Escrita e, std::initializer_list<std::pair<const char *, QVariant>> parametros)
+void DIFStatements::executa(Escrita e, std::initializer_list<std::pair<const char *, QVariant>> parametros)
 {
     db::Query q(m_database);
     q.setSql(sqlEscrita(e));
@@ -214,42 +214,42 @@ void DifStatements::executa(Escrita e, std::initializer_list<std::pair<const cha
     q.execSql();
 }
 
-void DifStatements::excluiRegistroDIF(double idRegistroAbateDif)
+void DIFStatements::excluiRegistroDIF(double idRegistroAbateDif)
 {
     executa(Escrita::ExcluiRegistroDIF, {{"ID_REGISTRO_ABATE_DIF", idRegistroAbateDif}});
 }
 
-void DifStatements::limpaSaidaBandaDIF(const QString &banda, double idRegistroAbateDif)
+void DIFStatements::limpaSaidaBandaDIF(const QString &banda, double idRegistroAbateDif)
 {
     executa(banda == QLatin1String("A") ? Escrita::LimpaSaidaBanda1 : Escrita::LimpaSaidaBanda2,
             {{"ID_REGISTRO_ABATE_DIF", idRegistroAbateDif}});
 }
 
-void DifStatements::limpaBandaRegistroAbate(const QString &banda, double idCarcacaPesagem)
+void DIFStatements::limpaBandaRegistroAbate(const QString &banda, double idCarcacaPesagem)
 {
     executa(banda == QLatin1String("B") ? Escrita::LimpaBandaB : Escrita::LimpaBandaA,
             {{"ID_CARCACA_PESAGEM", idCarcacaPesagem}});
 }
 
-void DifStatements::zeraPesagemBanda(const QString &banda, double idClassificacaoPesagem, double idCarcacaPesagem)
+void DIFStatements::zeraPesagemBanda(const QString &banda, double idClassificacaoPesagem, double idCarcacaPesagem)
 {
     executa(banda == QLatin1String("B") ? Escrita::ZeraPesagemBanda2 : Escrita::ZeraPesagemBanda1,
             {{"ID_CLASSIFICACAO_PESAGEM", idClassificacaoPesagem}, {"ID_CARCACA_PESAGEM", idCarcacaPesagem}});
 }
 
-void DifStatements::excluiPesagem(double idCarcacaPesagem)
+void DIFStatements::excluiPesagem(double idCarcacaPesagem)
 {
     executa(Escrita::ExcluiPesagem, {{"ID_CARCACA_PESAGEM", idCarcacaPesagem}});
 }
 
-void DifStatements::completaOcorrencia(double idRegistroAbateOcorrencia, double idRegistroAbate, const QString &banda)
+void DIFStatements::completaOcorrencia(double idRegistroAbateOcorrencia, double idRegistroAbate, const QString &banda)
 {
     executa(Escrita::CompletaOcorrencia, {{"ID_REGISTRO_ABATE", idRegistroAbate},
                                           {"BANDA", banda},
                                           {"ID_REGISTRO_ABATE_OCORRENCIA", idRegistroAbateOcorrencia}});
 }
 
-bool DifStatements::existePesagem(double idCarcacaPesagem)
+bool DIFStatements::existePesagem(double idCarcacaPesagem)
 {
     Q_ExistePesagem.close();
     Q_ExistePesagem.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idCarcacaPesagem);
@@ -259,7 +259,7 @@ bool DifStatements::existePesagem(double idCarcacaPesagem)
     return existe;
 }
 
-void DifStatements::abreEnviaClassificacaoAbate(int banda, bool dif, double idLoteAbate, double idRegistroAbate)
+void DIFStatements::abreEnviaClassificacaoAbate(int banda, bool dif, double idLoteAbate, double idRegistroAbate)
 {
     db::Query &q = Q_EnviaClassificacaoAbate;
     q.close();
@@ -271,7 +271,7 @@ void DifStatements::abreEnviaClassificacaoAbate(int banda, bool dif, double idLo
     q.open();
 }
 
-void DifStatements::abreEnviaPesoResgate(double idLoteAbate, double idRegistroAbate)
+void DIFStatements::abreEnviaPesoResgate(double idLoteAbate, double idRegistroAbate)
 {
     db::Query &q = Q_EnviaPesoResgate;
     q.close();
@@ -282,26 +282,26 @@ void DifStatements::abreEnviaPesoResgate(double idLoteAbate, double idRegistroAb
 
 // ---- transactions ----------------------------------------------------------------------------
 
-void DifStatements::iniciaTransacao()
+void DIFStatements::iniciaTransacao()
 {
     db::Database::startTransaction(Q_Transacao.databaseName());
 }
-bool DifStatements::emTransacao() const
+bool DIFStatements::emTransacao() const
 {
     return db::Database::inTransaction(Q_Transacao.databaseName());
 }
-void DifStatements::confirmaTransacao()
+void DIFStatements::confirmaTransacao()
 {
     db::Database::commit(Q_Transacao.databaseName());
 }
-void DifStatements::desfazTransacao()
+void DIFStatements::desfazTransacao()
 {
     db::Database::rollback(Q_Transacao.databaseName());
 }
 
 // ---- weighing factor and rounding ----------------------------------------------------------------
 
-FatorPesagem DifStatements::lerFatorPesagem()
+FatorPesagem DIFStatements::lerFatorPesagem()
 {
     m_fatorPesagem.close();
     m_fatorPesagem.open();
@@ -310,21 +310,21 @@ FatorPesagem DifStatements::lerFatorPesagem()
     FatorPesagem f;
     f.tipoFator = m_fatorPesagem.fieldByName(QStringLiteral("Tipo_Fator")).asString();
     f.fator = int(std::nearbyint(m_fatorPesagem.fieldByName(QStringLiteral("Fator")).asFloat()));
-    f.k = m_fatorPesagem.fieldByName(QStringLiteral("K")).asFloat();
+    f.multiplicador = m_fatorPesagem.fieldByName(QStringLiteral("K")).asFloat();
     f.fatorMacho = m_fatorPesagem.fieldByName(QStringLiteral("fator_macho")).asFloat();
     f.fatorFemea = m_fatorPesagem.fieldByName(QStringLiteral("fator_femea")).asFloat();
     m_fatorPesagem.close();
     return f;
 }
 
-bool DifStatements::arredondamentoAtivo(int decimais, int intervalo)
+bool DIFStatements::arredondamentoAtivo(int decimais, int intervalo)
 {
     if (intervalo != 1 && intervalo != 2 && intervalo != 5)
         return false;
     return !(intervalo == 5 && (decimais < 1 || decimais > 3));
 }
 
-QString DifStatements::sqlArredondaPeso(int intervalo)
+QString DIFStatements::sqlArredondaPeso(int intervalo)
 {
     QString s = QStringLiteral("select ") +
                 QStringLiteral("case when mod(round(:peso,:decimais),:fator_intervalo) = 0 ") +
@@ -337,7 +337,7 @@ QString DifStatements::sqlArredondaPeso(int intervalo)
     return s;
 }
 
-double DifStatements::arredondaPeso(int decimais, int intervalo, double peso)
+double DIFStatements::arredondaPeso(int decimais, int intervalo, double peso)
 {
     if (!arredondamentoAtivo(decimais, intervalo))
         return peso;

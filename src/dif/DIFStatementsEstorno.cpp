@@ -1,0 +1,111 @@
+#include "DIFStatements.h"
+#include "DIFStatementsSql.h"
+
+// The statement texts of a reversal: the terminal's last weighing, and the
+// writes by key (with the completion of an occurrence noted before its badge).
+// They are written in the ERP's dialect with ANSI joins; the SQLite host runs
+// them through its registered functions.
+
+using namespace dif::sqltexto;
+
+// ---- the terminal's last weighing ------------------------------------------------
+
+void DIFStatements::definirUltimoPeso()
+{
+    Q_UltimoPeso.setSql(sql(R"SQL(
+SELECT R.DATA_PESAGEM_BANDA_A DATA_PESAGEM,
+       'A' BANDA,
+       CP.ID_CARCACA_PESAGEM,
+       CP.PESO1 PESO,
+       CP.PESO1 + CP.PESO2 PESO_TOTAL,
+       CP.ID_ESPECIE_GADO,
+       R.ID_REGISTRO_ABATE,
+       CASE WHEN R.DATA_PESAGEM_BANDA_A IS NOT NULL AND R.DATA_PESAGEM_BANDA_B IS NOT NULL THEN 2
+            ELSE 1
+       END POSSUI_DUAS_BANDAS
+  FROM OKTRA_PEC.CARCACA_PESAGEM CP
+  JOIN OKTRA_PEC.REGISTRO_ABATE R ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM
+ WHERE R.DATA_ABATE = :data_abate
+   AND CP.NOME_TERMINAL = :nome_terminal
+   AND R.DATA_PESAGEM_BANDA_A IS NOT NULL
+   AND NVL(R.CLASSIFICADO_DIF, 0) = 1
+UNION ALL
+SELECT R.DATA_PESAGEM_BANDA_B DATA_PESAGEM,
+       'B' BANDA,
+       CP.ID_CARCACA_PESAGEM,
+       CP.PESO2 PESO,
+       CP.PESO1 + CP.PESO2 PESO_TOTAL,
+       CP.ID_ESPECIE_GADO,
+       R.ID_REGISTRO_ABATE,
+       CASE WHEN R.DATA_PESAGEM_BANDA_A IS NOT NULL AND R.DATA_PESAGEM_BANDA_B IS NOT NULL THEN 2
+            ELSE 1
+       END POSSUI_DUAS_BANDAS
+  FROM OKTRA_PEC.CARCACA_PESAGEM CP
+  JOIN OKTRA_PEC.REGISTRO_ABATE R ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM
+ WHERE R.DATA_ABATE = :data_abate
+   AND CP.NOME_TERMINAL = :nome_terminal
+   AND R.DATA_PESAGEM_BANDA_B IS NOT NULL
+   AND NVL(R.CLASSIFICADO_DIF_BANDA_B, 0) = 1
+ ORDER BY DATA_PESAGEM DESC
+)SQL"));
+}
+
+// ---- writes by key ---------------------------------------------------------------
+
+QString DIFStatements::sqlEscrita(Escrita e)
+{
+    switch (e) {
+    case Escrita::ExcluiRegistroDIF:
+        return sql(R"SQL(
+DELETE FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE_DIF = :ID_REGISTRO_ABATE_DIF
+)SQL");
+    case Escrita::LimpaSaidaBanda1:
+        return sql(R"SQL(
+UPDATE OKTRA_PEC.REGISTRO_ABATE_DIF SET PESO_BANDA1_SAIDA = NULL WHERE ID_REGISTRO_ABATE_DIF = :ID_REGISTRO_ABATE_DIF
+)SQL");
+    case Escrita::LimpaSaidaBanda2:
+        return sql(R"SQL(
+UPDATE OKTRA_PEC.REGISTRO_ABATE_DIF SET PESO_BANDA2_SAIDA = NULL WHERE ID_REGISTRO_ABATE_DIF = :ID_REGISTRO_ABATE_DIF
+)SQL");
+    case Escrita::LimpaBandaA:
+        return sql(R"SQL(
+UPDATE OKTRA_PEC.REGISTRO_ABATE
+   SET DATA_PESAGEM_BANDA_A = NULL, CLASSIFICADO = 0, CLASSIFICADO_DIF = NULL,
+       USUARIO_CLASSIFICACAO = NULL, ID_TIPIFICACAO = NULL
+ WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+)SQL");
+    case Escrita::LimpaBandaB:
+        return sql(R"SQL(
+UPDATE OKTRA_PEC.REGISTRO_ABATE
+   SET DATA_PESAGEM_BANDA_B = NULL, CLASSIFICADO_BANDA_B = 0,
+       USUARIO_CLASS_BANDA_B = NULL, DATA_CLASS_BANDA_B = NULL,
+       ID_TIPIFICACAO_B = NULL, CLASSIFICADO_DIF_BANDA_B = NULL
+ WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+)SQL");
+    case Escrita::ZeraPesagemBanda1:
+        return sql(R"SQL(
+UPDATE OKTRA_PEC.CARCACA_PESAGEM
+   SET PESO1 = 0, SEQUENCIAL_CONTA_CORRENTE1 = NULL,
+       ID_CLASSIFICACAO_PESAGEM = :ID_CLASSIFICACAO_PESAGEM
+ WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+)SQL");
+    case Escrita::ZeraPesagemBanda2:
+        return sql(R"SQL(
+UPDATE OKTRA_PEC.CARCACA_PESAGEM
+   SET PESO2 = 0, SEQUENCIAL_CONTA_CORRENTE2 = NULL,
+       ID_CLASSIFICACAO_PESAGEM = :ID_CLASSIFICACAO_PESAGEM
+ WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+)SQL");
+    case Escrita::ExcluiPesagem:
+        return sql(R"SQL(
+DELETE FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+)SQL");
+    case Escrita::CompletaOcorrencia:
+        return sql(R"SQL(
+UPDATE OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA
+   SET ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE, BANDA = :BANDA
+ WHERE ID_REGISTRO_ABATE_OCORRENCIA = :ID_REGISTRO_ABATE_OCORRENCIA
+)SQL");
+    }
+    return {};
+}

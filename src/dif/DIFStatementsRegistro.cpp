@@ -1,0 +1,288 @@
+#include "DIFStatements.h"
+#include "DIFStatementsSql.h"
+
+// The statement texts of a registration: the half's columns written, the lot's
+// lock, the weighing record, the occurrences, the weight class and the lot's
+// count.
+// They are written in the ERP's dialect with ANSI joins; the SQLite host runs
+// them through its registered functions.
+
+using namespace dif::sqltexto;
+
+// ---- the half's columns -------------------------------------------------------
+
+void DIFStatements::defineBandaGravada(const QString &banda)
+{
+    const bool a = banda == QLatin1String("A");
+    db::UpdateSql ra = Q_RegistroAbate.updateSql();
+    ra.modifySql = a ? atualiza("OKTRA_PEC.REGISTRO_ABATE",
+                                {{"ID_TIPIFICACAO_CARCACA"},
+                                 {"CLASSIFICADO"},
+                                 {"CLASSIFICADO_DIF"},
+                                 {"USUARIO_CLASSIFICACAO"},
+                                 {"DATA_CLASSIFICACAO"},
+                                 {"ID_TIPIFICACAO"},
+                                 {"ID_QUALIDADE"},
+                                 {"ULTIMO_PONTO_ATUALIZADO"},
+                                 {"ULTIMA_BANDA_CLASSIFICADA"},
+                                 {"ID_CARCACA_PESAGEM"},
+                                 {"DATA_PESAGEM_BANDA_A"},
+                                 {"ID_ENDERECO_ALMOXARIFADO"}},
+                                "ID_REGISTRO_ABATE")
+                     : atualiza("OKTRA_PEC.REGISTRO_ABATE",
+                                {{"ID_TIPIFICACAO_CARCACA"},
+                                 {"CLASSIFICADO_BANDA_B"},
+                                 {"USUARIO_CLASS_BANDA_B"},
+                                 {"DATA_CLASS_BANDA_B"},
+                                 {"ID_TIPIFICACAO_B"},
+                                 {"ID_QUALIDADE_B"},
+                                 {"CLASSIFICADO_DIF_BANDA_B"},
+                                 {"ULTIMO_PONTO_ATUALIZADO"},
+                                 {"ULTIMA_BANDA_CLASSIFICADA"},
+                                 {"ID_CARCACA_PESAGEM"},
+                                 {"DATA_PESAGEM_BANDA_B"},
+                                 {"ID_ENDERECO_ALMOXARIFADO_B"}},
+                                "ID_REGISTRO_ABATE");
+    Q_RegistroAbate.setUpdateSql(ra);
+
+    db::UpdateSql dif = Q_RegistroAbateDIFCarcaca.updateSql();
+    dif.modifySql = atualiza("OKTRA_PEC.REGISTRO_ABATE_DIF",
+                             {{"ID_TIPIFICACAO"},
+                              {"ID_MOTIVO_ENTRADA_DIF"},
+                              {"MUTILACAO"},
+                              {"ID_GRAU_MUTILACAO"},
+                              {"ID_QUARTO_MUTILACAO"},
+                              {"CONTUSAO"},
+                              {"ID_GRAU_CONTUSAO"},
+                              {"ID_QUARTO_CONTUSAO"},
+                              {a ? "PESO_BANDA1_SAIDA" : "PESO_BANDA2_SAIDA"}},
+                             "ID_REGISTRO_ABATE_DIF");
+    Q_RegistroAbateDIFCarcaca.setUpdateSql(dif);
+
+    db::UpdateSql gp = Q_GravaPesagem.updateSql();
+    gp.modifySql = a ? atualiza("OKTRA_PEC.CARCACA_PESAGEM",
+                                {{"CARCACA1", ":\"Número Carcaça1\""},
+                                 {"PESO1", ":\"Peso\""},
+                                 {"SEQUENCIA1"},
+                                 {"ID_QUALIDADE_CARCACA"},
+                                 {"ID_TIPIFICACAO_GADO"},
+                                 {"ID_ENDERECO_ALMOXARIFADO"},
+                                 {"ID_CLASSIFICACAO_PESAGEM"},
+                                 {"ID_TIPIFICACAO_CARCACA"},
+                                 {"PERCENTUAL_DESCONTO_PESO"}},
+                                "ID_CARCACA_PESAGEM")
+                     : atualiza("OKTRA_PEC.CARCACA_PESAGEM",
+                                {{"CARCACA2", ":\"Número Carcaça2\""},
+                                 {"PESO2"},
+                                 {"SEQUENCIA2"},
+                                 {"ID_QUALIDADE_CARCACA_B"},
+                                 {"ID_TIPIFICACAO_GADO_B"},
+                                 {"ID_ENDERECO_ALMOXARIFADO_B"},
+                                 {"ID_CLASSIFICACAO_PESAGEM"},
+                                 {"ID_TIPIFICACAO_CARCACA"},
+                                 {"PERCENTUAL_DESCONTO_PESO"}},
+                                "ID_CARCACA_PESAGEM");
+    Q_GravaPesagem.setUpdateSql(gp);
+}
+
+// ---- the lot's lock ----------------------------------------------------------------
+
+void DIFStatements::definirTravas()
+{
+    Q_TravaLote.setSql(sql(R"SQL(
+SELECT ID_LOTE_ABATE
+  FROM OKTRA_PEC.LOTE_ABATE
+ WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
+   FOR UPDATE
+)SQL"));
+    Q_TravaLoteRegistro.setSql(sql(R"SQL(
+SELECT LA.ID_LOTE_ABATE
+  FROM OKTRA_PEC.LOTE_ABATE LA
+ WHERE LA.ID_LOTE_ABATE = (SELECT RA.ID_LOTE_ABATE
+                             FROM OKTRA_PEC.REGISTRO_ABATE RA
+                            WHERE RA.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE)
+   FOR UPDATE
+)SQL"));
+    Q_CarcacaAtual.setSql(sql(R"SQL(
+SELECT CLASSIFICADO,
+       CLASSIFICADO_DIF,
+       CLASSIFICADO_BANDA_B,
+       CLASSIFICADO_DIF_BANDA_B,
+       ID_CARCACA_PESAGEM
+  FROM OKTRA_PEC.REGISTRO_ABATE
+ WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE
+)SQL"));
+    Q_ExistePesagem.setSql(sql(R"SQL(
+SELECT COUNT(*) QTDE
+  FROM OKTRA_PEC.CARCACA_PESAGEM
+ WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+)SQL"));
+}
+
+// ---- the weighing ----------------------------------------------------------------
+
+void DIFStatements::definirGravaPesagem()
+{
+    Q_GravaPesagem.setSql(sql(R"SQL(
+SELECT EG.DESCRICAO "Espécie",
+       C.CARCACA1 "Número Carcaça1",
+       C.CARCACA2 "Número Carcaça2",
+       C.PESO1 "Peso",
+       'A' BANDA,
+       R.DATA_PESAGEM_BANDA_A DATA_PESAGEM,
+       C.PESO1 + C.PESO2 "Total",
+       TG.SIGLA,
+       TG.DESCRICAO "Tipificação",
+       QC.DESCRICAO "Qualidade",
+       CP.DESCRICAO "Classificação",
+       C.ID_CARCACA_PESAGEM,
+       C.ID_CLASSIFICACAO_PESAGEM,
+       C.ID_QUALIDADE_CARCACA,
+       C.ID_TIPIFICACAO_GADO,
+       C.ID_LOTE_ABATE,
+       C.ID_ESPECIE_GADO,
+       C.SEQUENCIA1,
+       C.SEQUENCIA2,
+       EG.PESAGEM PESAGEM_UNICA,
+       C.IMPRESSO,
+       C.CODIGO_ALMOXARIFADO,
+       C.ID_ENDERECO_ALMOXARIFADO,
+       C.ID_TIPIFICACAO_CARCACA,
+       R.SEXO,
+       C.TARA,
+       C.NOME_TERMINAL,
+       C.PERCENTUAL_DESCONTO_PESO,
+       R.SEQUENCIA_ABATE "Rastreabilidade",
+       C.ID_RACA,
+       C.ID_IDADE,
+       C.ID_DESTINO_ABATE,
+       C.ID_OCORRENCIA_ABATE,
+       C.ID_ENDERECO_ALMOXARIFADO_B,
+       DECODE(TG.GERA_QUARTEIO_VIRTUAL, 1, 1, 0) GERA_QUARTEIO_VIRTUAL,
+       LA.NUMERO_LOTE,
+       EN.NOME NOME_PECUARISTA,
+       C.PESO1,
+       C.PESO2,
+       C.ID_QUALIDADE_CARCACA_B,
+       C.ID_TIPIFICACAO_GADO_B,
+       EG.PESO_MINIMO,
+       C.LOCAL_PESAGEM_DIF
+  FROM OKTRA_PEC.CARCACA_PESAGEM C
+  JOIN OKTRA_PEC.ESPECIE_GADO EG ON EG.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
+  LEFT OUTER JOIN OKTRA_PEC.CLASSIFICACAO_PESAGEM CP ON CP.ID_CLASSIFICACAO_PESAGEM = C.ID_CLASSIFICACAO_PESAGEM
+  JOIN OKTRA_PEC.REGISTRO_ABATE R ON C.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM
+  JOIN OKTRA_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = C.ID_LOTE_ABATE
+  JOIN OKTRA_PEC.ORDEM_COMPRA_GADO OCG ON OCG.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO
+  JOIN OKTRA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = OCG.ID_ENTIDADE_PROPRIETARIO
+  LEFT OUTER JOIN OKTRA_PEC.QUALIDADE_CARCACA QC ON QC.ID_QUALIDADE_CARCACA = C.ID_QUALIDADE_CARCACA
+  LEFT OUTER JOIN OKTRA_PEC.TIPIFICACAO_GADO TG ON TG.ID_TIPIFICACAO_GADO = C.ID_TIPIFICACAO_GADO
+ WHERE C.ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+)SQL"));
+    // The weight class is outer-joined: a reversal can leave class 0, and a
+    // record that reads as missing would be started again beside the first.
+    Q_GravaPesagem.setCachedUpdates(true);
+    Q_GravaPesagem.setUpdateSql({sql(R"SQL(
+INSERT INTO OKTRA_PEC.CARCACA_PESAGEM
+  (CARCACA1, PESO1, CARCACA2, PESO2,
+   ID_CARCACA_PESAGEM, ID_CLASSIFICACAO_PESAGEM, ID_QUALIDADE_CARCACA, ID_TIPIFICACAO_GADO,
+   ID_TIPIFICACAO_CARCACA, ID_LOTE_ABATE, ID_ESPECIE_GADO, SEQUENCIA1, SEQUENCIA2, IMPRESSO,
+   CODIGO_ALMOXARIFADO, ID_ENDERECO_ALMOXARIFADO, TARA, NOME_TERMINAL, PERCENTUAL_DESCONTO_PESO,
+   ID_RACA, ID_IDADE, ID_DESTINO_ABATE, ID_OCORRENCIA_ABATE, ID_QUALIDADE_CARCACA_B,
+   ID_TIPIFICACAO_GADO_B, LOCAL_PESAGEM_DIF, ID_ENDERECO_ALMOXARIFADO_B)
+VALUES
+  (:"Número Carcaça1", :"Peso", :"Número Carcaça2", :PESO2,
+   :ID_CARCACA_PESAGEM, :ID_CLASSIFICACAO_PESAGEM, :ID_QUALIDADE_CARCACA, :ID_TIPIFICACAO_GADO,
+   :ID_TIPIFICACAO_CARCACA, :ID_LOTE_ABATE, :ID_ESPECIE_GADO, :SEQUENCIA1, :SEQUENCIA2, :IMPRESSO,
+   :CODIGO_ALMOXARIFADO, :ID_ENDERECO_ALMOXARIFADO, :TARA, :NOME_TERMINAL, :PERCENTUAL_DESCONTO_PESO,
+   :ID_RACA, :ID_IDADE, :ID_DESTINO_ABATE, :ID_OCORRENCIA_ABATE, :ID_QUALIDADE_CARCACA_B,
+   :ID_TIPIFICACAO_GADO_B, :LOCAL_PESAGEM_DIF, :ID_ENDERECO_ALMOXARIFADO_B)
+)SQL"),
+                                 sql(R"SQL(
+UPDATE OKTRA_PEC.CARCACA_PESAGEM
+   SET CARCACA1 = :"Número Carcaça1",
+       PESO1 = :"Peso",
+       CARCACA2 = :"Número Carcaça2",
+       PESO2 = :PESO2,
+       ID_CLASSIFICACAO_PESAGEM = :ID_CLASSIFICACAO_PESAGEM,
+       ID_QUALIDADE_CARCACA = :ID_QUALIDADE_CARCACA,
+       ID_TIPIFICACAO_GADO = :ID_TIPIFICACAO_GADO,
+       ID_TIPIFICACAO_CARCACA = :ID_TIPIFICACAO_CARCACA,
+       ID_ESPECIE_GADO = :ID_ESPECIE_GADO,
+       SEQUENCIA1 = :SEQUENCIA1,
+       SEQUENCIA2 = :SEQUENCIA2,
+       IMPRESSO = :IMPRESSO,
+       ID_ENDERECO_ALMOXARIFADO = :ID_ENDERECO_ALMOXARIFADO,
+       TARA = :TARA,
+       NOME_TERMINAL = :NOME_TERMINAL,
+       PERCENTUAL_DESCONTO_PESO = :PERCENTUAL_DESCONTO_PESO,
+       ID_RACA = :ID_RACA,
+       ID_IDADE = :ID_IDADE,
+       ID_DESTINO_ABATE = :ID_DESTINO_ABATE,
+       ID_OCORRENCIA_ABATE = :ID_OCORRENCIA_ABATE,
+       ID_QUALIDADE_CARCACA_B = :ID_QUALIDADE_CARCACA_B,
+       ID_TIPIFICACAO_GADO_B = :ID_TIPIFICACAO_GADO_B,
+       ID_ENDERECO_ALMOXARIFADO_B = :ID_ENDERECO_ALMOXARIFADO_B
+ WHERE ID_CARCACA_PESAGEM = :OLD_ID_CARCACA_PESAGEM
+)SQL"),
+                                 sql(R"SQL(
+DELETE FROM OKTRA_PEC.CARCACA_PESAGEM
+ WHERE ID_CARCACA_PESAGEM = :OLD_ID_CARCACA_PESAGEM
+)SQL")});
+}
+
+// ---- occurrences, weight class, lot count --------------------------------------------
+
+void DIFStatements::definirOcorrenciaGrid()
+{
+    Q_OcorrenciaGrid.setSql(sql(R"SQL(
+SELECT OC.*,
+       OQ.CODIGO,
+       LO.DESCRICAO DESCRICAO_LOCAL,
+       TOQ.DESCRICAO DESCRICAO_TIPO
+  FROM OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA OC
+  JOIN OKTRA_PEC.OCORRENCIA_QUALIDADE OQ ON OQ.ID_OCORRENCIA_QUALIDADE = OC.ID_OCORRENCIA_QUALIDADE
+  JOIN OKTRA_PEC.LOCAL_OCORRENCIA LO ON LO.ID_LOCAL_OCORRENCIA = OQ.ID_LOCAL_OCORRENCIA
+  JOIN OKTRA_PEC.TIPO_OCORRENCIA_QUALIDADE TOQ ON TOQ.ID_TIPO_OCORRENCIA_QUALIDADE = OQ.ID_TIPO_OCORRENCIA_QUALIDADE
+ WHERE OC.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE
+   AND OC.BANDA = :BANDA
+)SQL"));
+    Q_OcorrenciaGrid.setCachedUpdates(true);
+    Q_OcorrenciaGrid.setUpdateSql({sql(R"SQL(
+INSERT INTO OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA
+  (ID_REGISTRO_ABATE_OCORRENCIA, ID_REGISTRO_ABATE, ID_OCORRENCIA_QUALIDADE, BANDA)
+VALUES
+  (:ID_REGISTRO_ABATE_OCORRENCIA, :ID_REGISTRO_ABATE, :ID_OCORRENCIA_QUALIDADE, :BANDA)
+)SQL"),
+                                   QString(), sql(R"SQL(
+DELETE FROM OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA
+ WHERE ID_REGISTRO_ABATE_OCORRENCIA = :OLD_ID_REGISTRO_ABATE_OCORRENCIA
+)SQL")});
+}
+
+void DIFStatements::definirClassificacao()
+{
+    // A carcass without weight takes the lightest class (the one holding 0.1 kg).
+    Q_ClassifPeso.setSql(sql(R"SQL(
+SELECT ID_CLASSIFICACAO_PESAGEM
+  FROM OKTRA_PEC.CLASSIFICACAO_PESAGEM
+ WHERE ATIVO = 1
+   AND ID_ESPECIE_GADO = :ID_ESPECIE_GADO
+   AND CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND DECODE(:PESO_TOTAL, 0, 0.1, :PESO_TOTAL) BETWEEN PESO_INICIAL AND PESO_FINAL
+)SQL"));
+
+    // Halves, not carcasses: a carcass with both halves weighed counts 2. No
+    // half weighed gives an empty QTDE.
+    Q_TotalCarcaca.setSql(sql(R"SQL(
+SELECT SUM(METADES.QTDE) QTDE
+  FROM (SELECT 1 QTDE
+          FROM OKTRA_PEC.REGISTRO_ABATE RA
+         WHERE RA.ID_LOTE_ABATE = :id_lote_abate
+           AND RA.DATA_PESAGEM_BANDA_A IS NOT NULL
+        UNION ALL
+        SELECT 1 QTDE
+          FROM OKTRA_PEC.REGISTRO_ABATE RB
+         WHERE RB.ID_LOTE_ABATE = :id_lote_abate
+           AND RB.DATA_PESAGEM_BANDA_B IS NOT NULL) METADES
+)SQL"));
+}

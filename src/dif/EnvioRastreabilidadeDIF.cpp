@@ -83,8 +83,7 @@ void EnvioRastreabilidadeDIF::recordaClassificacao(const QString &banda, double 
     DIFStatements &st = m_s.statements();
     db::Query &ds = st.Q_EnviaClassificacaoAbate;
     auto recorda = [&](int nrBanda) {
-        st.abreEnviaClassificacaoAbate(nrBanda, m_s.terminalDIF(), double(qint64(idLote)),
-                                       double(qint64(idRegistro)));
+        st.abreEnviaClassificacaoAbate(nrBanda, m_s.terminalDIF(), double(qint64(idLote)), double(qint64(idRegistro)));
         ds.first();
         QString identificador;
         if (!ds.isEmpty())

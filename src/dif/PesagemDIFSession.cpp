@@ -7,6 +7,7 @@
 #include "session/RotinasSessao.h"
 
 #include <QScopeGuard>
+#include <QTimer>
 #include <QThread>
 
 #include <cmath>
@@ -157,6 +158,15 @@ bool PesagemDIFSession::VerificaTerminalDIF()
 
 // ---------------------------------------------------------------------------
 // Start/stop, destination, confirm without weight
+
+void PesagemDIFSession::quandoLivre(std::function<void()> acao)
+{
+    if (!m_registro->emAndamento()) {
+        acao();
+        return;
+    }
+    QTimer::singleShot(10, this, [this, acao = std::move(acao)]() mutable { quandoLivre(std::move(acao)); });
+}
 
 void PesagemDIFSession::alternaPesagem()
 {

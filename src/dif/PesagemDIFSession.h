@@ -91,6 +91,11 @@ public:
 
     // A weight is being handed over to registration right now.
     bool registrando() const { return m_registrando; }
+    // An operator's action on the weighing (start/stop, F5, CONFIRMAR, the
+    // reversal, an occurrence): run now, or, when it comes while a registration
+    // runs (events are handled in its pause and its sends), once that
+    // registration has ended, so it never acts on a half halfway written.
+    void quandoLivre(std::function<void()> acao);
     bool semPeso() const { return m_semPeso; }
     DIFStatements &statements() override { return m_st; }
     PesagemDIFView &view() override { return m_view; }

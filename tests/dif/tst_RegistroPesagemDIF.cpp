@@ -57,6 +57,7 @@ private slots:
     void falhaDoServicoNaoDesfazPesagem();
     void envioQueFalhaMantemPesagemSemEtiqueta();
     void crachaDuranteRegistroEsperaOFim();
+    void acaoDuranteRegistroEsperaOFim();
     void segundaBandaSobrePesagemSemClasse_data() { HostDbFixture::addEngineRows(); }
     void segundaBandaSobrePesagemSemClasse();
 
@@ -718,6 +719,48 @@ void tst_RegistroPesagemDIF::crachaDuranteRegistroEsperaOFim()
                                     "ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 1021"))
                  .toDouble(),
              107.5);
+}
+
+// An operator's action (a click, F5) that comes while a registration runs (its
+// send held by the service) runs once that registration has committed, and one
+// that comes while nothing runs, at once.
+void tst_RegistroPesagemDIF::acaoDuranteRegistroEsperaOFim()
+{
+    Estacao &e = comServico();
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = 0, "
+                             "UTILIZA_CLASS_AUTO_CARCACA = 0"));
+    e.abre();
+    m_amb->sim->setFault(QStringLiteral("/Ecotrace/EnviaClassificacaoAbate"), TraceSimulator::Fault::delay(500, 1));
+
+    struct Visto {
+        bool registrando = true;
+        bool emTransacao = true;
+        int linhasDIF = -1;
+    };
+    QList<Visto> vistos;
+    int chamadasDuranteORegistro = 0;
+    QTimer::singleShot(150, [&] {
+        if (!e.registro->emAndamento())
+            return;
+        ++chamadasDuranteORegistro;
+        e.sessao->quandoLivre([&] {
+            vistos << Visto{e.registro->emAndamento(), e.st->emTransacao(),
+                            e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF"))};
+        });
+        QVERIFY(vistos.isEmpty()); // not while the registration runs
+    });
+    e.pesa(cracha(20, QStringLiteral("A")), 120);
+    QCOMPARE(chamadasDuranteORegistro, 1);
+    QTRY_COMPARE(vistos.size(), 1);
+    QCOMPARE(vistos.first().registrando, false);
+    QCOMPARE(vistos.first().emTransacao, false);
+    QCOMPARE(vistos.first().linhasDIF, 1);
+    QTest::qWait(50);
+    QCOMPARE(vistos.size(), 1); // once
+
+    bool agora = false;
+    e.sessao->quandoLivre([&] { agora = true; });
+    QVERIFY(agora);
 }
 
 // The carcass's weighing record left with weight class 0 (as a reversal leaves

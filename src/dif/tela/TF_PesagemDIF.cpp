@@ -288,13 +288,9 @@ void TF_PesagemDIF::btnConfirmaClick()
     m_sessao->btnConfirmaClick();
 }
 
-void TF_PesagemDIF::aposRegistro(const std::function<void()> &acao)
+void TF_PesagemDIF::aposRegistro(std::function<void()> acao)
 {
-    if (!m_sessao->registro().emAndamento()) {
-        acao();
-        return;
-    }
-    QTimer::singleShot(10, this, [this, acao] { ErrorGuard::run(this, [&] { aposRegistro(acao); }); });
+    m_sessao->quandoLivre([this, acao = std::move(acao)] { ErrorGuard::run(this, acao); });
 }
 
 void TF_PesagemDIF::dbcDestinoCloseUp()

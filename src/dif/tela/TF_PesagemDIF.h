@@ -116,9 +116,9 @@ public:
     void ckbLeituraManualClick();
     void ComDataPacketLeitorPacket(const QString &pacote);
     void ComDataPacketBalancaPacket(const QString &quadro);
-    // Runs an action on the data now, or, while a registration runs (its pause,
-    // its sends), as soon as the registration has ended.
-    void aposRegistro(const std::function<void()> &acao);
+    // An operator's action handed to the session, which runs it now or once a
+    // registration under way has ended; its errors go to the error handler.
+    void aposRegistro(std::function<void()> acao);
 
     // --- PesagemDIFView ---
     void mostraPesos(const QString &bruto, const QString &tara, const QString &liquido) override;

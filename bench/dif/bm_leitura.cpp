@@ -10,7 +10,7 @@
 #include "dif/PesagemDIFSession.h"
 #include "dif/tela/OperadorCaixasDIF.h"
 #include "framework/MessageService.h"
-#include "BalancaGenerica.h"
+#include "EstacaoSemJanela.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -48,18 +48,9 @@ struct Estacao {
     PesagemDIFSession sessao{st, view};
     Estacao()
     {
-        sessao.defineEmpresa();
-        sessao.abreListasCriacao();
-        sessao.preparaExibicao();
-        sessao.abreRegistrosDIFDoDia();
-        sessao.completaExibicao();
-        TParametrizacaoPeriferico p = sessao.parametroPerifericoAtual();
-        teste::configuraBalancaGenerica(p);
-        p.IntervaloPeso = 5; // rounded to the scale's division
-        p.TempoEspera = 0;
-        p.PortaComunicacao.clear(); // the frames are handed in
-        sessao.defineParametroPeriferico(p);
-        sessao.SetConfiguracaoBalanca();
+        abreEstacaoSemJanela(sessao, [](TParametrizacaoPeriferico &p) {
+            p.IntervaloPeso = 5; // rounded to the scale's division
+        });
     }
     ~Estacao() { sessao.encerra(); }
 };

@@ -19,7 +19,7 @@
 #include "dif/RegistroPesagemDIF.h"
 #include "framework/MessageService.h"
 #include "labels/TEtiqueta.h"
-#include "BalancaGenerica.h"
+#include "EstacaoSemJanela.h"
 
 #include <QApplication>
 #include <memory>
@@ -54,18 +54,7 @@ struct Estacao {
     int etiquetas = 0;
     Estacao()
     {
-        sessao.defineEmpresa();
-        sessao.abreListasCriacao();
-        sessao.preparaExibicao();
-        sessao.abreRegistrosDIFDoDia();
-        sessao.completaExibicao();
-        TParametrizacaoPeriferico p = sessao.parametroPerifericoAtual();
-        teste::configuraBalancaGenerica(p);
-        p.TempoEspera = 0;
-        p.terminalDIF = 1;
-        p.PortaComunicacao.clear(); // the frames are handed in
-        sessao.defineParametroPeriferico(p);
-        sessao.SetConfiguracaoBalanca();
+        abreEstacaoSemJanela(sessao, [](TParametrizacaoPeriferico &p) { p.terminalDIF = 1; });
         registro.setEsperaMs(0);
         registro.setIniciaEtiqueta([this](const TEtiqueta &) { ++etiquetas; });
         sessao.alternaPesagem();

@@ -9,7 +9,7 @@
 // measured registrations one registration meets the outage and waits for its
 // attempts, as the first registration of an outage does at a station.
 // Embedded SQLite host, the station's fixed 300 ms pause left out.
-#include "BalancaGenerica.h"
+#include "EstacaoSemJanela.h"
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
 #include "TraceAmbiente.h"
@@ -38,18 +38,7 @@ struct Estacao {
     int etiquetas = 0;
     Estacao()
     {
-        sessao.defineEmpresa();
-        sessao.abreListasCriacao();
-        sessao.preparaExibicao();
-        sessao.abreRegistrosDIFDoDia();
-        sessao.completaExibicao();
-        TParametrizacaoPeriferico p = sessao.parametroPerifericoAtual();
-        teste::configuraBalancaGenerica(p);
-        p.TempoEspera = 0;
-        p.terminalDIF = 1;
-        p.PortaComunicacao.clear(); // the frames are handed in
-        sessao.defineParametroPeriferico(p);
-        sessao.SetConfiguracaoBalanca();
+        abreEstacaoSemJanela(sessao, [](TParametrizacaoPeriferico &p) { p.terminalDIF = 1; });
         registro.setEsperaMs(0);
         registro.setIniciaEtiqueta([this](const TEtiqueta &) { ++etiquetas; });
         sessao.alternaPesagem();

@@ -10,7 +10,7 @@
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
 #include "PgHostDb.h"
-#include "RegistroDifFixture.h"
+#include "RegistroDIFFixture.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 // and one stuck behind a printer that does not answer is never printed without it.
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
-#include "RegistroDifFixture.h"
+#include "RegistroDIFFixture.h"
 #include "labels/TFixCriticalSection.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 

@@ -3,7 +3,7 @@
 // question, and how the notes reach the database with the weighing.
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
-#include "RegistroDifFixture.h"
+#include "RegistroDIFFixture.h"
 
 using namespace regdif;
 

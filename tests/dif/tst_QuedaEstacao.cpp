@@ -13,7 +13,7 @@
 #include "GravadorMensagens.h"
 #include "HostDb.h"
 #include "HostDbFixture.h"
-#include "RegistroDifFixture.h"
+#include "RegistroDIFFixture.h"
 #include "db/Query.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 // reversal taking its half's sends back, and a refusal kept as refused.
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
-#include "RegistroDifFixture.h"
+#include "RegistroDIFFixture.h"
 #include "TraceAmbiente.h"
 #include "TrechoLog.h"
 #include "VariavelAmbiente.h"

@@ -5,7 +5,7 @@
 // registers completely right after).
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
-#include "RegistroDifFixture.h"
+#include "RegistroDIFFixture.h"
 #include "TraceAmbiente.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 

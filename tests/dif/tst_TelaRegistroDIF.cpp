@@ -6,7 +6,7 @@
 // serial port delivers them.
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
-#include "RegistroDifFixture.h"
+#include "RegistroDIFFixture.h"
 #include "TraceAmbiente.h"
 #include "dif/DIFStatements.h"
 #include "dif/PesagemDIFSession.h"

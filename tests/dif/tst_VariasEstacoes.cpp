@@ -9,7 +9,7 @@
 // second of the whole plant are printed for each engine and number of stations.
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
-#include "RegistroDifFixture.h"
+#include "RegistroDIFFixture.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

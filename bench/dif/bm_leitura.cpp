@@ -8,11 +8,10 @@
 #include "dif/DIFStatements.h"
 #include "HostDbFixture.h"
 #include "dif/PesagemDIFSession.h"
-#include "dif/tela/OperadorCaixasDIF.h"
 #include "framework/MessageService.h"
 #include "EstacaoSemJanela.h"
+#include "MainBenchDIF.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -118,20 +117,9 @@ BENCHMARK(BM_CrachaAceito)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("PESAGEMDIF_LOG_DIR"))
-        qputenv("PESAGEMDIF_LOG_DIR", "/tmp/pesagemdif-bench-log");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The weighing's boxes are the framework's, answered below.
-    OperadorCaixasDIF::instala();
-    // A box would wait for an operator: answered and recorded instead.
-    MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {
-        return MessageService::ResultOk;
-    });
-    GravadorMensagens::limpa();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return executaBenchmarksDIF(argc, argv,
+                                [](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {
+                                    // Every box answered OK (a question, no).
+                                    return MessageService::ResultOk;
+                                });
 }

@@ -15,13 +15,12 @@
 #include "HostDbFixture.h"
 #include "dif/OcorrenciasPesagemDIF.h"
 #include "dif/PesagemDIFSession.h"
-#include "dif/tela/OperadorCaixasDIF.h"
 #include "dif/RegistroPesagemDIF.h"
 #include "framework/MessageService.h"
 #include "labels/TEtiqueta.h"
 #include "EstacaoSemJanela.h"
+#include "MainBenchDIF.h"
 
-#include <QApplication>
 #include <memory>
 #include <benchmark/benchmark.h>
 
@@ -126,20 +125,6 @@ BENCHMARK(BM_Estorno)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("PESAGEMDIF_LOG_DIR"))
-        qputenv("PESAGEMDIF_LOG_DIR", "/tmp/pesagemdif-bench-log");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The weighing's boxes are the framework's, answered below.
-    OperadorCaixasDIF::instala();
-    // Every question is answered Yes and every box recorded; the reversal's
-    // question is the only one expected.
-    MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons b) {
-        return b == MessageService::Ok ? MessageService::ResultOk : MessageService::ResultYes;
-    });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // Every question is answered Yes: the reversal's is the only one expected.
+    return executaBenchmarksDIF(argc, argv);
 }

@@ -12,16 +12,15 @@
 #include "EstacaoSemJanela.h"
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
+#include "MainBenchDIF.h"
 #include "TraceAmbiente.h"
 #include "dif/DIFStatements.h"
 #include "dif/EstornoPesagemDIF.h"
 #include "dif/PesagemDIFSession.h"
 #include "dif/RegistroPesagemDIF.h"
-#include "dif/tela/OperadorCaixasDIF.h"
 #include "framework/MessageService.h"
 #include "labels/TEtiqueta.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -101,17 +100,5 @@ BENCHMARK(BM_ProntoParaOProximoCracha)->Arg(0)->Arg(1)->Iterations(30)->Unit(ben
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("PESAGEMDIF_LOG_DIR"))
-        qputenv("PESAGEMDIF_LOG_DIR", "/tmp/pesagemdif-bench-log");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    OperadorCaixasDIF::instala();
-    MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons b) {
-        return b == MessageService::Ok ? MessageService::ResultOk : MessageService::ResultYes;
-    });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return executaBenchmarksDIF(argc, argv);
 }

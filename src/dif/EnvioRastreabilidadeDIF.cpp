@@ -38,11 +38,6 @@ EnvioRastreabilidadeDIF::EnvioRastreabilidadeDIF(PesagemDIFSession &sessao) : m_
 
 EnvioRastreabilidadeDIF::~EnvioRastreabilidadeDIF() = default;
 
-int EnvioRastreabilidadeDIF::portaNumerica(const QString &porta)
-{
-    return ClienteRastreabilidade::portaNumerica(porta);
-}
-
 void EnvioRastreabilidadeDIF::iniciaReenvio()
 {
     if (m_reenvio)

@@ -53,9 +53,6 @@ public:
     // taken are removed.
     static void removePendentesDaBanda(const QString &base, double idRegistroAbate, const QString &banda);
 
-    // The port of the settings as a number; a text that is not one fails.
-    static int portaNumerica(const QString &porta);
-
 private:
     void recordaClassificacao(const QString &banda, double idRegistro, double idLote);
     void recordaPesoResgate(double idRegistro, double idLote);

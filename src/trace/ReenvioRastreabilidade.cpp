@@ -86,12 +86,6 @@ bool ReenvioRastreabilidade::enviaDireto() const
     return !m_fora && m_atrasados == 0;
 }
 
-bool ReenvioRastreabilidade::servicoForaDoAr() const
-{
-    QMutexLocker trava(&m_mutex);
-    return m_fora && m_desdeFalha.elapsed() < m_pausaMs;
-}
-
 void ReenvioRastreabilidade::semResposta(const QString &motivo)
 {
     defineForaDoAr(motivo);
@@ -116,12 +110,6 @@ void ReenvioRastreabilidade::deixados(int n)
         m_condicao.wakeAll();
     }
     emit pendentesMudaram(total);
-}
-
-int ReenvioRastreabilidade::pendentes() const
-{
-    QMutexLocker trava(&m_mutex);
-    return m_pendentes;
 }
 
 void ReenvioRastreabilidade::registra(const QString &linha)

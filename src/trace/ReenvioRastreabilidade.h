@@ -67,14 +67,11 @@ public:
     // The registration's sends may go from the screen's thread now: the
     // service is not known down and nothing is known pending.
     bool enviaDireto() const;
-    // The service counts as down and the current pause has not run out.
-    bool servicoForaDoAr() const;
     // What a send on the screen's thread found.
     void semResposta(const QString &motivo);
     void respondeu();
     // Sends just recorded and left to this thread.
     void deixados(int n);
-    int pendentes() const;
 
     // One send from the outbox, on the calling thread's connection base and
     // network manager, with a client of its own. Settings that fail raise.

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -383,11 +384,11 @@ bool texto(const QString &a)
 {
     return !a.isEmpty();
 }
+// A finite number: Qt also reads "nan" and "inf", which weigh nothing.
 bool numero(const QString &a)
 {
     bool ok = false;
-    (void)a.toDouble(&ok);
-    return ok;
+    return std::isfinite(a.toDouble(&ok)) && ok;
 }
 bool inteiro(const QString &a)
 {

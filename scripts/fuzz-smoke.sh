@@ -5,30 +5,66 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
-runs=${FUZZ_RUNS:-200000}
+# Inputs a target: FUZZ_RUNS for every target, else 200000, and 100000 for the
+# targets whose input costs milliseconds rather than microseconds (a label
+# drawn with its fonts, a settings file written and read by Qt, an answer
+# parsed once by each of the client's readers).
+runs_de() {
+    if [ -n "${FUZZ_RUNS:-}" ]; then
+        echo "$FUZZ_RUNS"
+        return
+    fi
+    case $1 in
+    fuzz_ZplRenderer | fuzz_InstallSettings | fuzz_RespostasServico) echo 100000 ;;
+    *) echo 200000 ;;
+    esac
+}
 . "$root/scripts/configure.sh"
 # clang 14 by its versioned name: scripts/packages.txt installs clang-14, which
 # does not provide the plain "clang" and "clang++" commands.
 CC=clang-14 CXX=clang++-14 pesagem_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPESAGEM_FUZZ=ON -DPESAGEM_BENCH=OFF >/dev/null
+# What Qt's libraries and the ones under them keep for the life of the process
+# (the fonts of the label preview's target) is no leak of ours: the leak check's list.
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 # The fuzz targets are the executables named fuzz_* under fuzz/.
 mapfile -t targets < <(grep -rhoE 'add_executable\((fuzz_[A-Za-z0-9_]+)' "$root/fuzz" | sed 's/add_executable(//' | sort -u)
 if [ ${#targets[@]} -eq 0 ]; then
     echo "fuzz-smoke: no fuzz target found under fuzz/" >&2
     exit 1
 fi
+inicio=$SECONDS
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+echo "fuzz-smoke: built ${#targets[@]} targets in $((SECONDS - inicio)) s"
 for t in "${targets[@]}"; do
     exe=$(find "$build/fuzz" -type f -name "$t" -perm -u+x | head -n1)
     [ -n "$exe" ] || { echo "fuzz-smoke: $t was not built" >&2; exit 1; }
+    # The target's folder under fuzz/ holds its seeds (corpus/<target>/) and the
+    # inputs that once failed it (regression/<target>/).
+    area=$(dirname "$(grep -rlE "add_executable\($t[ )]" "$root/fuzz" | head -n1)")
+    inicio=$SECONDS
+    runs=$(runs_de "$t")
+    regressoes=()
+    if [ -d "$area/regression/$t" ]; then
+        mapfile -t regressoes < <(find "$area/regression/$t" -type f | sort)
+    fi
+    if [ ${#regressoes[@]} -gt 0 ] && ! "$exe" -timeout=10 "${regressoes[@]}" >"$build/$t.regression.log" 2>&1; then
+        tail -n 40 "$build/$t.regression.log" >&2
+        echo "fuzz-smoke: $t failed on a regression input (log: $build/$t.regression.log)" >&2
+        exit 1
+    fi
     corpus=$(mktemp -d)
+    if [ -d "$area/corpus/$t" ]; then
+        cp "$area/corpus/$t"/* "$corpus"/ 2>/dev/null || true
+    fi
     # A fixed seed: the same inputs on every run, so a failure can be replayed.
-    if ! "$exe" -runs="$runs" -seed=1 -max_len=512 "$corpus" >"$build/$t.log" 2>&1; then
+    # An input that takes over 10 s counts as a hang.
+    if ! "$exe" -runs="$runs" -seed=1 -max_len=512 -timeout=10 "$corpus" >"$build/$t.log" 2>&1; then
         tail -n 40 "$build/$t.log" >&2
         rm -rf "$corpus"
         echo "fuzz-smoke: $t failed (log: $build/$t.log)" >&2
         exit 1
     fi
     rm -rf "$corpus"
-    echo "fuzz-smoke: $t ok ($runs runs)"
+    echo "fuzz-smoke: $t ok ($runs runs, ${#regressoes[@]} regression inputs, $((SECONDS - inicio)) s)"
 done

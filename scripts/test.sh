@@ -33,7 +33,10 @@ lado=$(mktemp)
     # The host and the module under AddressSanitizer and LeakSanitizer: a
     # headless session on a new demo database must run clean.
     passo "sanitizer build and leak check" nice -n 10 bash "$root/scripts/leak-check.sh"
-    # Every libFuzzer target for a fixed number of inputs (well under a minute).
+    # The several-station, crash and resender tests once more, in that build,
+    # under AddressSanitizer and UndefinedBehaviorSanitizer (embedded host).
+    passo "sanitizer tests" nice -n 10 bash "$root/scripts/sanitizer-tests.sh"
+    # Every libFuzzer target for a fixed number of inputs, after its regression inputs.
     passo "fuzz build and runs" nice -n 10 bash "$root/scripts/fuzz-smoke.sh"
 ) >"$lado" 2>&1 &
 lado_pid=$!

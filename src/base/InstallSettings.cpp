@@ -6,6 +6,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <limits>
+
 QString InstallSettings::filePath()
 {
     const QString env = qEnvironmentVariable("PESAGEMDIF_CONFIG");
@@ -54,7 +57,11 @@ QString InstallSettings::logFolder()
 
 qint64 InstallSettings::logMaxBytes(const QString &key)
 {
-    return value(QStringLiteral("log/") + key, 20).toLongLong() * 1024 * 1024;
+    constexpr qint64 mega = 1024 * 1024;
+    constexpr qint64 maximo = std::numeric_limits<qint64>::max() / mega;
+    // A count of megabytes too large to count in bytes is as good as no limit.
+    const qint64 mb = std::clamp(value(QStringLiteral("log/") + key, 20).toLongLong(), -maximo, maximo);
+    return mb * mega;
 }
 
 bool InstallSettings::sqlTraceEnabled()
@@ -82,7 +89,8 @@ qint64 InstallSettings::traceMaxAnswerBytes()
 {
     bool ok = false;
     const qint64 kb = value(QStringLiteral("trace/max_answer_kb"), 1024).toLongLong(&ok);
-    return (ok && kb > 0 ? kb : 1024) * 1024;
+    // A size too large to count in bytes is as good as no limit.
+    return (ok && kb > 0 ? std::min(kb, std::numeric_limits<qint64>::max() / 1024) : 1024) * 1024;
 }
 
 int InstallSettings::reversalLabelWaitMs()

@@ -52,7 +52,13 @@ bool IniFile::load(const QString &path)
         return true;
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QString text = QString::fromLatin1(f.readAll());
+    read(f.readAll());
+    return true;
+}
+
+void IniFile::read(const QByteArray &bytes)
+{
+    const QString text = QString::fromLatin1(bytes);
     m_lines = text.split(QLatin1Char('\n'));
     if (!m_lines.isEmpty() && m_lines.last().isEmpty())
         m_lines.removeLast();
@@ -60,7 +66,16 @@ bool IniFile::load(const QString &path)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
     }
-    return true;
+}
+
+QByteArray IniFile::bytes() const
+{
+    QByteArray data;
+    for (const QString &l : m_lines) {
+        data += l.toLatin1();
+        data += "\r\n";
+    }
+    return data;
 }
 
 bool IniFile::save(const QString &path) const
@@ -68,11 +83,7 @@ bool IniFile::save(const QString &path) const
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    QByteArray data;
-    for (const QString &l : m_lines) {
-        data += l.toLatin1();
-        data += "\r\n";
-    }
+    const QByteArray data = bytes();
     if (f.write(data) != data.size())
         return false;
     return f.commit();
@@ -150,7 +161,8 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
 
 void IniFile::removeKey(const QString &section, const QString &key)
 {
-    const qsizetype i = keyLine(section, key);
-    if (i >= 0)
+    // Every line of the key: a key written twice would otherwise come back
+    // with its second value.
+    for (qsizetype i = keyLine(section, key); i >= 0; i = keyLine(section, key))
         m_lines.removeAt(i);
 }

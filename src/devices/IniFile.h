@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,12 +16,16 @@ public:
     // A missing file reads as empty. False when the file exists but cannot be read.
     bool load(const QString &path);
     bool save(const QString &path) const;
+    // The file's text as load reads it and as save writes it.
+    void read(const QByteArray &bytes);
+    QByteArray bytes() const;
 
     bool contains(const QString &section, const QString &key) const;
     QString value(const QString &section, const QString &key, const QString &defaultValue = {}) const;
     // Replaces the key's line in place, or adds it after the section's last
     // key, or adds the section at the end of the file.
     void setValue(const QString &section, const QString &key, const QString &value);
+    // Removes every line of the key in the section.
     void removeKey(const QString &section, const QString &key);
 
     const QStringList &lines() const { return m_lines; }

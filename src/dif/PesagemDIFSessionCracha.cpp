@@ -7,10 +7,10 @@
 #include "DIFStatements.h"
 #include "base/PesagemError.h"
 #include "trace/ClienteRastreabilidade.h"
+#include "trace/RespostasServico.h"
 #include "trace/TFMXEcoTrace.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QScopeGuard>
 
 #include <utility>
@@ -355,23 +355,11 @@ bool PesagemDIFSession::BuscaQualidadeAutomatica(const QString &sequencia, int b
 
         const QString P = QStringLiteral("Atenção! Falha ao obter a Qualidade Automática! Verifique a integração ") +
                           QString::number(idApi) + QStringLiteral(" - ") + descricaoApi;
-        if (retorno.isEmpty())
-            throw PesagemError(P + QStringLiteral("Erro: Retorno vazio."));
-        QJsonParseError erro{};
-        const QJsonDocument doc = QJsonDocument::fromJson(retorno.toUtf8(), &erro);
-        if (erro.error != QJsonParseError::NoError || !doc.isObject())
-            throw PesagemError(
-                P + QStringLiteral("Erro: ") +
-                (erro.error != QJsonParseError::NoError ? erro.errorString() : QStringLiteral("JSON object expected")));
-        const QJsonObject resposta = doc.object();
-        if (resposta.value(QStringLiteral("code")).toBool())
-            throw PesagemError(P + QStringLiteral("Erro: ") +
-                               resposta.value(QStringLiteral("message")).toVariant().toString());
-        if (!resposta.contains(QStringLiteral("data")))
-            throw PesagemError(P + QStringLiteral("Erro: Bloco Data não encontrado."));
-        const QJsonObject data = resposta.value(QStringLiteral("data")).toObject();
-        const QJsonValue gradingId = data.value(QStringLiteral("gradingId"));
-        const QString gradingName = data.value(QStringLiteral("gradingName")).toVariant().toString();
+        const RespostasServico::Classificacao c = RespostasServico::classificacao(retorno);
+        if (!c.lida)
+            throw PesagemError(P + QStringLiteral("Erro: ") + c.erro);
+        const QJsonValue &gradingId = c.gradingId;
+        const QString &gradingName = c.gradingName;
         const double id = gradingId.toDouble();
 
         db::Query &lista = m_st.Q_QualidadeCarcaca;

@@ -1,5 +1,6 @@
 #include "ZplCommand.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace labelpreview {
@@ -68,6 +69,11 @@ int intParam(const QList<QByteArray> &p, int index, int fallback)
     bool ok = false;
     const int v = p[index].trimmed().toInt(&ok);
     return ok ? v : fallback;
+}
+
+int dotsParam(const QList<QByteArray> &p, int index, int fallback)
+{
+    return std::clamp(intParam(p, index, fallback), -kMaxDotsParam, kMaxDotsParam);
 }
 
 double doubleParam(const QList<QByteArray> &p, int index, double fallback)

@@ -27,6 +27,10 @@ struct ZplCommand {
 // takes when missing or unreadable.
 QList<QByteArray> splitParams(const QByteArray &p);
 int intParam(const QList<QByteArray> &p, int index, int fallback);
+// A position or a length in dots, within the printer's range (-32000 to 32000):
+// a larger number sums and doubles past what an int holds.
+int dotsParam(const QList<QByteArray> &p, int index, int fallback);
+constexpr int kMaxDotsParam = 32000;
 double doubleParam(const QList<QByteArray> &p, int index, double fallback);
 // The first character in upper case.
 char charParam(const QList<QByteArray> &p, int index, char fallback);

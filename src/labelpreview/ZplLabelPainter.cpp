@@ -95,8 +95,8 @@ void ZplLabelPainter::run(const ZplCommand &c)
     const QList<QByteArray> p = splitParams(c.params);
     if (key == "^FO" || key == "^FT") {
         m_field.positioned = true;
-        m_field.x = m_homeX + intParam(p, 0, 0);
-        m_field.y = m_homeY + intParam(p, 1, 0);
+        m_field.x = m_homeX + dotsParam(p, 0, 0);
+        m_field.y = m_homeY + dotsParam(p, 1, 0);
         m_field.baseline = key == "^FT";
     } else if (key == "^FD" || key == "^FV") {
         m_field.data = c.params;
@@ -120,9 +120,9 @@ void ZplLabelPainter::run(const ZplCommand &c)
         m_defaultOrientation = ZplField::orientationOr(charParam(p, 0, 'N'), m_defaultOrientation);
     } else if (key == "^FB") {
         m_field.block = true;
-        m_field.blockWidth = std::max(0, intParam(p, 0, 0));
+        m_field.blockWidth = std::max(0, dotsParam(p, 0, 0));
         m_field.blockLines = std::clamp(intParam(p, 1, 1), 1, 9999);
-        m_field.blockSpacing = intParam(p, 2, 0);
+        m_field.blockSpacing = dotsParam(p, 2, 0);
         m_field.blockJustify = charParam(p, 3, 'L');
     } else if (key == "^FR") {
         m_field.reverse = true;
@@ -131,14 +131,14 @@ void ZplLabelPainter::run(const ZplCommand &c)
     } else if (key == "^FX") {
         // a comment
     } else if (key == "^LH") {
-        m_homeX = intParam(p, 0, m_homeX);
-        m_homeY = intParam(p, 1, m_homeY);
+        m_homeX = dotsParam(p, 0, m_homeX);
+        m_homeY = dotsParam(p, 1, m_homeY);
     } else if (key == "^CI") {
         m_ci = intParam(p, 0, 0);
     } else if (key == "^BY") {
         m_by.moduleWidth = std::clamp(intParam(p, 0, m_by.moduleWidth), 1, 10);
         m_by.ratio = std::clamp(doubleParam(p, 1, m_by.ratio), 2.0, 3.0);
-        m_by.barHeight = std::max(1, intParam(p, 2, m_by.barHeight));
+        m_by.barHeight = std::max(1, dotsParam(p, 2, m_by.barHeight));
     } else if (key == "^BC") {
         ZplField::Barcode b = linear(Symbology::Code128, p, 1, 2, 3);
         const char mode = charParam(p, 5, 'N');
@@ -173,9 +173,9 @@ void ZplLabelPainter::run(const ZplCommand &c)
         setBarcode(b);
     } else if (key == "^GB") {
         m_field.kind = ZplField::Kind::Box;
-        m_field.boxThickness = std::max(1, intParam(p, 2, 1));
-        m_field.boxWidth = std::max(m_field.boxThickness, intParam(p, 0, 1));
-        m_field.boxHeight = std::max(m_field.boxThickness, intParam(p, 1, 1));
+        m_field.boxThickness = std::max(1, dotsParam(p, 2, 1));
+        m_field.boxWidth = std::max(m_field.boxThickness, dotsParam(p, 0, 1));
+        m_field.boxHeight = std::max(m_field.boxThickness, dotsParam(p, 1, 1));
         m_field.boxWhite = charParam(p, 3, 'B') == 'W';
         m_field.boxRounding = std::clamp(intParam(p, 4, 0), 0, 8);
     } else if (key == "^PQ") {
@@ -195,7 +195,7 @@ ZplField::Barcode ZplLabelPainter::linear(Symbology s, const QList<QByteArray> &
     ZplField::Barcode b;
     b.symbology = s;
     b.orientation = ZplField::orientationOr(charParam(p, 0, m_defaultOrientation), m_defaultOrientation);
-    b.height = std::max(0, intParam(p, heightAt, 0));
+    b.height = std::max(0, dotsParam(p, heightAt, 0));
     b.interpretation = charParam(p, lineAt, 'Y') == 'Y';
     b.interpretationAbove = charParam(p, aboveAt, 'N') == 'Y';
     return b;

@@ -6,6 +6,7 @@
 #include "trace/ConversaoJSON.h"
 #include "trace/JsonTexto.h"
 #include "trace/LeituraJSON.h"
+#include "trace/RespostasServico.h"
 #include "trace/TFMXAutenticacao.h"
 #include "trace/TFMXRecursosAPI.h"
 
@@ -24,25 +25,7 @@ QString textoDaFalha(const QString &falha)
     return falha.toUpper().contains(QLatin1String("SOCKET ERROR")) ? kSocketError : falha;
 }
 
-// The text of an error answer: the first of the named members present in a JSON
-// object, else the whole body.
-QString textoDoErro(const QString &corpo, std::initializer_list<const char *> membros, bool *achou = nullptr)
-{
-    QJsonObject obj;
-    if (LeituraJSON::tentaObjeto(corpo, obj)) {
-        for (const char *m : membros) {
-            const QString nome = QLatin1String(m);
-            if (obj.contains(nome)) {
-                if (achou)
-                    *achou = true;
-                return LeituraJSON::valorTexto(obj.value(nome));
-            }
-        }
-    }
-    if (achou)
-        *achou = false;
-    return corpo;
-}
+using RespostasServico::textoDoErro;
 
 QString juntaUrl(const QString &base, const QString &recurso)
 {
@@ -264,21 +247,10 @@ void TFMXEcoTrace::RegistraLogIntegracao(const QString &envio, const QString &re
     if (retorno.trimmed().isEmpty() || FDataBaseNameLog.isEmpty())
         return;
     try {
-        QString mensagem, jsonRetorno, sucesso;
-        QJsonObject obj;
-        if (LeituraJSON::tentaObjeto(retorno, obj)) {
-            mensagem = obj.contains(QLatin1String("msg")) ? LeituraJSON::valorTexto(obj.value(QLatin1String("msg")))
-                                                          : LeituraJSON::membroTexto(obj, QStringLiteral("error"));
-            jsonRetorno = retorno;
-            sucesso = LeituraJSON::membroTexto(obj, QStringLiteral("success"));
-            if (sucesso.isEmpty())
-                sucesso = QStringLiteral("false");
-        } else {
-            mensagem = retorno;
-            sucesso = QStringLiteral("false");
-        }
-        const QString situacao =
-            sucesso != QLatin1String("false") ? QStringLiteral("Executada") : QStringLiteral("Falha na Execução");
+        const RespostasServico::RetornoLog lido = RespostasServico::retornoLog(retorno);
+        QString mensagem = lido.mensagem;
+        const QString &jsonRetorno = lido.jsonRetorno;
+        const QString &situacao = lido.situacao;
         QString identificador = FIdentificador;
         if (FIntegracao == TIntegracao::tiCodigoDeBarra) {
             identificador = FSeqCodBarras + FBandaCodBarras + FLoteCodBarras;

@@ -6,6 +6,7 @@
 #include "trace/ConversaoJSON.h"
 #include "trace/LeituraJSON.h"
 #include "trace/MapasJSON.h"
+#include "trace/RespostasServico.h"
 #include "trace/TFMXRecursosAPI.h"
 #include "trace/TFMXUtils.h"
 
@@ -108,30 +109,7 @@ void TFMXEcoTrace::GravaCodigoBarras(const QString &retorno, qint64 idCarcacaPes
 {
     if (FDataBaseNameLog.isEmpty())
         return;
-    const QJsonObject externo = LeituraJSON::objeto(retorno);
-    const QJsonObject reg = LeituraJSON::objeto(LeituraJSON::membroTexto(externo, QStringLiteral("msg")));
-    auto membro = [&](const char *nome) { return LeituraJSON::membroTexto(reg, QLatin1String(nome)); };
-
-    const QString dtAbate = membro("dt_abate");
-    const QString parteData = dtAbate.section(QLatin1Char('T'), 0, 0);
-    // The service sends an ISO date-time; anything else would be stored as a
-    // wrong date, so it fails the attempt instead.
-    const QDate data = QDate::fromString(parteData, QStringLiteral("yyyy-MM-dd"));
-    if (!data.isValid())
-        throw PesagemError(QStringLiteral("Data de abate inválida no retorno do serviço: %1").arg(dtAbate));
-    const QString comBarras = QString(parteData).replace(QLatin1Char('-'), QLatin1Char('/'));
-    const QString dataAbate =
-        comBarras.mid(8, 2) + QLatin1Char('/') + comBarras.mid(5, 2) + QLatin1Char('/') + comBarras.mid(0, 4);
-
-    const QString codigo = membro("cod_barra");
-    const QString sequencial = membro("nr_sequencial");
-    const QString lote = membro("nr_lote_abate");
-    const QString tipoSelo = membro("tipo_selo");
-    const QString pesoVivo = membro("pesoVivo");
-    const QString pesoCarcaca =
-        reg.contains(QLatin1String("pesoCarcaca")) ? membro("pesoCarcaca") : QStringLiteral("0");
-    const QString pesoPagadoria = membro("pesoPagadoria");
-    const QString lado = membro("nr_lado");
+    const RespostasServico::CodigoBarras c = RespostasServico::codigoBarras(retorno);
 
     db::Query q(FDataBaseNameLog);
     q.setSql(QStringList{
@@ -145,15 +123,15 @@ void TFMXEcoTrace::GravaCodigoBarras(const QString &retorno, qint64 idCarcacaPes
         QStringLiteral("END;"),
     });
     q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsInteger(idCarcacaPesagem);
-    q.paramByName(QStringLiteral("CODIGO_BARRA")).setAsString(codigo);
-    q.paramByName(QStringLiteral("DATA_ABATE")).setAsString(dataAbate);
-    q.paramByName(QStringLiteral("SEQUENCIAL")).setAsString(sequencial);
-    q.paramByName(QStringLiteral("NUMERO_LOTE_ABATE")).setAsString(lote);
-    q.paramByName(QStringLiteral("TIPO_SELO")).setAsString(tipoSelo);
-    q.paramByName(QStringLiteral("PESO_VIVO")).setAsString(pesoVivo);
-    q.paramByName(QStringLiteral("PESO_CARCACA")).setAsString(pesoCarcaca);
-    q.paramByName(QStringLiteral("PESO_PAGADORIA")).setAsString(pesoPagadoria);
-    q.paramByName(QStringLiteral("NUMERO_LADO")).setAsString(lado);
+    q.paramByName(QStringLiteral("CODIGO_BARRA")).setAsString(c.codigo);
+    q.paramByName(QStringLiteral("DATA_ABATE")).setAsString(c.dataAbate);
+    q.paramByName(QStringLiteral("SEQUENCIAL")).setAsString(c.sequencial);
+    q.paramByName(QStringLiteral("NUMERO_LOTE_ABATE")).setAsString(c.lote);
+    q.paramByName(QStringLiteral("TIPO_SELO")).setAsString(c.tipoSelo);
+    q.paramByName(QStringLiteral("PESO_VIVO")).setAsString(c.pesoVivo);
+    q.paramByName(QStringLiteral("PESO_CARCACA")).setAsString(c.pesoCarcaca);
+    q.paramByName(QStringLiteral("PESO_PAGADORIA")).setAsString(c.pesoPagadoria);
+    q.paramByName(QStringLiteral("NUMERO_LADO")).setAsString(c.lado);
     q.execSql();
 }
 

@@ -204,6 +204,8 @@ void TstTurno::falhas_data()
     QTest::newRow("unknown button") << "click btnNaoExiste\n" << 8 << "no button btnNaoExiste";
     QTest::newRow("unknown step") << "pula 3\n" << 1 << "script line 1: unknown step 'pula'";
     QTest::newRow("weight not a number") << "hang muito\n" << 1 << "script line 1: bad argument";
+    QTest::newRow("weight not a finite number") << "hang nan\n" << 1 << "script line 1: bad argument";
+    QTest::newRow("weight infinite") << "timeout 300\nhang inf\n" << 1 << "script line 2: bad argument";
     QTest::newRow("setup statement refused") << "setup-sql UPDATE TABELA_NENHUMA SET X = 1\n" << 7 << "script line 1";
 }
 

@@ -13,6 +13,8 @@ private slots:
     void leituraSemCaixa_data();
     void leituraSemCaixa();
     void novoArquivo();
+    void removeChave_data();
+    void removeChave();
 
 private:
     static QByteArray le(const QString &path)
@@ -94,6 +96,35 @@ void tst_IniFile::novoArquivo()
     QVERIFY(ini.save(path));
     QCOMPARE(le(path), QByteArray("[A]\r\nk=v\r\n"));
     QVERIFY(!ini.save(dir.filePath(QStringLiteral("no/such/folder/x.ini"))));
+}
+
+void tst_IniFile::removeChave_data()
+{
+    QTest::addColumn<QStringList>("linhas");
+    QTest::addColumn<QStringList>("esperado");
+    QTest::newRow("the key's line") << QStringList{"[ComPortBalanca]", "BaudRate=9600", "CustomBaudRate=31250",
+                                                   "Parity=None"}
+                                    << QStringList{"[ComPortBalanca]", "BaudRate=9600", "Parity=None"};
+    // The second line would be read once the first is gone.
+    QTest::newRow("a key written twice") << QStringList{"[ComPortBalanca]", "CustomBaudRate=3125", "BaudRate=9600",
+                                                        "customBaudRate = 31250"}
+                                         << QStringList{"[ComPortBalanca]", "BaudRate=9600"};
+    QTest::newRow("the same key in another section stays")
+        << QStringList{"[Outra]", "CustomBaudRate=1", "[ComPortBalanca]", "CustomBaudRate=2"}
+        << QStringList{"[Outra]", "CustomBaudRate=1", "[ComPortBalanca]"};
+    QTest::newRow("a commented key stays")
+        << QStringList{"[ComPortBalanca]", ";CustomBaudRate=2"} << QStringList{"[ComPortBalanca]", ";CustomBaudRate=2"};
+}
+
+void tst_IniFile::removeChave()
+{
+    QFETCH(QStringList, linhas);
+    QFETCH(QStringList, esperado);
+    IniFile ini;
+    ini.setLines(linhas);
+    ini.removeKey(QStringLiteral("ComPortBalanca"), QStringLiteral("CustomBaudRate"));
+    QCOMPARE(ini.lines(), esperado);
+    QVERIFY(!ini.contains(QStringLiteral("ComPortBalanca"), QStringLiteral("CustomBaudRate")));
 }
 
 QTEST_GUILESS_MAIN(tst_IniFile)

@@ -8,14 +8,15 @@ build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 # Inputs a target: FUZZ_RUNS for every target, else 200000, and 100000 for the
 # targets whose input costs milliseconds rather than microseconds (a label
 # drawn with its fonts, a settings file written and read by Qt, an answer
-# parsed once by each of the client's readers).
+# parsed once by each of the client's readers, two ports' settings read,
+# written and read again).
 runs_de() {
     if [ -n "${FUZZ_RUNS:-}" ]; then
         echo "$FUZZ_RUNS"
         return
     fi
     case $1 in
-    fuzz_ZplRenderer | fuzz_InstallSettings | fuzz_RespostasServico) echo 100000 ;;
+    fuzz_ZplRenderer | fuzz_InstallSettings | fuzz_RespostasServico | fuzz_IniFile) echo 100000 ;;
     *) echo 200000 ;;
     esac
 }
@@ -58,8 +59,11 @@ for t in "${targets[@]}"; do
         cp "$area/corpus/$t"/* "$corpus"/ 2>/dev/null || true
     fi
     # A fixed seed: the same inputs on every run, so a failure can be replayed.
-    # An input that takes over 10 s counts as a hang.
-    if ! "$exe" -runs="$runs" -seed=1 -max_len=512 -timeout=10 "$corpus" >"$build/$t.log" 2>&1; then
+    # An input that takes over 10 s counts as a hang. No leak search after each
+    # input: Qt's caches (fonts, settings files) grow during an input, which
+    # sets off a full search every time and makes a run ten times slower;
+    # LeakSanitizer still searches once when the run ends.
+    if ! "$exe" -runs="$runs" -seed=1 -max_len=512 -timeout=10 -detect_leaks=0 "$corpus" >"$build/$t.log" 2>&1; then
         tail -n 40 "$build/$t.log" >&2
         rm -rf "$corpus"
         echo "fuzz-smoke: $t failed (log: $build/$t.log)" >&2

@@ -29,7 +29,8 @@ export PESAGEM_TEST_ONLY_ENGINE=sqlite
 unset PESAGEM_TEST_ENGINES
 inicio=$SECONDS
 rc=0
-(cd "$build" && ctest --output-on-failure -R '^(tst_VariasEstacoes_sqlite|tst_QuedaEstacao_sqlite|tst_ReenvioRastreabilidade)$') ||
+(cd "$build" && ctest --output-on-failure -FC sqltrace \
+    -R '^(tst_VariasEstacoes_sqlite|tst_QuedaEstacao_sqlite|tst_ReenvioRastreabilidade)$') ||
     rc=$?
 echo "sanitizer tests: ran in $((SECONDS - inicio)) s"
 if compgen -G "$relatorios/*" >/dev/null; then

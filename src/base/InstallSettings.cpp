@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -23,6 +26,31 @@ QString InstallSettings::filePath()
         .filePath(QStringLiteral("pesagemdif/pesagemdif.ini"));
 }
 
+namespace {
+
+// Qt's INI reader turns a value written "@Variant(...)" into whatever its bytes
+// describe, and a few bytes there can make it allocate gigabytes. No setting of
+// the module is such a value: a file that holds one is not read (every setting
+// takes its default), and says so once.
+bool legivel(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.readAll().contains("@Variant("))
+        return true;
+    static QSet<QString> avisados;
+    static QMutex mutex;
+    const QMutexLocker trava(&mutex);
+    if (!avisados.contains(path)) {
+        avisados.insert(path);
+        qWarning("%s holds a value in Qt's serialized form (@Variant): the file is not read, every setting "
+                 "takes its default",
+                 qPrintable(path));
+    }
+    return false;
+}
+
+} // namespace
+
 QVariant InstallSettings::value(const QString &groupAndKey, const QVariant &defaultValue)
 {
     QString envName = QStringLiteral("PESAGEMDIF_") + groupAndKey.toUpper();
@@ -30,7 +58,7 @@ QVariant InstallSettings::value(const QString &groupAndKey, const QVariant &defa
     if (qEnvironmentVariableIsSet(envName.toLatin1().constData()))
         return qEnvironmentVariable(envName.toLatin1().constData());
     const QString path = filePath();
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path) || !legivel(path))
         return defaultValue;
     QSettings s(path, QSettings::IniFormat);
     return s.value(groupAndKey, defaultValue);

@@ -43,8 +43,7 @@ CodigoBarras codigoBarras(const QString &retorno)
     const QString comBarras = QString(parteData).replace(QLatin1Char('-'), QLatin1Char('/'));
 
     CodigoBarras c;
-    c.dataAbate =
-        comBarras.mid(8, 2) + QLatin1Char('/') + comBarras.mid(5, 2) + QLatin1Char('/') + comBarras.mid(0, 4);
+    c.dataAbate = comBarras.mid(8, 2) + QLatin1Char('/') + comBarras.mid(5, 2) + QLatin1Char('/') + comBarras.mid(0, 4);
     c.codigo = membro("cod_barra");
     c.sequencial = membro("nr_sequencial");
     c.lote = membro("nr_lote_abate");

@@ -29,16 +29,22 @@ void tst_InstallSettings::limites_data()
                             << qint64(64 * 1024);
     // A log limit of 0 or less never moves the log; an answer limit that is no
     // size is the usual one.
-    QTest::newRow("zero and negative") << QByteArray("[log]\nsql_trace_max_mb=-1\n[trace]\nmax_answer_kb=-1\n")
-                                       << -mega << mega;
+    QTest::newRow("zero and negative") << QByteArray("[log]\nsql_trace_max_mb=-1\n[trace]\nmax_answer_kb=-1\n") << -mega
+                                       << mega;
     QTest::newRow("not a number") << QByteArray("[log]\nsql_trace_max_mb=abc\n[trace]\nmax_answer_kb=abc\n")
                                   << qint64(0) << mega;
     // Sizes too large to count in bytes: as good as no limit, never an overflow.
     QTest::newRow("too large to count in bytes")
         << QByteArray("[log]\nsql_trace_max_mb=9223372036854775807\n[trace]\nmax_answer_kb=9223372036854775807\n")
         << maximo / mega * mega << maximo / 1024 * 1024;
-    QTest::newRow("too small to count in bytes") << QByteArray("[log]\nsql_trace_max_mb=-9223372036854775807\n")
-                                                 << -(maximo / mega * mega) << mega;
+    // Qt would read the value as serialized data and allocate gigabytes: the
+    // file is not read at all.
+    QTest::newRow("a value in Qt's serialized form")
+        << QByteArray(
+               "[log]\nsql_trace_max_mb=5\n[trace]\nmax_answer_kb=64\nkey=@Variant(\\0\\0\\0\\t(\\0\\0\\0\\x7f)\n")
+        << 20 * mega << mega;
+    QTest::newRow("too small to count in bytes")
+        << QByteArray("[log]\nsql_trace_max_mb=-9223372036854775807\n") << -(maximo / mega * mega) << mega;
 }
 
 void tst_InstallSettings::limites()

@@ -6,17 +6,16 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 # Inputs a target: FUZZ_RUNS for every target, else 200000, and 100000 for the
-# targets whose input costs milliseconds rather than microseconds (a label
-# drawn with its fonts, a settings file written and read by Qt, an answer
-# parsed once by each of the client's readers, two ports' settings read,
-# written and read again).
+# targets whose input costs a millisecond rather than microseconds (a label
+# drawn with its fonts, a settings file written and read by Qt, two ports'
+# settings read, written and read again).
 runs_de() {
     if [ -n "${FUZZ_RUNS:-}" ]; then
         echo "$FUZZ_RUNS"
         return
     fi
     case $1 in
-    fuzz_ZplRenderer | fuzz_InstallSettings | fuzz_RespostasServico | fuzz_IniFile) echo 100000 ;;
+    fuzz_ZplRenderer | fuzz_InstallSettings | fuzz_IniFile) echo 100000 ;;
     *) echo 200000 ;;
     esac
 }

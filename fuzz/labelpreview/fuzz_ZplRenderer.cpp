@@ -2,7 +2,8 @@
 // crash, never read outside the text (Qt's own bounds checks are on in this
 // target) and never hang; each command read is named and holds no command of
 // its own; the preview has pictures or says why not, every picture within the
-// largest size drawn, every label printed at least once.
+// largest size drawn, every label printed at least once. Labels are drawn at one
+// dot a millimetre and at most 1024 dots a side, for speed.
 #include "ZplCommand.h"
 #include "ZplRenderer.h"
 
@@ -49,8 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         verifica(c.written().size() <= 41);
     }
 
-    // One dot a millimetre: the default label is small, so the fuzzer spends its time
-    // reading and drawing commands rather than filling paper.
+    // One dot a millimetre, and no label wider or longer than 1024 dots: the
+    // fuzzer spends its time reading and drawing commands rather than filling
+    // paper (a label of 4096 x 4096 dots costs tens of milliseconds of memory
+    // pages; the size's own limits are tst_zpl_renderer's).
+    bool grande = false;
+    for (const ZplCommand &c : comandos)
+        if (c.key() == "^PW" || c.key() == "^LL")
+            grande = grande || intParam(splitParams(c.params), 0, 0) > 1024;
+    if (grande)
+        return 0;
     const LabelPreview p = ZplRenderer(1).render(zpl);
     verifica(p.labels.isEmpty() != p.error.isEmpty());
     verifica(p.ok() == !p.labels.isEmpty());

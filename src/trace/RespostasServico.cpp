@@ -3,7 +3,6 @@
 #include "base/PesagemError.h"
 #include "trace/LeituraJSON.h"
 
-#include <QDate>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -33,13 +32,12 @@ CodigoBarras codigoBarras(const QString &retorno)
     const QJsonObject reg = LeituraJSON::objeto(LeituraJSON::membroTexto(externo, QStringLiteral("msg")));
     auto membro = [&](const char *nome) { return LeituraJSON::membroTexto(reg, QLatin1String(nome)); };
 
+    // The date part of the service's date-time ("2024-05-31T00:00:00.000Z",
+    // also "2024-05-31 00:00:00"), its characters rearranged to dd/mm/yyyy.
+    // The barcode is issued by now: an unusual form must not fail the attempt,
+    // or the next one would have another barcode issued.
     const QString dtAbate = membro("dt_abate");
     const QString parteData = dtAbate.section(QLatin1Char('T'), 0, 0);
-    // The service sends an ISO date-time; anything else would be stored as a
-    // wrong date, so it fails the attempt instead.
-    const QDate data = QDate::fromString(parteData, QStringLiteral("yyyy-MM-dd"));
-    if (!data.isValid())
-        throw PesagemError(QStringLiteral("Data de abate inválida no retorno do serviço: %1").arg(dtAbate));
     const QString comBarras = QString(parteData).replace(QLatin1Char('-'), QLatin1Char('/'));
 
     CodigoBarras c;

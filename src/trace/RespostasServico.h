@@ -16,11 +16,11 @@ QString textoDoErro(const QString &corpo, std::initializer_list<const char *> me
 
 // The barcode record of a barcode answer: a JSON object whose "msg" holds the
 // record as JSON text. Every member is taken as text; "pesoCarcaca" is "0" when
-// missing. Raises PesagemError when the answer is not such an object, a member
-// is missing, or "dt_abate" does not begin with a date "yyyy-mm-dd".
+// missing; "dt_abate"'s date part is rearranged to dd/mm/yyyy as it comes.
+// Raises PesagemError when the answer is not such an object or a member is missing.
 struct CodigoBarras {
     QString codigo;
-    QString dataAbate; // "dd/mm/yyyy"
+    QString dataAbate; // "dd/mm/yyyy" when the service sent "yyyy-mm-dd..."
     QString sequencial;
     QString lote;
     QString tipoSelo;

@@ -27,8 +27,11 @@ build=${BUILD_DIR:-$root/build}
 # suite spends most of its time waiting (the registrations' 300 ms pauses, the
 # simulated devices, the label jobs, several station processes taking turns),
 # so they use the processor time it leaves, and the suite must pass on a busy
-# machine anyway. Their output follows the suite's.
+# machine anyway. Their output follows the suite's. Two chains side by side:
+# the sanitizer build with its runs (whose station tests also spend most of
+# their time in pauses), and the fuzz build with its runs.
 lado=$(mktemp)
+lado_fuzz=$(mktemp)
 (
     # The host and the module under AddressSanitizer and LeakSanitizer: a
     # headless session on a new demo database must run clean.
@@ -36,10 +39,13 @@ lado=$(mktemp)
     # The several-station, crash and resender tests once more, in that build,
     # under AddressSanitizer and UndefinedBehaviorSanitizer (embedded host).
     passo "sanitizer tests" nice -n 10 bash "$root/scripts/sanitizer-tests.sh"
-    # Every libFuzzer target for a fixed number of inputs, after its regression inputs.
-    passo "fuzz build and runs" nice -n 10 bash "$root/scripts/fuzz-smoke.sh"
 ) >"$lado" 2>&1 &
 lado_pid=$!
+(
+    # Every libFuzzer target for a fixed number of inputs, after its regression inputs.
+    passo "fuzz build and runs" nice -n 10 bash "$root/scripts/fuzz-smoke.sh"
+) >"$lado_fuzz" 2>&1 &
+fuzz_pid=$!
 # The PostgreSQL host's tests run on a private cluster, started here and stopped
 # at the end (a cluster already running is left running).
 export PESAGEM_PG_DIR=${PESAGEM_PG_DIR:-/tmp/pesagem-pg-$(id -un)}
@@ -48,8 +54,8 @@ if ! bash "$root/scripts/pg-cluster.sh" status >/dev/null 2>&1; then
     parar_pg=true
 fi
 fim() {
-    kill "$lado_pid" 2>/dev/null || true
-    rm -f "$lado"
+    kill "$lado_pid" "$fuzz_pid" 2>/dev/null || true
+    rm -f "$lado" "$lado_fuzz"
     if $parar_pg; then bash "$root/scripts/pg-cluster.sh" stop; fi
 }
 trap fim EXIT
@@ -65,7 +71,8 @@ suite=0
 (cd "$build" && passo "ctest" ctest --output-on-failure -j "$(($(nproc) * 2))" "$@") || suite=$?
 checks=0
 wait "$lado_pid" || checks=$?
-cat "$lado"
+wait "$fuzz_pid" || checks=$?
+cat "$lado" "$lado_fuzz"
 if [ "$checks" -ne 0 ]; then
     echo "test.sh: the sanitizer or fuzz check failed (exit $checks)" >&2
 fi

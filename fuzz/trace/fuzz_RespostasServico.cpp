@@ -42,11 +42,13 @@ bool iguais(const QJsonValue &a, const QJsonValue &b)
         return true;
     }
     case QJsonValue::Object: {
+        // Member by member in order (both sorted by name): Qt's lookup by name
+        // misses a name read with a raw NUL in it.
         const QJsonObject x = a.toObject(), y = b.toObject();
-        if (x.keys() != y.keys())
+        if (x.size() != y.size())
             return false;
-        for (auto it = x.begin(); it != x.end(); ++it)
-            if (!iguais(it.value(), y.value(it.key())))
+        for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
+            if (i.key() != j.key() || !iguais(i.value(), j.value()))
                 return false;
         return true;
     }

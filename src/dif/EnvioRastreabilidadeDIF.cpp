@@ -1,7 +1,7 @@
 #include "EnvioRastreabilidadeDIF.h"
 
 #include "DIFStatements.h"
-#include "PesagemDIFSession.h"
+#include "PesagemDIFView.h"
 #include "base/PesagemError.h"
 #include "devices/LogEstacao.h"
 #include "session/RotinasSessao.h"
@@ -32,7 +32,7 @@ QString mensagemDe(const std::exception &e)
 
 } // namespace
 
-EnvioRastreabilidadeDIF::EnvioRastreabilidadeDIF(PesagemDIFSession &sessao) : m_s(sessao)
+EnvioRastreabilidadeDIF::EnvioRastreabilidadeDIF(Pesagem &pesagem) : m_s(pesagem)
 {
 }
 
@@ -63,8 +63,14 @@ void EnvioRastreabilidadeDIF::iniciaReenvio()
                                                          ReenvioRastreabilidade::ajustesDaInstalacao());
     m_reenvio->setRegistro([](const QString &linha) { LogEstacao::registra(linha); });
     // Delivered on the screen's thread, and never after the resender is gone.
-    QObject::connect(m_reenvio.get(), &ReenvioRastreabilidade::pendentesMudaram, m_reenvio.get(),
-                     [this](int n) { m_s.view().mostraEnviosPendentes(n); });
+    // The operator counts halves: a half's sends are one.
+    QObject::connect(m_reenvio.get(), &ReenvioRastreabilidade::pendentesMudaram, m_reenvio.get(), [this, base](int n) {
+        try {
+            m_s.view().mostraEnviosPendentes(n > 0 ? FilaEnviosRastreabilidade::contaBandasPendentes(base) : 0);
+        } catch (const std::exception &) {
+            m_s.view().mostraEnviosPendentes(n);
+        }
+    });
     m_reenvio->start();
 }
 
@@ -73,7 +79,7 @@ void EnvioRastreabilidadeDIF::removePendentesDaBanda(const QString &base, double
     FilaEnviosRastreabilidade::removeDaBanda(base, qint64(idRegistroAbate), banda);
 }
 
-void EnvioRastreabilidadeDIF::recordaClassificacao(const QString &banda, double idRegistro, double idLote)
+void EnvioRastreabilidadeDIF::EnviaClassificacaoEcoTrace(const QString &banda, double idRegistro, double idLote)
 {
     DIFStatements &st = m_s.statements();
     db::Query &ds = st.Q_EnviaClassificacaoAbate;
@@ -98,7 +104,7 @@ void EnvioRastreabilidadeDIF::recordaClassificacao(const QString &banda, double 
         recorda(2);
 }
 
-void EnvioRastreabilidadeDIF::recordaPesoResgate(double idRegistro, double idLote)
+void EnvioRastreabilidadeDIF::EnviaPesoResgateEcoTrace(double idRegistro, double idLote)
 {
     DIFStatements &st = m_s.statements();
     db::Query &pcg = st.Q_ParametroCompraGado;
@@ -132,8 +138,8 @@ void EnvioRastreabilidadeDIF::registraEnvios(const QString &banda, double idRegi
     // does not undo the weighing: it is reported after the commit, as a send
     // that fails.
     try {
-        recordaClassificacao(banda, idRegistroAbate, idLoteAbate);
-        recordaPesoResgate(idRegistroAbate, idLoteAbate);
+        EnviaClassificacaoEcoTrace(banda, idRegistroAbate, idLoteAbate);
+        EnviaPesoResgateEcoTrace(idRegistroAbate, idLoteAbate);
     } catch (const DbError &) {
         m_registrados.clear();
         throw;

@@ -58,6 +58,8 @@ public:
     // Pending and refused sends, oldest first (for the plant's IT).
     static QList<EnvioRastreabilidade> pendentesERecusados(const QString &base);
     static int contaPendentes(const QString &base);
+    // The carcass halves with a send pending (a half's sends count once).
+    static int contaBandasPendentes(const QString &base);
 
     // Claims a pending send nobody's claim holds at agora; true when this
     // station got it.

@@ -335,6 +335,11 @@ void PesagemDIFSession::encerra()
     m_dispositivos->fecha();
     if (m_st.emTransacao())
         m_st.desfazTransacao();
+    // What was accepted or noted is gone with the screen: a later close has
+    // nothing left to ask about.
+    if (m_st.Q_OcorrenciaGrid.isOpen())
+        m_st.Q_OcorrenciaGrid.cancelUpdates();
+    m_estado = semPeso() ? EstadoPesagemDIF::SemPeso : EstadoPesagemDIF::Parada;
 }
 
 // ---------------------------------------------------------------------------

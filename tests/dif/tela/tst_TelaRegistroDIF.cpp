@@ -530,6 +530,9 @@ void tst_TelaRegistroDIF::escPerguntaAntesDePerder()
     QCOMPARE(perguntas.size(), 2);
     QTRY_VERIFY(!t->isVisible());
     QVERIFY(!t->statements().emTransacao());
+    // Closed again (the host ends): nothing left to ask about.
+    t->close();
+    QCOMPARE(perguntas.size(), 2);
 }
 
 // A text typed and erased: the first click on "Iniciar Pesagem" starts (and

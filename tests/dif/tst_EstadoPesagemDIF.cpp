@@ -41,8 +41,17 @@ private:
     void passo(const QString &p);
     void passos(const QString &ps)
     {
-        for (const QString &p : ps.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            passo(p.trimmed());
+        // A step that throws is the row's failure (the general error handling
+        // would have shown it), not the end of the table.
+        for (const QString &p : ps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            try {
+                passo(p.trimmed());
+            } catch (const std::exception &e) {
+                QFAIL(qPrintable(QStringLiteral("step %1 threw: %2").arg(p, QString::fromUtf8(e.what()))));
+            }
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     std::unique_ptr<Estacao> m_e;

@@ -10,8 +10,8 @@
 struct ResultadoVerificacao {
     enum class Estado { Ok, Aviso, Falha };
 
-    QString grupo;     // "database", "devices", "printer", "service", "clock", "files"
-    QString nome;      // what was checked: "OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE", "scale port"
+    QString grupo; // "database", "devices", "printer", "service", "clock", "files"
+    QString nome;  // what was checked: "OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE", "scale port"
     Estado estado = Estado::Ok;
     QString texto;     // what was found
     QString oQueFazer; // empty when ok

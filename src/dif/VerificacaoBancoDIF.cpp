@@ -269,7 +269,8 @@ QList<ResultadoVerificacao> VerificacaoBancoDIF::verificaEmpresa(double empresa)
         q.open();
         if (q.field(0).asFloat() > 0)
             r << ResultadoVerificacao::ok(kGrupo, nomeEmpresa,
-                                          Traduz(QStringLiteral("empresa da sessão"), QStringLiteral("empresa de la sesión"),
+                                          Traduz(QStringLiteral("empresa da sessão"),
+                                                 QStringLiteral("empresa de la sesión"),
                                                  QStringLiteral("the session's company")));
         else
             r << ResultadoVerificacao::falha(
@@ -284,7 +285,8 @@ QList<ResultadoVerificacao> VerificacaoBancoDIF::verificaEmpresa(double empresa)
                        QStringLiteral("Open the module from the right company in the ERP (or --company in the "
                                       "tool).")));
     } catch (const std::exception &e) {
-        r << ResultadoVerificacao::falha(kGrupo, nomeEmpresa, textoErro(e), oQueFazerAusente(Objeto{"OKTRA_FIS", "EMPRESA", Tipo::Tabela}));
+        r << ResultadoVerificacao::falha(kGrupo, nomeEmpresa, textoErro(e),
+                                         oQueFazerAusente(Objeto{"OKTRA_FIS", "EMPRESA", Tipo::Tabela}));
     }
 
     const QString nomeParametros = QStringLiteral("OKTRA_PEC.PARAMETROS %1").arg(codigo);
@@ -311,7 +313,8 @@ QList<ResultadoVerificacao> VerificacaoBancoDIF::verificaEmpresa(double empresa)
             return r;
         }
         r << ResultadoVerificacao::ok(kGrupo, nomeParametros,
-                                      Traduz(QStringLiteral("parâmetros do abate"), QStringLiteral("parámetros de faena"),
+                                      Traduz(QStringLiteral("parâmetros do abate"),
+                                             QStringLiteral("parámetros de faena"),
                                              QStringLiteral("slaughter parameters")));
         if (q.fieldByName(QStringLiteral("LOCAL_ETIQUETA")).asFloat() != 1)
             return r; // the company prints no DIF label
@@ -333,8 +336,8 @@ QList<ResultadoVerificacao> VerificacaoBancoDIF::verificaEmpresa(double empresa)
         else
             r << ResultadoVerificacao::ok(kGrupo, nomePorta, porta);
         const QVariant idLayout = q.fieldByName(QStringLiteral("ID_LAYOUT_ETQ_ABATE")).value();
-        const QString nomeLayout =
-            QStringLiteral("OKTRA_VEN.LAYOUT_EXP %1").arg(idLayout.isNull() ? QStringLiteral("-") : idLayout.toString());
+        const QString nomeLayout = QStringLiteral("OKTRA_VEN.LAYOUT_EXP %1")
+                                       .arg(idLayout.isNull() ? QStringLiteral("-") : idLayout.toString());
         if (q.fieldByName(QStringLiteral("ID_LAYOUT_EXP")).isNull())
             r << ResultadoVerificacao::falha(
                 kGrupo, nomeLayout,

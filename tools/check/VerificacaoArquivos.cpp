@@ -33,10 +33,9 @@ QList<ResultadoVerificacao> VerificacaoArquivos::verificaPasta(const QString &pa
     QList<ResultadoVerificacao> r;
     const QFileInfo info(pasta);
     const QString nome = QDir::toNativeSeparators(pasta);
-    const QString configure =
-        Traduz(QStringLiteral("Ou escolha outra pasta em [log] folder (ou PESAGEMDIF_LOG_DIR)."),
-               QStringLiteral("O elija otra carpeta en [log] folder (o PESAGEMDIF_LOG_DIR)."),
-               QStringLiteral("Or pick another folder in [log] folder (or PESAGEMDIF_LOG_DIR)."));
+    const QString configure = Traduz(QStringLiteral("Ou escolha outra pasta em [log] folder (ou PESAGEMDIF_LOG_DIR)."),
+                                     QStringLiteral("O elija otra carpeta en [log] folder (o PESAGEMDIF_LOG_DIR)."),
+                                     QStringLiteral("Or pick another folder in [log] folder (or PESAGEMDIF_LOG_DIR)."));
     if (info.isSymLink()) {
         r << ResultadoVerificacao::falha(
             kGrupo, nome,
@@ -130,13 +129,13 @@ QList<ResultadoVerificacao> VerificacaoArquivos::verificaPasta(const QString &pa
 
     const QStorageInfo disco(pasta);
     const qint64 livre = disco.bytesAvailable();
-    const QString espaco = Traduz(QStringLiteral("%1 livres"), QStringLiteral("%1 libres"), QStringLiteral("%1 free"))
-                               .arg(megas(livre));
+    const QString espaco =
+        Traduz(QStringLiteral("%1 livres"), QStringLiteral("%1 libres"), QStringLiteral("%1 free")).arg(megas(livre));
     const QString libere = Traduz(QStringLiteral("Libere espaço no disco da pasta de logs."),
                                   QStringLiteral("Libere espacio en el disco de la carpeta de logs."),
                                   QStringLiteral("Free space on the log folder's disk."));
-    const QString nomeDisco = nome + Traduz(QStringLiteral(" (espaço)"), QStringLiteral(" (espacio)"),
-                                            QStringLiteral(" (space)"));
+    const QString nomeDisco =
+        nome + Traduz(QStringLiteral(" (espaço)"), QStringLiteral(" (espacio)"), QStringLiteral(" (space)"));
     if (livre >= 0 && livre < kFalhaBytes)
         r << ResultadoVerificacao::falha(kGrupo, nomeDisco, espaco, libere);
     else if (livre >= 0 && livre < kAvisoBytes)

@@ -29,8 +29,9 @@ QString visivel(const QString &pacote)
 {
     QString s;
     for (const QChar c : pacote)
-        s += c.unicode() < 0x20 || c.unicode() == 0x7F ? QStringLiteral("<%1>").arg(c.unicode(), 2, 16, QLatin1Char('0'))
-                                                       : QString(c);
+        s += c.unicode() < 0x20 || c.unicode() == 0x7F
+                 ? QStringLiteral("<%1>").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                 : QString(c);
     return s.left(80);
 }
 
@@ -41,7 +42,7 @@ QString linhaSerial(const QSerialPort &p)
                           : p.parity() == QSerialPort::OddParity  ? 'O'
                           : p.parity() == QSerialPort::MarkParity ? 'M'
                                                                   : 'S';
-    const QString parada = p.stopBits() == QSerialPort::OneStop       ? QStringLiteral("1")
+    const QString parada = p.stopBits() == QSerialPort::OneStop          ? QStringLiteral("1")
                            : p.stopBits() == QSerialPort::OneAndHalfStop ? QStringLiteral("1.5")
                                                                          : QStringLiteral("2");
     return QStringLiteral("%1 %2%3%4").arg(p.baudRate()).arg(int(p.dataBits())).arg(QLatin1Char(paridade)).arg(parada);
@@ -64,9 +65,9 @@ QString escuta(DataPacket &separador, int ms)
 }
 
 struct Porta {
-    QString papel;          // "scale", "reader"
-    QString coluna;         // the station parameter that names it
-    QString nome;           // as the parameters name it
+    QString papel;  // "scale", "reader"
+    QString coluna; // the station parameter that names it
+    QString nome;   // as the parameters name it
     std::function<void(QSerialPort &, DataPacket &)> configura;
     bool falaSempre = false; // a scale sends frames all the time
 };
@@ -148,10 +149,9 @@ ResultadoVerificacao verificaPorta(const Porta &p, const VerificacaoDispositivos
     porta.clear(QSerialPort::AllDirections);
     const QString linha = linhaSerial(porta);
     if (!opcoes.escuta)
-        return ResultadoVerificacao::ok(kGrupo, titulo,
-                                        Traduz(QStringLiteral("abre (%1)"), QStringLiteral("abre (%1)"),
-                                               QStringLiteral("opens (%1)"))
-                                            .arg(linha));
+        return ResultadoVerificacao::ok(
+            kGrupo, titulo,
+            Traduz(QStringLiteral("abre (%1)"), QStringLiteral("abre (%1)"), QStringLiteral("opens (%1)")).arg(linha));
     separador.setPort(&porta);
     const QString pacote = escuta(separador, opcoes.escutaMs);
     const int segundos = (opcoes.escutaMs + 999) / 1000;
@@ -218,15 +218,16 @@ ResultadoVerificacao verificaPortIni(QString *secoes)
     QStringList lidas;
     for (const QString &secao : {QStringLiteral("ComPortBalanca"), QStringLiteral("ComPortLeitor")})
         if (ini.contains(secao, QStringLiteral("Port")))
-            lidas << QStringLiteral("%1 %2 %3").arg(secao, ini.value(secao, QStringLiteral("Port")),
-                                                    ini.value(secao, QStringLiteral("BaudRate")));
+            lidas << QStringLiteral("%1 %2 %3")
+                         .arg(secao, ini.value(secao, QStringLiteral("Port")),
+                              ini.value(secao, QStringLiteral("BaudRate")));
     if (secoes)
         *secoes = lidas.join(QStringLiteral("; "));
     return ResultadoVerificacao::ok(kGrupo, caminho,
-                                    lidas.isEmpty() ? Traduz(QStringLiteral("lido, sem portas"),
-                                                             QStringLiteral("leído, sin puertos"),
-                                                             QStringLiteral("read, no ports"))
-                                                    : lidas.join(QStringLiteral("; ")));
+                                    lidas.isEmpty()
+                                        ? Traduz(QStringLiteral("lido, sem portas"),
+                                                 QStringLiteral("leído, sin puertos"), QStringLiteral("read, no ports"))
+                                        : lidas.join(QStringLiteral("; ")));
 }
 
 } // namespace

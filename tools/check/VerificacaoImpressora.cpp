@@ -80,16 +80,15 @@ ResultadoVerificacao verificaFila(const QString &porta)
                                   "-v socket://printer:9100 -E")));
     const QString recusa = filaRecusa(fila);
     if (!recusa.isEmpty())
-        return ResultadoVerificacao::falha(
-            kGrupo, porta,
-            Traduz(QStringLiteral("a fila %1 não aceita trabalhos (%2)"),
-                   QStringLiteral("la cola %1 no acepta trabajos (%2)"),
-                   QStringLiteral("queue %1 takes no jobs (%2)"))
-                .arg(fila, recusa),
-            Traduz(QStringLiteral("Libere a fila: cupsenable %1; cupsaccept %1"),
-                   QStringLiteral("Habilite la cola: cupsenable %1; cupsaccept %1"),
-                   QStringLiteral("Release the queue: cupsenable %1; cupsaccept %1"))
-                .arg(fila));
+        return ResultadoVerificacao::falha(kGrupo, porta,
+                                           Traduz(QStringLiteral("a fila %1 não aceita trabalhos (%2)"),
+                                                  QStringLiteral("la cola %1 no acepta trabajos (%2)"),
+                                                  QStringLiteral("queue %1 takes no jobs (%2)"))
+                                               .arg(fila, recusa),
+                                           Traduz(QStringLiteral("Libere a fila: cupsenable %1; cupsaccept %1"),
+                                                  QStringLiteral("Habilite la cola: cupsenable %1; cupsaccept %1"),
+                                                  QStringLiteral("Release the queue: cupsenable %1; cupsaccept %1"))
+                                               .arg(fila));
     return ResultadoVerificacao::ok(kGrupo, porta,
                                     Traduz(QStringLiteral("fila %1 aceita trabalhos"),
                                            QStringLiteral("cola %1 acepta trabajos"),
@@ -126,9 +125,8 @@ ResultadoVerificacao verificaArquivo(const QString &porta, const QString &caminh
 
 ResultadoVerificacao verificaDispositivo(const QString &porta)
 {
-    const QString abre =
-        Traduz(QStringLiteral("abre para escrita"), QStringLiteral("abre para escritura"),
-               QStringLiteral("opens for writing"));
+    const QString abre = Traduz(QStringLiteral("abre para escrita"), QStringLiteral("abre para escritura"),
+                                QStringLiteral("opens for writing"));
 #ifdef Q_OS_UNIX
     const QByteArray nome = QFile::encodeName(porta);
     struct stat st {

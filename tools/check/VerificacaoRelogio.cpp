@@ -37,12 +37,12 @@ ResultadoVerificacao VerificacaoRelogio::compara(const QDateTime &servidor, cons
                QStringLiteral("Set this workstation's clock (time synchronisation with the server, NTP) or the "
                               "server's."));
     if (qAbs(diferenca) > kLimiteSegundos)
-        return ResultadoVerificacao::falha(
-            kGrupo, kNome,
-            texto + Traduz(QStringLiteral(": mais de 3 horas, a tela DIF não abre"),
-                           QStringLiteral(": más de 3 horas, la pantalla DIF no abre"),
-                           QStringLiteral(": over 3 hours, the DIF screen does not open")),
-            acerte);
+        return ResultadoVerificacao::falha(kGrupo, kNome,
+                                           texto +
+                                               Traduz(QStringLiteral(": mais de 3 horas, a tela DIF não abre"),
+                                                      QStringLiteral(": más de 3 horas, la pantalla DIF no abre"),
+                                                      QStringLiteral(": over 3 hours, the DIF screen does not open")),
+                                           acerte);
     if (qAbs(diferenca) > kAvisoSegundos)
         return ResultadoVerificacao::aviso(kGrupo, kNome, texto, acerte);
     return ResultadoVerificacao::ok(kGrupo, kNome, texto);

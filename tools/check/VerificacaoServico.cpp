@@ -100,7 +100,8 @@ void verificaEndereco(QList<ResultadoVerificacao> &r, const QString &nome, const
     try {
         login();
         r << ResultadoVerificacao::ok(kGrupo, tituloLogin,
-                                      Traduz(QStringLiteral("login aceito"), QStringLiteral("inicio de sesión aceptado"),
+                                      Traduz(QStringLiteral("login aceito"),
+                                             QStringLiteral("inicio de sesión aceptado"),
                                              QStringLiteral("login accepted")));
     } catch (const std::exception &e) {
         r << ResultadoVerificacao::falha(

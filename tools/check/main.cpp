@@ -145,15 +145,16 @@ int main(int argc, char **argv)
     const QString terminal = o.terminal.isEmpty() ? NomeTerminal() : o.terminal;
 
     QList<ResultadoVerificacao> resultados;
-    const bool precisaBanco = o.grupos.contains(QStringLiteral("database")) ||
-                              o.grupos.contains(QStringLiteral("devices")) ||
-                              o.grupos.contains(QStringLiteral("printer")) ||
-                              o.grupos.contains(QStringLiteral("service")) || o.grupos.contains(QStringLiteral("clock"));
+    const bool precisaBanco =
+        o.grupos.contains(QStringLiteral("database")) || o.grupos.contains(QStringLiteral("devices")) ||
+        o.grupos.contains(QStringLiteral("printer")) || o.grupos.contains(QStringLiteral("service")) ||
+        o.grupos.contains(QStringLiteral("clock"));
     bool banco = false;
     if (precisaBanco) {
         try {
             o.conexao.abre(QStringLiteral("check"));
-            db::Query q(QStringLiteral("Data_Base"), QStringLiteral("BEGIN OKTRA.PKG_OKTRA.SET_EMPRESA(:EMPRESA); END;"));
+            db::Query q(QStringLiteral("Data_Base"),
+                        QStringLiteral("BEGIN OKTRA.PKG_OKTRA.SET_EMPRESA(:EMPRESA); END;"));
             q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(o.empresa);
             q.execSql();
             banco = true;

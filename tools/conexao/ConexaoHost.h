@@ -13,8 +13,8 @@ class QCommandLineParser;
 // HOST|SOCKET-FOLDER] [--port P] [--user U] [--password-env VAR]). The password
 // is read from the named environment variable, never from the command line.
 struct ConexaoHost {
-    QString caminho;     // --db
-    QString driver;      // --driver
+    QString caminho;       // --db
+    QString driver;        // --driver
     QString variavelSenha; // --password-env
     PgHostDb::Options pg;
 

@@ -7,6 +7,8 @@
 #include "TraceAmbiente.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -398,6 +400,64 @@ private slots:
             QCOMPARE(c.toObject().value(QStringLiteral("state")).toString(), QStringLiteral("ok"));
         teste::encerraSimulador(balanca);
         teste::encerraSimulador(impressora);
+    }
+
+    // The demo line running: the host with the module loaded, the DIF screen
+    // open on its station (its reader port held by the station), the scale, the
+    // reader, the printer and the service simulated. Checked beside it, as IT
+    // would at the line, every check is ok.
+    void beiraDaLinhaDemo()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString db = dir.filePath(QStringLiteral("planta.db"));
+        const QString linha = dir.filePath(QStringLiteral("linha"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TMPDIR"), dir.path());
+        env.insert(QStringLiteral("PESAGEMDIF_LOG_DIR"), dir.filePath(QStringLiteral("logs")));
+        env.remove(QStringLiteral("ClientName"));
+        env.remove(QStringLiteral("PESAGEMDIF_TRACE_CA_FILE"));
+        QProcess host;
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        host.start(QStringLiteral(PESAGEM_HOST),
+                   {QStringLiteral("--module"), QStringLiteral(PESAGEM_MODULE), QStringLiteral("--db"), db,
+                    QStringLiteral("--create"), QStringLiteral("--demo-line"), QStringLiteral("--line-dir"), linha,
+                    QStringLiteral("--terminal"), QStringLiteral("ESTACAO-DEMO")});
+        QVERIFY2(host.waitForStarted(10000), qPrintable(host.errorString()));
+        QByteArray saidaHost;
+        QElapsedTimer t;
+        t.start();
+        while (!saidaHost.contains("DIF screen opened") && t.elapsed() < 60000 && host.state() == QProcess::Running) {
+            host.waitForReadyRead(500);
+            saidaHost += host.readAll();
+        }
+        auto para = qScopeGuard([&] {
+            host.terminate();
+            if (!host.waitForFinished(15000)) {
+                host.kill();
+                host.waitForFinished(5000);
+            }
+        });
+        QVERIFY2(saidaHost.contains("DIF screen opened"), saidaHost.constData());
+
+        // The station's own trust in the simulated service: its CA file.
+        env.insert(QStringLiteral("PESAGEMDIF_TRACE_CA_FILE"), linha + QStringLiteral("/servico-ca.pem"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        const Saida s = roda({QStringLiteral("--db"), db, QStringLiteral("--terminal"), QStringLiteral("ESTACAO-DEMO"),
+                              QStringLiteral("--language"), QStringLiteral("3"), QStringLiteral("--listen")},
+                             env);
+        const QString todas = s.linhas.join(QLatin1Char('\n'));
+        QVERIFY2(s.codigo == 0, qPrintable(todas + s.erro));
+        for (const QString &l : s.linhas.mid(0, s.linhas.size() - 1))
+            QVERIFY2(l.startsWith(QStringLiteral("ok ")), qPrintable(l));
+        QVERIFY2(
+            linhaDe(s.linhas, QStringLiteral(" reader ")).contains(QStringLiteral("in use by the weighing station")),
+            qPrintable(todas));
+        QVERIFY2(linhaDe(s.linhas, QStringLiteral(" scale ")).contains(QStringLiteral("received: <02>")),
+                 qPrintable(todas));
+        QVERIFY2(!linhaDe(s.linhas, QStringLiteral(" login")).isEmpty(), qPrintable(todas));
     }
 
     // Bad options end with 2 and a message, before anything is checked.

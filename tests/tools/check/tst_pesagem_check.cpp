@@ -350,8 +350,17 @@ private slots:
         for (const QString &l : s.linhas.mid(0, s.linhas.size() - 1))
             QVERIFY2(l.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty).startsWith(grupo), qPrintable(l));
         QVERIFY2(s.linhas.constLast().contains(QStringLiteral(" checks: ")), qPrintable(todas));
-        // Neither the service's password nor the database's shows.
+        // Neither the service's password (right or wrong) nor a token nor the
+        // database's password shows.
         QVERIFY(!todas.contains(teste::kSenha));
+        QVERIFY(!todas.contains(QStringLiteral("senha-errada")));
+        for (const QString &token : amb.sim->issuedTokens())
+            QVERIFY(!todas.contains(token));
+        // The service is only logged into: no operation reaches it, nothing is
+        // written to the integration log.
+        for (const auto &pedido : amb.sim->journal())
+            QCOMPARE(pedido.path, TraceSimulator::kTraceAuthPath);
+        QCOMPARE(fx.count(QStringLiteral("OKTRA_MAT.INTEGRACAO_LOG")), 0);
         if (fx.engine() == HostEngine::Postgres)
             QVERIFY(!todas.contains(qEnvironmentVariable("PESAGEM_TESTE_SENHA_PG")) ||
                     qEnvironmentVariable("PESAGEM_TESTE_SENHA_PG").isEmpty());

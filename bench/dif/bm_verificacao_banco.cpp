@@ -1,15 +1,11 @@
-// The database checks the DIF screen runs when it opens (the objects the
-// weighing uses looked up in the database's dictionary, the company's
-// parameters and label layout, the station's row) on the demo plant: the
-// screen's budget is 50 ms. Both engines when the PostgreSQL cluster runs
-// (scripts/pg-cluster.sh start).
+// The database checks the DIF screen runs when it opens
+// (VerificacaoBancoDIF::avisaNaAbertura: the objects the weighing uses looked
+// up in the database's dictionary, the company's parameters and label layout,
+// the station's row) on the demo plant: the screen's budget is 50 ms. Both
+// engines when the PostgreSQL cluster runs (scripts/pg-cluster.sh start).
 #include "HostDbFixture.h"
+#include "MainBenchDIF.h"
 #include "dif/VerificacaoBancoDIF.h"
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <memory>
 
 namespace {
 
@@ -22,10 +18,12 @@ void BM_VerificacaoBancoAbertura(benchmark::State &state)
         return;
     }
     HostDbFixture fx(true, QStringLiteral("Data_Base"), motor);
-    const VerificacaoBancoDIF verificacao;
+    // The demo plant's station, as the module finds its terminal.
+    qputenv("ClientName", "ESTACAO-DEMO");
+    GravadorMensagens::limpa();
     for (auto _ : state) {
-        const QList<ResultadoVerificacao> r = verificacao.verifica(1, QStringLiteral("ESTACAO-DEMO"));
-        if (ResultadoVerificacao::algumaFalha(r)) {
+        const QList<ResultadoVerificacao> r = VerificacaoBancoDIF::avisaNaAbertura();
+        if (ResultadoVerificacao::algumaFalha(r) || !GravadorMensagens::registros().isEmpty()) {
             state.SkipWithError("the demo plant failed a check");
             break;
         }
@@ -39,12 +37,5 @@ BENCHMARK(BM_VerificacaoBancoAbertura)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    // The statement trace on, as at a station, into a folder of the run.
-    QTemporaryDir logs;
-    qputenv("PESAGEMDIF_LOG_DIR", logs.path().toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return executaBenchmarksDIF(argc, argv);
 }

@@ -102,6 +102,9 @@ ResultadoVerificacao verificaPorta(const Porta &p, const VerificacaoDispositivos
 #endif
     QSerialPort porta;
     DataPacket separador;
+    // Opened as the station opens it (exclusively, with its lock); the
+    // processes holding it are looked for only when that fails: one that just
+    // keeps the line open (a pseudo-terminal's other side) stops no station.
     porta.setPortName(dispositivo);
     p.configura(porta, separador);
     if (!porta.open(QIODevice::ReadWrite)) {

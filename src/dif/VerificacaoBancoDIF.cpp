@@ -201,6 +201,34 @@ QList<ResultadoVerificacao> VerificacaoBancoDIF::verificaObjetos() const
                    QStringLiteral("TI: conceda al usuario del módulo la lectura de ALL_OBJECTS y ALL_PROCEDURES."),
                    QStringLiteral("IT: let the module's user read ALL_OBJECTS and ALL_PROCEDURES.")));
     }
+    // A schema the module's user cannot see at all: its objects all fail below.
+    QStringList esquemas;
+    for (const Objeto &o : kObjetos)
+        if (!esquemas.contains(QLatin1String(o.dono)))
+            esquemas << QLatin1String(o.dono);
+    for (const QString &esquema : esquemas) {
+        if (!erroDicionario.isEmpty())
+            break;
+        bool visto = false;
+        for (auto it = tiposAchados.cbegin(); it != tiposAchados.cend() && !visto; ++it)
+            visto = it.key().startsWith(esquema + QLatin1Char('.'));
+        if (visto)
+            r << ResultadoVerificacao::ok(
+                kGrupo, esquema,
+                Traduz(QStringLiteral("esquema"), QStringLiteral("esquema"), QStringLiteral("schema")));
+        else
+            r << ResultadoVerificacao::falha(
+                kGrupo, esquema,
+                Traduz(QStringLiteral("esquema ausente ou invisível para o usuário do módulo"),
+                       QStringLiteral("esquema ausente o invisible para el usuario del módulo"),
+                       QStringLiteral("schema missing or not visible to the module's user")),
+                Traduz(QStringLiteral("TI: confira o banco da planta e os direitos do usuário do módulo (papel "
+                                      "OKTRA_USER)."),
+                       QStringLiteral("TI: verifique la base de la planta y los permisos del usuario del módulo (rol "
+                                      "OKTRA_USER)."),
+                       QStringLiteral("IT: check the plant's database and the module user's rights (role "
+                                      "OKTRA_USER).")));
+    }
     for (const Objeto &o : kObjetos) {
         const QString nome = nomeCompleto(o);
         bool existe = false;

@@ -45,8 +45,9 @@ private slots:
             if (x.estado != ResultadoVerificacao::Estado::Ok)
                 falhas << x.nome + QStringLiteral(": ") + x.texto;
         QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(QLatin1Char('\n'))));
-        // One line an object, and the company's, the label's and the station's rows.
-        QCOMPARE(r.size(), VerificacaoBancoDIF::objetos().size() + 5);
+        // One line a schema (six), one an object, and the company's, the
+        // label's and the station's rows.
+        QCOMPARE(r.size(), 6 + VerificacaoBancoDIF::objetos().size() + 5);
         QVERIFY(VerificacaoBancoDIF::textoDasFalhas(r).isEmpty());
     }
 

@@ -39,17 +39,22 @@ QString confiraPorta()
 QString filaRecusa(const QString &fila)
 {
 #ifdef Q_OS_LINUX
-    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, fila.toUtf8().constData(), nullptr);
-    if (!dest)
-        return QString::fromUtf8(cupsLastErrorString());
-    const char *aceita = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    const char *estado = cupsGetOption("printer-state", dest->num_options, dest->options);
+    // The server's list carries each queue's state and whether it accepts jobs.
+    cups_dest_t *dests = nullptr;
+    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    cups_dest_t *dest = cupsGetDest(fila.toUtf8().constData(), nullptr, n, dests);
     QString r;
-    if (aceita && QByteArray(aceita) == "false")
-        r = QStringLiteral("printer-is-accepting-jobs false");
-    else if (estado && QByteArray(estado) == "5")
-        r = QStringLiteral("printer-state stopped");
-    cupsFreeDests(1, dest);
+    if (!dest) {
+        r = QString::fromUtf8(cupsLastErrorString());
+    } else {
+        const char *aceita = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        const char *estado = cupsGetOption("printer-state", dest->num_options, dest->options);
+        if (aceita && QByteArray(aceita) == "false")
+            r = QStringLiteral("printer-is-accepting-jobs false");
+        else if (estado && QByteArray(estado) == "5")
+            r = QStringLiteral("printer-state stopped");
+    }
+    cupsFreeDests(n, dests);
     return r;
 #else
     Q_UNUSED(fila)

@@ -39,6 +39,7 @@ enum class Caso {
     PortaOcupada,
     FilaOk,
     FilaAusente,
+    FilaRecusa,
     ImpressoraDispositivoAusente,
     ImpressoraArquivoComum,
     ServicoOk,
@@ -159,6 +160,7 @@ private slots:
             {"devices: port busy", Caso::PortaOcupada, "devices", 1, "scale ", "FAILURE",
              "busy, held by another program"},
             {"printer: raw queue", Caso::FilaOk, "printer", 0, "GENERIC", "ok", "takes jobs"},
+            {"printer: queue refusing jobs", Caso::FilaRecusa, "printer", 1, "GENERIC", "FAILURE", "takes no jobs"},
             {"printer: queue missing", Caso::FilaAusente, "printer", 1, "GENERIC", "FAILURE",
              "no installed printer has GENERIC"},
             {"printer: device missing", Caso::ImpressoraDispositivoAusente, "printer", 1, "/dev/pesagem-check-lp",
@@ -278,14 +280,24 @@ private slots:
             break;
         }
         case Caso::FilaOk:
-        case Caso::FilaAusente:
+        case Caso::FilaRecusa:
+        case Caso::FilaAusente: {
             cups = std::make_unique<CupsFixture>();
             if (!cups->ok())
                 QSKIP(qPrintable(QStringLiteral("no private cupsd: %1").arg(cups->erro())));
-            cups->adicionaFila(
-                caso == Caso::FilaOk ? QStringLiteral("Zebra_Generic_DIF") : QStringLiteral("Zebra_Expedicao"), true);
+            const QString fila =
+                caso == Caso::FilaAusente ? QStringLiteral("Zebra_Expedicao") : QStringLiteral("Zebra_Generic_DIF");
+            cups->adicionaFila(fila, true);
+            if (caso == Caso::FilaRecusa) {
+                // Taken out of service at the printer server.
+                QProcess rejeita;
+                rejeita.start(QStringLiteral("/usr/sbin/cupsreject"), {fila});
+                QVERIFY(rejeita.waitForFinished(10000));
+                QCOMPARE(rejeita.exitCode(), 0);
+            }
             portaEtiqueta(QStringLiteral("GENERIC"));
             break;
+        }
         case Caso::ImpressoraDispositivoAusente: portaEtiqueta(QStringLiteral("/dev/pesagem-check-lp")); break;
         case Caso::ImpressoraArquivoComum: {
             const QString arquivo = pasta.filePath(QStringLiteral("etiqueta.zpl"));
@@ -467,6 +479,47 @@ private slots:
         QVERIFY2(linhaDe(s.linhas, QStringLiteral(" scale ")).contains(QStringLiteral("received: <02>")),
                  qPrintable(todas));
         QVERIFY2(!linhaDe(s.linhas, QStringLiteral(" login")).isEmpty(), qPrintable(todas));
+    }
+
+    // Listening, a badge read at the serial reader while the check waits is
+    // shown as the station's splitter cuts it (between the station's start and
+    // stop strings); before that, the scale was heard.
+    void leitorEscutado()
+    {
+        HostDbFixture fx;
+        QProcess balanca, leitor;
+        const QString devBalanca = teste::iniciaSimulador(
+            balanca, QStringLiteral(SCALESIM_PATH),
+            {QStringLiteral("--start"), QStringLiteral("2"), QStringLiteral("--end"), QStringLiteral("3")});
+        const QString devLeitor = teste::iniciaSimulador(
+            leitor, QStringLiteral(READERSIM_PATH),
+            {QStringLiteral("--start"), QStringLiteral("\\x02"), QStringLiteral("--stop"), QStringLiteral("\\r")});
+        QVERIFY(!devBalanca.isEmpty() && !devLeitor.isEmpty());
+        fx.exec(QStringLiteral("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET PORTA = '%1', PORTA_LEITOR = '%2', "
+                               "TIPO_LEITOR = 'S'")
+                    .arg(devBalanca, devLeitor));
+        QProcess p;
+        p.start(QStringLiteral(PESAGEM_CHECK_PATH),
+                fx.opcoesFerramenta() + QStringList{QStringLiteral("--terminal"), QStringLiteral("ESTACAO-DEMO"),
+                                                    QStringLiteral("--language"), QStringLiteral("3"),
+                                                    QStringLiteral("--only"), QStringLiteral("devices"),
+                                                    QStringLiteral("--listen")});
+        QVERIFY(p.waitForStarted(5000));
+        // A badge every half second until the check ends: one of them falls
+        // in its listening time whatever the machine's load.
+        while (!p.waitForFinished(500)) {
+            leitor.write("2001.017.101A\n");
+            leitor.waitForBytesWritten(1000);
+        }
+        const QStringList linhas =
+            QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        teste::encerraSimulador(balanca);
+        teste::encerraSimulador(leitor);
+        QVERIFY2(p.exitCode() == 0, qPrintable(linhas.join(QLatin1Char('\n'))));
+        QVERIFY2(linhaDe(linhas, QStringLiteral(" reader ")).contains(QStringLiteral("received: 2001.017.101A")),
+                 qPrintable(linhas.join(QLatin1Char('\n'))));
+        QVERIFY2(linhaDe(linhas, QStringLiteral(" scale ")).contains(QStringLiteral("received: <02>")),
+                 qPrintable(linhas.join(QLatin1Char('\n'))));
     }
 
     // Bad options end with 2 and a message, before anything is checked.

@@ -50,7 +50,9 @@ void verificaEndereco(QList<ResultadoVerificacao> &r, const QString &nome, const
                       const std::function<void()> &login)
 {
     const QUrl url(baseUrl.trimmed());
-    const QString titulo = QStringLiteral("%1 %2").arg(nome, baseUrl.trimmed());
+    // Shown without a user or password an address might carry.
+    const QString titulo = QStringLiteral("%1 %2").arg(nome, url.isValid() ? url.toDisplayString(QUrl::RemoveUserInfo)
+                                                                           : QStringLiteral("<%1>").arg(nome));
     if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty()) {
         r << ResultadoVerificacao::falha(
             kGrupo, titulo,

@@ -47,6 +47,7 @@ enum class Caso {
     CertificadoRecusado,
     LoginRecusado,
     ServicoSemHttps,
+    ServicoUrlComSenha,
     RelogioOk,
     Relogio4h,
     PastaLogOk,
@@ -172,6 +173,8 @@ private slots:
             {"service: certificate refused", Caso::CertificadoRecusado, "service", 1, "ECOTRACE", "FAILURE",
              "certificate refused"},
             {"service: login refused", Caso::LoginRecusado, "service", 1, "login", "FAILURE", "login refused"},
+            {"service: an address carrying a password", Caso::ServicoUrlComSenha, "service", 1,
+             "ECOTRACE http://127.0.0.1", "FAILURE", "does not use HTTPS"},
             {"service: plain HTTP", Caso::ServicoSemHttps, "service", 1, "ECOTRACE", "FAILURE", "does not use HTTPS"},
             {"clock: in step", Caso::RelogioOk, "clock", 0, "SYSDATE", "ok", "difference"},
             {"clock: 4 h off", Caso::Relogio4h, "clock", 1, "SYSDATE", "FAILURE", "over 3 hours"},
@@ -322,6 +325,10 @@ private slots:
             fx.exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET SENHA = 'senha-errada'"));
             break;
         case Caso::ServicoSemHttps: amb.usaHttps(false); break;
+        case Caso::ServicoUrlComSenha:
+            fx.exec(
+                QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET URL = 'http://fulano:segredo99@127.0.0.1:8443'"));
+            break;
         case Caso::RelogioOk: break;
         case Caso::Relogio4h: fx.deslocaRelogioServidor(4 * 3600); break;
         case Caso::PastaLogOk: pastaLog(privado); break;
@@ -366,6 +373,7 @@ private slots:
         // database's password shows.
         QVERIFY(!todas.contains(teste::kSenha));
         QVERIFY(!todas.contains(QStringLiteral("senha-errada")));
+        QVERIFY(!todas.contains(QStringLiteral("segredo99")));
         for (const QString &token : amb.sim->issuedTokens())
             QVERIFY(!todas.contains(token));
         // The service is only logged into: no operation reaches it, nothing is

@@ -193,16 +193,21 @@ void RegistroPesagemDIF::registra(double w, Pesagem::Cracha &entrada, bool &conf
         st.abreOcorrenciaGrid(0, m_s.bandaAceita());
     entrada = Pesagem::Cracha{};
 
-    if (temCarcaca) // 21
-        m_envio.enviaRegistrados();
+    // The half's label first: it does not depend on the sends, which may
+    // wait for the network.
+    if (temCarcaca) // 23
+        ImprimeEtiquetaBanda(banda, m_s.idCarcacaPesagemAtual());
+
+    // 21: the sends never undo the registration; what became of one that did
+    // not go is told as such.
+    const QString avisoEnvios = temCarcaca ? m_envio.enviaRegistrados() : QString();
 
     st.abreGridPrincipal(m_s.diaAbate(), NomeTerminal()); // 22
     m_s.liberaCracha();
     v.focaEtiqueta();
     v.habilitaBanda();
-
-    if (temCarcaca) // 23
-        ImprimeEtiquetaBanda(banda, m_s.idCarcacaPesagemAtual());
+    if (!avisoEnvios.isEmpty())
+        m_s.operador().aviso(avisoEnvios);
 }
 
 void RegistroPesagemDIF::gravaRegistroDIF(double w, const QString &banda)

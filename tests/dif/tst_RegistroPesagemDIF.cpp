@@ -55,7 +55,7 @@ private slots:
     void semIntegracaoNadaEnviado();
     void falhaDoServicoNaoDesfazPesagem_data();
     void falhaDoServicoNaoDesfazPesagem();
-    void envioQueFalhaMantemPesagemSemEtiqueta();
+    void envioQueFalhaMantemPesagemComEtiqueta();
     void crachaDuranteRegistroEsperaOFim();
     void acaoDuranteRegistroEsperaOFim();
     void segundaBandaSobrePesagemSemClasse_data() { HostDbFixture::addEngineRows(); }
@@ -645,9 +645,10 @@ void tst_RegistroPesagemDIF::falhaDoServicoNaoDesfazPesagem()
         QVERIFY(!l.jsonEnvio.contains(teste::kSenha) && !l.jsonRetorno.contains(teste::kSenha));
 }
 
-// A send that raises (here the integration's port is not a number) reaches the
-// registration's error handling after the commit: the weighing stays, no label.
-void tst_RegistroPesagemDIF::envioQueFalhaMantemPesagemSemEtiqueta()
+// A send whose settings fail (here the integration's port is not a number)
+// does not cost the half its label: the weighing stays, the label prints, the
+// operator is told that the half is registered and why its send waits.
+void tst_RegistroPesagemDIF::envioQueFalhaMantemPesagemComEtiqueta()
 {
     Estacao &e = comServico();
     e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = 0, "
@@ -656,17 +657,22 @@ void tst_RegistroPesagemDIF::envioQueFalhaMantemPesagemSemEtiqueta()
                              "'ECOTRACE'"));
     e.abre();
     e.pesa(cracha(19, QStringLiteral("A")), 120);
-    QCOMPARE(textosMensagens(), QStringList{QStringLiteral("'porta' não é um valor inteiro válido.")});
-    QCOMPARE(e.view->mensagens.last(), kErroRegistrar);
-    QCOMPARE(e.view->somErro, 1);
+    QCOMPARE(textosMensagens(),
+             QStringList{QStringLiteral("Pesagem registrada. O envio à rastreabilidade ficou pendente: 'porta' não é "
+                                        "um valor inteiro válido. Setor de TI: verificar a integração ECOTRACE.")});
+    QCOMPARE(e.view->mensagens.last(), QStringLiteral("Aguardando Leitura Crachá.. "));
+    QCOMPARE(e.view->somErro, 0);
     QCOMPARE(e.view->somOK, 1);
-    QVERIFY(e.etiquetas.isEmpty());
+    QCOMPARE(e.etiquetas.size(), 1);
     QVERIFY(!e.st->emTransacao());
     QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || R.CLASSIFICADO_DIF FROM OKTRA_PEC.CARCACA_PESAGEM CP "
                                     "JOIN OKTRA_PEC.REGISTRO_ABATE R ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM "
                                     "WHERE R.ID_REGISTRO_ABATE = 1019"))
                  .toString(),
              QStringLiteral("117.5/1"));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE ID_REGISTRO_ABATE = 1019 AND "
+                                       "SITUACAO = 'P'")),
+             1);
     QCOMPARE(e.st->Q_GridPrincipal.recordCount(), 1);
     QVERIFY(e.view->bandaHabilitada >= 1);
 }

@@ -6,6 +6,7 @@
 #include "dif/OcorrenciasPesagemDIF.h"
 #include "dif/PesagemDIFSession.h"
 #include "dif/RegistroPesagemDIF.h"
+#include "dif/VerificacaoBancoDIF.h"
 #include "framework/TDBLookupComboBox.h"
 #include "TF_PesagemDIFConfiguracao.h"
 #include "framework/TRadioGroup.h"
@@ -143,6 +144,10 @@ void TF_PesagemDIF::FormCreate()
     if (!temEndereco) {
         MessageService::error(PesagemDIFSession::mensagemSemEndereco());
         m_fecharAoExibir = true;
+    } else {
+        // What the weighing needs of the database, told once now rather than
+        // at every half.
+        VerificacaoBancoDIF::avisaNaAbertura();
     }
     PlayerErro->setProperty("FileName", QStringLiteral("c:\\work\\erro.wav"));
     PlayerOK->setProperty("FileName", QStringLiteral("c:\\work\\ok.wav"));

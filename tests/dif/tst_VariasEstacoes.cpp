@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -173,8 +174,13 @@ int estacao(const QStringList &a)
             sinal("pesou", inicioArquivo + QStringLiteral(".estorno"));
             GravadorMensagens::limpa();
             e.estorno->btnEstornarClick();
-            // Only its question was asked.
-            if (textosMensagens() != QStringList{QStringLiteral("Deseja estornar a ultima pesagem?")} ||
+            // Only its question was asked, naming its own last half.
+            const Metade &ultima = pesagens.last();
+            const QStringList textos = textosMensagens();
+            if (textos.size() != 1 ||
+                !textos.first().startsWith(QStringLiteral("Deseja estornar a ultima pesagem?\n")) ||
+                !textos.first().contains(
+                    QStringLiteral("sequência %1, banda %2,").arg(ultima.carcaca).arg(ultima.banda)) ||
                 e.view->mensagens.value(e.view->mensagens.size() - 1) != QLatin1String("Pesagem Estornada .."))
                 return erro(QStringLiteral("estorno"));
         }
@@ -197,7 +203,44 @@ private slots:
     void estacoesAoMesmoTempo();
     void loteTravadoAlemDoLimite_data() { HostDbFixture::addEngineRows(); }
     void loteTravadoAlemDoLimite();
+    void limiteDaTravaDaInstalacao();
 };
+
+// On the PostgreSQL host the lock time-out is the installation's setting, set
+// on the module's connection (no test sets it): a station that died holding
+// the lot, or left it locked, does not block this one until the server
+// notices. The holder here lets go after 8 s by itself (the server ends its
+// idle transaction), so a station without the setting registers late instead.
+void tst_VariasEstacoes::limiteDaTravaDaInstalacao()
+{
+    PESAGEM_SKIP_WITHOUT_ENGINE_OF(HostEngine::Postgres);
+    qputenv("PESAGEMDIF_DATABASE_LOCK_TIMEOUT_MS", "700");
+    auto restaura = qScopeGuard([] { qunsetenv("PESAGEMDIF_DATABASE_LOCK_TIMEOUT_MS"); });
+    HostDbFixture fx(true, QStringLiteral("Data_Base"), HostEngine::Postgres);
+    Estacao e(&fx, false, QStringLiteral("ESTACAO-DEMO"));
+    QCOMPARE(fx.scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("700ms"));
+    const QString antes = e.estado(QStringLiteral("ID_REGISTRO_ABATE = 1007"));
+    HostDbFixture outra(fx.engine(), fx.path(), QStringLiteral("EstacaoParada"));
+    QSqlQuery q(outra.db());
+    QVERIFY(q.exec(QStringLiteral("SET idle_in_transaction_session_timeout = '8s'")));
+    QVERIFY(q.exec(QStringLiteral("BEGIN")));
+    QVERIFY(q.exec(QStringLiteral("SELECT ID_LOTE_ABATE FROM OKTRA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 401 FOR "
+                                  "UPDATE")));
+    GravadorMensagens::limpa();
+    QElapsedTimer t;
+    t.start();
+    e.pesa(cracha(7, QStringLiteral("A")), 130);
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+    const QStringList textos = textosMensagens();
+    QCOMPARE(textos.size(), 1);
+    QVERIFY2(textos.first().startsWith(QStringLiteral("O lote %1 está em uso por outra estação")
+                                           .arg(e.valor(QStringLiteral("SELECT NUMERO_LOTE FROM OKTRA_PEC.LOTE_ABATE "
+                                                                       "WHERE ID_LOTE_ABATE = 401"))
+                                                    .toString())),
+             qPrintable(textos.first()));
+    QCOMPARE(e.estado(QStringLiteral("ID_REGISTRO_ABATE = 1007")), antes);
+    q.exec(QStringLiteral("ROLLBACK"));
+}
 
 // Another station holds the lot longer than this station's lock time-out: the
 // registration says so, nothing of it is written, and the half, still
@@ -222,8 +265,12 @@ void tst_VariasEstacoes::loteTravadoAlemDoLimite()
         e.pesa(cracha(7, QStringLiteral("A")), 130);
         const QStringList textos = textosMensagens();
         QCOMPARE(textos.size(), 1);
-        QVERIFY2(textos.first().startsWith(QStringLiteral("O lote está em uso por outra estação e a pesagem não foi "
-                                                          "registrada. Pese a banda novamente.")),
+        QVERIFY2(textos.first().startsWith(QStringLiteral("O lote %1 está em uso por outra estação e a pesagem não "
+                                                          "foi registrada. Pese a banda novamente.")
+                                               .arg(e.valor(QStringLiteral("SELECT NUMERO_LOTE FROM "
+                                                                           "OKTRA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = "
+                                                                           "401"))
+                                                        .toString())),
                  qPrintable(textos.first()));
         QCOMPARE(e.view->mensagens.last(), QStringLiteral("Erro ao Registrar Pesagem"));
         QCOMPARE(e.estado(QStringLiteral("ID_REGISTRO_ABATE = 1007")), antes);
@@ -298,19 +345,23 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
              {QStringLiteral("TAG_RFID"), QStringLiteral("982 %1").arg(92000000 + n, 12, 10, QLatin1Char('0'))}});
 
     // Who weighs what: carcass by carcass in turn among the stations, both
-    // halves; or, shared, station 1 the halves A and station 2 the halves B.
+    // halves; or, shared, station 1 the halves A and station 2 the halves B,
+    // station 2 a carcass ahead, its last half B on the first carcass: that
+    // carcass's weighing record is station 1's, and its newest half station 2's.
     QList<QList<Metade>> pesagens(estacoes);
     QHash<QString, int> estacaoDe; // "n:A" -> station
     for (int i = 0; i < carcacas; ++i) {
         const int n = kPrimeiraCarcaca + i;
         for (const QString &banda : {QStringLiteral("A"), QStringLiteral("B")}) {
             const int k = compartilhadas ? (banda == QLatin1String("A") ? 1 : 2) : 1 + i % estacoes;
-            pesagens[k - 1] << Metade{n, banda};
-            estacaoDe.insert(QStringLiteral("%1:%2").arg(n).arg(banda), k);
+            const int m = compartilhadas && k == 2 ? kPrimeiraCarcaca + (i + 1) % carcacas : n;
+            pesagens[k - 1] << Metade{m, banda};
+            estacaoDe.insert(QStringLiteral("%1:%2").arg(m).arg(banda), k);
         }
     }
-    // Each station (carcasses of its own) reverts its last weighing at the end.
-    const bool estorno = !compartilhadas;
+    // Each station reverts its last weighing at the end: only its own half,
+    // also on carcasses it shares with the other station.
+    const bool estorno = true;
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -442,6 +493,23 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
                 return;
         }
         QCOMPARE(linhas, estornadaA && estornadaB ? 0 : 1);
+
+        // Which station weighed each half that stays: the one that did.
+        for (const QString &banda : {QStringLiteral("A"), QStringLiteral("B")}) {
+            const bool estornada = banda == QLatin1String("A") ? estornadaA : estornadaB;
+            QSqlQuery t(fx.db());
+            QVERIFY(t.exec(QStringLiteral("SELECT NOME_TERMINAL FROM OKTRA_PEC.DIF_PESAGEM_ESTACAO WHERE "
+                                          "ID_REGISTRO_ABATE = %1 AND BANDA = '%2'")
+                               .arg(id, banda)));
+            QStringList quem;
+            while (t.next())
+                quem << t.value(0).toString();
+            const QStringList esperado =
+                estornada ? QStringList()
+                          : QStringList{nomeEstacao(estacaoDe.value(QStringLiteral("%1:%2").arg(n).arg(banda)))};
+            QVERIFY2(quem == esperado, qPrintable(QStringLiteral("%1 half %2: weighed by %3, expected %4")
+                                                      .arg(onde, banda, quem.join(','), esperado.join(','))));
+        }
     }
     // No weighing record left without its carcass (a half's weight in an orphan).
     QCOMPARE(

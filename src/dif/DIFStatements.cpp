@@ -2,14 +2,13 @@
 
 #include "db/Database.h"
 #include "base/PesagemError.h"
-#include "session/RotinasSessao.h"
 
+#include <algorithm>
 #include <cmath>
 
 const QString DIFStatements::kSqRegistroAbateDif = QStringLiteral("OKTRA_PEC.SQ_REGISTRO_ABATE_DIF");
 const QString DIFStatements::kSqCarcacaPesagem = QStringLiteral("OKTRA_PEC.SQ_CARCACA_PESAGEM");
 const QString DIFStatements::kSqRegistroAbateOcorrencia = QStringLiteral("OKTRA_PEC.SQ_REGISTRO_ABATE_OCORRENCIA");
-const QString DIFStatements::kSqPesagemEstacao = QStringLiteral("OKTRA_PEC.SQ_DIF_PESAGEM_ESTACAO");
 const QString DIFStatements::kFormatoPeso = QStringLiteral("##,###,##0.0");
 
 namespace {
@@ -186,6 +185,14 @@ void DIFStatements::abreTotalCarcaca(double idLote)
     Q_TotalCarcaca.open();
 }
 
+double DIFStatements::maiorNumeroDoLote()
+{
+    db::Query &t = Q_TotalCarcaca;
+    return std::max({t.fieldByName(QStringLiteral("QTDE")).asFloat(),
+                     t.fieldByName(QStringLiteral("MAIOR_NUMERO_A")).asFloat(),
+                     t.fieldByName(QStringLiteral("MAIOR_NUMERO_B")).asFloat()});
+}
+
 void DIFStatements::abreTransacao()
 {
     reabrir(Q_Transacao);
@@ -278,11 +285,11 @@ bool DIFStatements::pesagemEstacaoInstalada()
 void DIFStatements::registraPesagemEstacao(double idRegistroAbate, const QString &banda, double idCarcacaPesagem,
                                            const QString &nomeTerminal)
 {
+    // An older row of the half (weighed again after the ERP undid it) stays
+    // behind the new one: the last weighings read a half's newest row only.
     if (!pesagemEstacaoInstalada())
         return;
-    removePesagemEstacao(idRegistroAbate, banda);
-    executa(Escrita::GravaPesagemEstacao, {{"ID_PESAGEM_ESTACAO", ProximoSequencial(kSqPesagemEstacao, m_database)},
-                                           {"ID_REGISTRO_ABATE", idRegistroAbate},
+    executa(Escrita::GravaPesagemEstacao, {{"ID_REGISTRO_ABATE", idRegistroAbate},
                                            {"BANDA", banda},
                                            {"ID_CARCACA_PESAGEM", idCarcacaPesagem},
                                            {"NOME_TERMINAL", nomeTerminal}});

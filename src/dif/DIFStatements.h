@@ -57,7 +57,6 @@ public:
     static const QString kSqRegistroAbateDif;        // "OKTRA_PEC.SQ_REGISTRO_ABATE_DIF"
     static const QString kSqCarcacaPesagem;          // "OKTRA_PEC.SQ_CARCACA_PESAGEM"
     static const QString kSqRegistroAbateOcorrencia; // "OKTRA_PEC.SQ_REGISTRO_ABATE_OCORRENCIA"
-    static const QString kSqPesagemEstacao;          // "OKTRA_PEC.SQ_DIF_PESAGEM_ESTACAO"
     // Display format of the weights in the day grid.
     static const QString kFormatoPeso; // "##,###,##0.0"
 
@@ -141,18 +140,21 @@ public:
     // OKTRA_PEC.DIF_PESAGEM_ESTACAO (which station weighed which half, the
     // module's own table) is installed: asked once, then kept.
     bool pesagemEstacaoInstalada();
-    // The half as weighed by this station (its row replaces any older one of
-    // the half), in the registration's transaction; nothing without the table.
+    // The half as weighed by this station (its newest row is the one that
+    // counts), in the registration's transaction; nothing without the table.
     void registraPesagemEstacao(double idRegistroAbate, const QString &banda, double idCarcacaPesagem,
                                 const QString &nomeTerminal);
-    // The half's row goes with its reversal.
+    // The half's rows go with its reversal.
     void removePesagemEstacao(double idRegistroAbate, const QString &banda);
     void abreOcorrenciaGrid(double idRegistroAbate, const QString &banda);
     // ID_CLASSIFICACAO_PESAGEM of the first row is the class (pesoTotal 0 looks up 0.1).
     void abreClassifPeso(double pesoTotal, double idEspecie, double codigoEmpresa);
-    // QTDE: halves weighed in the lot; MAIOR_NUMERO: the highest half number
-    // they carry (0 when none).
+    // QTDE: halves weighed in the lot; MAIOR_NUMERO_A, MAIOR_NUMERO_B: the
+    // highest number their halves A and B carry (0 when none).
     void abreTotalCarcaca(double idLote);
+    // Of the open Q_TotalCarcaca: the greater of the count and the highest
+    // number, which the lot's next half follows.
+    double maiorNumeroDoLote();
     void abreTransacao();
     // Lock the lot's row (on SQLite: the write transaction begins) and hold it to
     // the commit or rollback of the open transaction. Waits for a station that

@@ -46,7 +46,12 @@ QString ultimoPesoBanda(bool porEstacao, const char *banda)
                             "  JOIN OKTRA_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = R.ID_LOTE_ABATE\n"
                             " WHERE E.NOME_TERMINAL = :nome_terminal\n"
                             "   AND E.DATA_ABATE = :data_abate\n"
-                            "   AND E.BANDA = '%1'\n")
+                            "   AND E.BANDA = '%1'\n"
+                            "   AND NOT EXISTS (SELECT 1\n"
+                            "                     FROM OKTRA_PEC.DIF_PESAGEM_ESTACAO N\n"
+                            "                    WHERE N.ID_REGISTRO_ABATE = E.ID_REGISTRO_ABATE\n"
+                            "                      AND N.BANDA = E.BANDA\n"
+                            "                      AND N.ID_PESAGEM_ESTACAO > E.ID_PESAGEM_ESTACAO)\n")
                  .arg(QLatin1String(banda));
     else
         s += QStringLiteral("  FROM OKTRA_PEC.CARCACA_PESAGEM CP\n"
@@ -131,7 +136,8 @@ DELETE FROM OKTRA_PEC.DIF_PESAGEM_ESTACAO WHERE ID_REGISTRO_ABATE = :ID_REGISTRO
         return sql(R"SQL(
 INSERT INTO OKTRA_PEC.DIF_PESAGEM_ESTACAO
   (ID_PESAGEM_ESTACAO, ID_REGISTRO_ABATE, BANDA, ID_CARCACA_PESAGEM, NOME_TERMINAL, DATA_ABATE, DATA_PESAGEM)
-SELECT :ID_PESAGEM_ESTACAO, RA.ID_REGISTRO_ABATE, :BANDA, :ID_CARCACA_PESAGEM, :NOME_TERMINAL, RA.DATA_ABATE, SYSDATE
+SELECT OKTRA_PEC.SQ_DIF_PESAGEM_ESTACAO.NEXTVAL, RA.ID_REGISTRO_ABATE, :BANDA, :ID_CARCACA_PESAGEM, :NOME_TERMINAL,
+       RA.DATA_ABATE, SYSDATE
   FROM OKTRA_PEC.REGISTRO_ABATE RA
  WHERE RA.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE
 )SQL");

@@ -13,7 +13,6 @@
 
 #include <QScopeGuard>
 #include <QThread>
-#include <algorithm>
 
 namespace {
 
@@ -291,10 +290,7 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
     // lot's lock): their count, or their highest number when a reversal left
     // a gap below it.
     st.abreTotalCarcaca(ra.fieldByName(col("ID_LOTE_ABATE")).asFloat());
-    const double n = st.Q_TotalCarcaca.isEmpty()
-                         ? 0
-                         : std::max(st.Q_TotalCarcaca.fieldByName(col("QTDE")).asFloat(),
-                                    st.Q_TotalCarcaca.fieldByName(col("MAIOR_NUMERO")).asFloat());
+    const double n = st.Q_TotalCarcaca.isEmpty() ? 0 : st.maiorNumeroDoLote();
 
     // 10
     const QVariant qualidade = selecionado(st.Q_QualidadeCarcaca, "ID_QUALIDADE_CARCACA");

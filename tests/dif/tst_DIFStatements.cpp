@@ -404,11 +404,13 @@ void TstDIFStatements::totalCarcacaCountsHalves()
          "(9005, 6, 130, 0, 0, 1, 401)");
     st->abreTotalCarcaca(401);
     QCOMPARE(st->Q_TotalCarcaca.fieldByName("QTDE").asFloat(), 5.0);
-    QCOMPARE(st->Q_TotalCarcaca.fieldByName("MAIOR_NUMERO").asFloat(), 6.0);
+    QCOMPARE(st->Q_TotalCarcaca.fieldByName("MAIOR_NUMERO_A").asFloat(), 6.0);
+    QCOMPARE(st->Q_TotalCarcaca.fieldByName("MAIOR_NUMERO_B").asFloat(), 2.0);
+    QCOMPARE(st->maiorNumeroDoLote(), 6.0);
     st->abreTotalCarcaca(402);
     QCOMPARE(st->Q_TotalCarcaca.recordCount(), 1);
     QCOMPARE(st->Q_TotalCarcaca.fieldByName("QTDE").asFloat(), 0.0);
-    QCOMPARE(st->Q_TotalCarcaca.fieldByName("MAIOR_NUMERO").asFloat(), 0.0);
+    QCOMPARE(st->maiorNumeroDoLote(), 0.0);
 }
 
 void TstDIFStatements::classifPeso_data()
@@ -871,10 +873,10 @@ void TstDIFStatements::demoDayOfTheStation()
     QCOMPARE(st->Q_UltimoPeso.fieldByName("BANDA").asString(), QString("B"));
     st->abreTotalCarcaca(402);
     QCOMPARE(st->Q_TotalCarcaca.fieldByName("QTDE").asFloat(), 4.0);
-    QCOMPARE(st->Q_TotalCarcaca.fieldByName("MAIOR_NUMERO").asFloat(), 4.0);
+    QCOMPARE(st->maiorNumeroDoLote(), 4.0);
     st->abreTotalCarcaca(401);
     QCOMPARE(st->Q_TotalCarcaca.fieldByName("QTDE").asFloat(), 0.0);
-    QCOMPARE(st->Q_TotalCarcaca.fieldByName("MAIOR_NUMERO").asFloat(), 0.0);
+    QCOMPARE(st->maiorNumeroDoLote(), 0.0);
 }
 
 QTEST_GUILESS_MAIN(TstDIFStatements)

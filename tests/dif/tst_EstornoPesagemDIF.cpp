@@ -141,6 +141,8 @@ private slots:
     void metadeMudouEnquantoPerguntava_data() { HostDbFixture::addEngineRows(); }
     void metadeMudouEnquantoPerguntava();
     void impressoraQueNaoAtendeNaoPrendeOEstorno();
+    void semATabelaDasEstacoesComoAntes_data() { HostDbFixture::addEngineRows(); }
+    void semATabelaDasEstacoesComoAntes();
 
 private:
     // Weighs a half without an occurrence and checks it registered.
@@ -681,6 +683,27 @@ void tst_EstornoPesagemDIF::impressoraQueNaoAtendeNaoPrendeOEstorno()
     QCOMPARE(GravadorMensagens::registrosPadrao().size(), 1);
     QCOMPARE(GravadorMensagens::registrosPadrao().first().text,
              QStringLiteral("Problemas ao abrir conexão com a porta %1 da impressora !").arg(fifo));
+}
+
+// A plant that has not installed the table of the halves each station weighed:
+// registrations and reversals work as before (the weighing records the station
+// made), with the question naming the half.
+void tst_EstornoPesagemDIF::semATabelaDasEstacoesComoAntes()
+{
+    Estacao &e = *m_e;
+    e.fx.exec(QStringLiteral("DROP TABLE OKTRA_PEC.DIF_PESAGEM_ESTACAO"));
+    e.abre();
+    QVERIFY(!e.st->pesagemEstacaoInstalada());
+    pesa(1, QStringLiteral("A"), 120);
+    pesa(2, QStringLiteral("A"), 130);
+    envelhece(1);
+    estorna();
+    QCOMPARE(textosMensagens(), QStringList{pergunta(2, QStringLiteral("A"), 127.5)});
+    QCOMPARE(e.view->mensagens.last(), QStringLiteral("Pesagem Estornada .."));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1002 AND CLASSIFICADO = 0")),
+             1);
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001 AND CLASSIFICADO = 1")),
+             1);
 }
 
 #include "tst_EstornoPesagemDIF.moc"

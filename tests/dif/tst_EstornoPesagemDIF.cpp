@@ -577,12 +577,12 @@ void tst_EstornoPesagemDIF::soAMetadeDaPropriaEstacao()
     e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.DIF_PESAGEM_ESTACAO SET NOME_TERMINAL = 'ESTACAO-VIZINHA' WHERE "
                              "BANDA = 'B'"));
     estorna();
-    QCOMPARE(textosMensagens(), QStringList{pergunta(5, QStringLiteral("A"), 117.5)});
     QCOMPARE(e.view->mensagens.last(), QStringLiteral("Pesagem Estornada .."));
     QCOMPARE(e.valor(QStringLiteral("SELECT CLASSIFICADO || '/' || CLASSIFICADO_BANDA_B FROM OKTRA_PEC.REGISTRO_ABATE "
                                     "WHERE ID_REGISTRO_ABATE = 1005"))
                  .toString(),
              QStringLiteral("0/1"));
+    QCOMPARE(textosMensagens(), QStringList{pergunta(5, QStringLiteral("A"), 117.5)});
     QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || CP.PESO2 FROM OKTRA_PEC.CARCACA_PESAGEM CP JOIN "
                                     "OKTRA_PEC.REGISTRO_ABATE R ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE "
                                     "R.ID_REGISTRO_ABATE = 1005"))

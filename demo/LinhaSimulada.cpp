@@ -613,11 +613,25 @@ bool LinhaSimulada::levantaServico(QString *erro)
     bool ok = false;
     QString e;
     const quint16 http = m_portaHttp, https = m_portaHttps;
+    sim->clearOperationsFault();
     QMetaObject::invokeMethod(
-        sim, [&] { ok = sim->start(http, https, &e); }, Qt::BlockingQueuedConnection);
+        sim, [&] { ok = sim->httpsPort() != 0 || sim->start(http, https, &e); }, Qt::BlockingQueuedConnection);
     if (erro)
         *erro = e;
     return ok;
+}
+
+void LinhaSimulada::servicoLento(int ms)
+{
+    if (m_servico)
+        m_servico->simulator()->setOperationsFault(TraceSimulator::Fault::delay(ms));
+}
+
+void LinhaSimulada::servicoRecusa(int status)
+{
+    if (m_servico)
+        m_servico->simulator()->setOperationsFault(TraceSimulator::Fault::jsonError(
+            status, QStringLiteral("message"), QStringLiteral("Requisição recusada pelo serviço (%1)").arg(status)));
 }
 
 void LinhaSimulada::defineClassificacao(const QString &sequencia, int banda, int idClassificacao, const QString &nome)

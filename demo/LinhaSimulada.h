@@ -105,9 +105,14 @@ public:
     QList<Chamada> chamadas();
     qsizetype totalChamadas();
     int chamadasEm(const QString &caminho);
-    // The service stops answering (its ports closed) and comes back on the same ports.
+    // The service stops answering (its ports closed) and comes back on the
+    // same ports, answering normally again (also after lento or recusa).
     void derrubaServico();
     bool levantaServico(QString *erro = nullptr);
+    // Every traceability operation answered ms late, or with this error
+    // status; the logins and the grading service are not touched.
+    void servicoLento(int ms);
+    void servicoRecusa(int status);
     // A grade the grading service answers for a badge's sequence and half (1 A, 2 B).
     void defineClassificacao(const QString &sequencia, int banda, int idClassificacao, const QString &nome);
 

@@ -403,9 +403,19 @@ bool comparacao(const QString &a)
         (void)a.mid(igual + 1).trimmed().toDouble(&ok);
     return ok;
 }
-bool baixoAlto(const QString &a)
+// "down", "up", "slow <ms>" or "refuse <status>"
+bool servico(const QString &a)
 {
-    return a == QLatin1String("down") || a == QLatin1String("up");
+    const QStringList p = a.simplified().split(QLatin1Char(' '));
+    if (p.size() == 1)
+        return p[0] == QLatin1String("down") || p[0] == QLatin1String("up");
+    bool ok = false;
+    const int n = p.value(1).toInt(&ok);
+    if (p.size() != 2 || !ok)
+        return false;
+    if (p[0] == QLatin1String("slow"))
+        return n >= 0 && n <= 600000;
+    return p[0] == QLatin1String("refuse") && n >= 400 && n <= 599;
 }
 bool desligaLiga(const QString &a)
 {
@@ -441,7 +451,7 @@ const TurnoRoteirizado::Verbo *TurnoRoteirizado::verbo(const QString &nome)
         {"scale", &argumento::texto, &TurnoRoteirizado::passoBalanca},
         {"memory", &argumento::qualquer, &TurnoRoteirizado::passoMemoria},
         {"answer", &argumento::texto, &TurnoRoteirizado::passoResposta},
-        {"service", &argumento::baixoAlto, &TurnoRoteirizado::passoServico},
+        {"service", &argumento::servico, &TurnoRoteirizado::passoServico},
         {"printer", &argumento::desligaLiga, &TurnoRoteirizado::passoImpressora},
         {"grade", &argumento::classificacao, &TurnoRoteirizado::passoClassificacao},
         {"select", &argumento::seletor, &TurnoRoteirizado::passoSeleciona},
@@ -530,8 +540,17 @@ bool TurnoRoteirizado::passoResposta(const Passo &, const QString &arg)
 
 bool TurnoRoteirizado::passoServico(const Passo &, const QString &arg)
 {
-    if (arg == QLatin1String("down")) {
+    const QStringList a = arg.simplified().split(QLatin1Char(' '));
+    if (a[0] == QLatin1String("down")) {
         m_linha.derrubaServico();
+        return true;
+    }
+    if (a[0] == QLatin1String("slow")) {
+        m_linha.servicoLento(a[1].toInt());
+        return true;
+    }
+    if (a[0] == QLatin1String("refuse")) {
+        m_linha.servicoRecusa(a[1].toInt());
         return true;
     }
     QString erro;

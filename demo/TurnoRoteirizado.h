@@ -32,6 +32,11 @@ class LinhaSimulada;
 //   select <objectName> <text>   the first item of a selector containing the text, as picked
 //   answer <button text>         the next message box is answered with this button
 //   service down | service up    the traceability service stops answering / is back
+//                                (up: also normal answers again after slow or refuse)
+//   service slow <ms>            every traceability operation answered that late
+//                                (its login and the grading service as usual)
+//   service refuse <status>      every traceability operation answered with that
+//                                error status (4xx or 5xx)
 //   printer off | printer on     the label printer disappears / is back
 //   grade <badge> <1|2> <id>     the grading service's answer for a badge's half
 //   wait <ms>

@@ -5,12 +5,23 @@
 -- The DIF station records each request a registration makes for the
 -- traceability service here, in the registration's own transaction; it then
 -- sends it, or leaves it to the station's background resender while the
--- service is down. A row is pending ('P') until the service takes it (sent,
--- 'E', kept [trace] outbox_keep_days days, 30 by default, then deleted by the
--- stations) or refuses it ('R', with the service's reason in MOTIVO, sent
--- again only when IT asks for it). A station claims a pending row
--- (RESERVA_ESTACAO, RESERVA_ATE) while it sends it, so with several stations
--- each send goes out once.
+-- service is down or slow. A row is pending ('P') until the service takes it
+-- (sent, 'E', kept [trace] outbox_keep_days days, 30 by default, then deleted
+-- by the stations) or refuses it ('R', with the service's reason in MOTIVO,
+-- sent again only when IT asks for it). A send whose request could not be
+-- made from the weighing's data is recorded not sendable ('N', the reason in
+-- MOTIVO, no request text) for IT to put right. A station claims a pending row
+-- (RESERVA_ESTACAO, RESERVA_ATE) before each try, so with several stations
+-- each send goes out once; TENTATIVAS counts the attempts made, and a try that
+-- went out without an answer sets the row's next try (PROXIMA_TENTATIVA).
+--
+-- A database that already has the table of the module's earlier version:
+-- instead of the CREATE TABLE below, run
+--   ALTER TABLE OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE ADD (PROXIMA_TENTATIVA DATE);
+--   ALTER TABLE OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE MODIFY (JSON_ENVIO NULL);
+--   ALTER TABLE OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE DROP CONSTRAINT CK_DIF_ENVIO_RASTREAB_SITUACAO;
+--   ALTER TABLE OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE ADD CONSTRAINT CK_DIF_ENVIO_RASTREAB_SITUACAO
+--     CHECK (SITUACAO IN ('P', 'E', 'R', 'N'));
 --
 -- The module's database user (the role OKTRA_USER) needs SELECT, INSERT,
 -- UPDATE and DELETE on the table and SELECT on the sequence (the grants at the
@@ -24,10 +35,11 @@ CREATE TABLE OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE (
   ID_LOTE_ABATE             NUMBER,
   BANDA                     VARCHAR2(2)    NOT NULL,  -- the half registered: 'A' / 'B'
   IDENTIFICADOR             VARCHAR2(400),            -- as the integration log names the send
-  JSON_ENVIO                CLOB           NOT NULL,  -- the request text
-  SITUACAO                  VARCHAR2(1)    NOT NULL,  -- 'P' pending, 'E' sent, 'R' refused
-  MOTIVO                    VARCHAR2(4000),           -- the last failure, or the service's refusal
-  TENTATIVAS                NUMBER         NOT NULL,
+  JSON_ENVIO                CLOB,                     -- the request text (none when not sendable)
+  SITUACAO                  VARCHAR2(1)    NOT NULL,  -- 'P' pending, 'E' sent, 'R' refused, 'N' not sendable
+  MOTIVO                    VARCHAR2(4000),           -- the last failure, the refusal, or why not sendable
+  TENTATIVAS                NUMBER         NOT NULL,  -- the attempts made
+  PROXIMA_TENTATIVA         DATE,                     -- not tried again before then
   DATA_REGISTRO             DATE           NOT NULL,
   DATA_ULTIMA_TENTATIVA     DATE,
   DATA_ENVIO                DATE,
@@ -35,7 +47,7 @@ CREATE TABLE OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE (
   RESERVA_ESTACAO           VARCHAR2(100),            -- the station sending it now ...
   RESERVA_ATE               DATE,                     -- ... until then
   CONSTRAINT PK_DIF_ENVIO_RASTREABILIDADE PRIMARY KEY (ID_ENVIO_RASTREABILIDADE),
-  CONSTRAINT CK_DIF_ENVIO_RASTREAB_SITUACAO CHECK (SITUACAO IN ('P', 'E', 'R'))
+  CONSTRAINT CK_DIF_ENVIO_RASTREAB_SITUACAO CHECK (SITUACAO IN ('P', 'E', 'R', 'N'))
 );
 
 -- The resenders read the pending rows oldest first; a reversal looks a half up.
@@ -52,14 +64,14 @@ CREATE SEQUENCE OKTRA_PEC.SQ_DIF_ENVIO_RASTREABILIDADE
 GRANT SELECT, INSERT, UPDATE, DELETE ON OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE TO OKTRA_USER;
 GRANT SELECT ON OKTRA_PEC.SQ_DIF_ENVIO_RASTREABILIDADE TO OKTRA_USER;
 
--- What waits, and what the service refused (with its reason):
+-- What waits, what the service refused and what could not be sent (with the reason):
 --   SELECT ID_ENVIO_RASTREABILIDADE, SITUACAO, TIPO_ENVIO, ID_REGISTRO_ABATE, BANDA, IDENTIFICADOR,
 --          TENTATIVAS, MOTIVO, NOME_TERMINAL, DATA_REGISTRO
 --     FROM OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE
---    WHERE SITUACAO IN ('P', 'R')
+--    WHERE SITUACAO IN ('P', 'R', 'N')
 --    ORDER BY ID_ENVIO_RASTREABILIDADE;
 -- A refused send sent again (once the cause is put right at the service):
 --   UPDATE OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE
---      SET SITUACAO = 'P', RESERVA_ESTACAO = NULL, RESERVA_ATE = NULL
+--      SET SITUACAO = 'P', PROXIMA_TENTATIVA = NULL, RESERVA_ESTACAO = NULL, RESERVA_ATE = NULL
 --    WHERE ID_ENVIO_RASTREABILIDADE = :id AND SITUACAO = 'R';
 --   COMMIT;

@@ -5,9 +5,12 @@
 // to the service simulator over local HTTPS) beside the same with the service
 // down (argument 1: the simulator holds every authentication without an
 // answer, so a send that tried would wait for the channel's 1 s limit, three
-// attempts per send). The goal: down no slower than up plus 10 ms. Before the
-// measured registrations one registration meets the outage and waits for its
-// attempts, as the first registration of an outage does at a station.
+// attempts per send), and with the service slow (argument 2: every operation
+// taken but answered 1.5 s late, longer than the screen waits; the resender
+// sends them meanwhile with its longer wait). The goal: down and slow no
+// slower than up plus 10 ms. Before the measured registrations one
+// registration meets the outage (or the slow service) and waits for it, as the
+// first registration of an outage does at a station.
 // Embedded SQLite host, the station's fixed 300 ms pause left out.
 #include "EstacaoSemJanela.h"
 #include "GravadorMensagens.h"
@@ -66,7 +69,8 @@ bool semErros()
 static void BM_ProntoParaOProximoCracha(benchmark::State &state)
 {
     const bool fora = state.range(0) == 1;
-    state.SetLabel(fora ? "service down" : "service up");
+    const bool lento = state.range(0) == 2;
+    state.SetLabel(fora ? "service down" : lento ? "service slow" : "service up");
     qputenv("ClientName", "ESTACAO-DEMO");
     teste::TraceAmbiente amb;
     amb.fx.fixaDiaDoServidor();
@@ -75,6 +79,8 @@ static void BM_ProntoParaOProximoCracha(benchmark::State &state)
     amb.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET PROCEDENCIA_CLASSFINAL = '1'"));
     if (fora)
         amb.sim->setFault(QStringLiteral("/Ecotrace/Autenticacao"), TraceSimulator::Fault::delay(30000));
+    if (lento)
+        amb.sim->setOperationsFault(TraceSimulator::Fault::delay(1500));
     auto e = std::make_unique<Estacao>();
     GravadorMensagens::limpa();
     int carcaca = 1;
@@ -96,7 +102,7 @@ static void BM_ProntoParaOProximoCracha(benchmark::State &state)
     amb.sim->clearFaults();
     e.reset();
 }
-BENCHMARK(BM_ProntoParaOProximoCracha)->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProntoParaOProximoCracha)->Arg(0)->Arg(1)->Arg(2)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

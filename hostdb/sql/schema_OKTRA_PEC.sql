@@ -329,8 +329,10 @@ CREATE TABLE OKTRA_PEC.CARCACA_PESAGEM_ECOTRACE (
 -- The DIF station's outbox of traceability sends (the module's own table, not
 -- the ERP's; docs/dif_envio_rastreabilidade.sql installs it on a plant's Oracle
 -- database). One row per request a registration makes: recorded pending in the
--- registration's transaction, then sent, or refused by the service with its
--- reason; claimed by one station at a time while it sends.
+-- registration's transaction (or recorded not sendable, with the reason its
+-- request could not be made), then sent, or refused by the service with its
+-- reason; claimed by one station at a time while it sends; a try that found no
+-- answer puts the row's next try later.
 CREATE TABLE OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE (
   ID_ENVIO_RASTREABILIDADE  NUMBER NOT NULL PRIMARY KEY,  -- SQ_DIF_ENVIO_RASTREABILIDADE: the order of the sends
   TIPO_ENVIO                VARCHAR2(20) NOT NULL,        -- 'CLASSIFICACAO' / 'PESO_RESGATE'
@@ -339,10 +341,11 @@ CREATE TABLE OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE (
   ID_LOTE_ABATE             NUMBER,
   BANDA                     VARCHAR2(2) NOT NULL,         -- the half registered: 'A' / 'B'
   IDENTIFICADOR             VARCHAR2(400),                -- as the integration log names the send
-  JSON_ENVIO                CLOB NOT NULL,                -- the request text
-  SITUACAO                  VARCHAR2(1) NOT NULL,         -- 'P' pending, 'E' sent, 'R' refused
-  MOTIVO                    VARCHAR2(4000),               -- the last failure, or the service's refusal
-  TENTATIVAS                NUMBER NOT NULL,
+  JSON_ENVIO                CLOB,                         -- the request text (none when not sendable)
+  SITUACAO                  VARCHAR2(1) NOT NULL,         -- 'P' pending, 'E' sent, 'R' refused, 'N' not sendable
+  MOTIVO                    VARCHAR2(4000),               -- the last failure, the service's refusal, or why not sendable
+  TENTATIVAS                NUMBER NOT NULL,              -- the attempts made (each a login and a request)
+  PROXIMA_TENTATIVA         DATE,                         -- not tried again before then
   DATA_REGISTRO             DATE NOT NULL,
   DATA_ULTIMA_TENTATIVA     DATE,
   DATA_ENVIO                DATE,

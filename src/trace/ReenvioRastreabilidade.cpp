@@ -48,6 +48,7 @@ ReenvioRastreabilidade::Ajustes ReenvioRastreabilidade::ajustesDaInstalacao()
     a.varreduraMs = ajuste("trace/outbox_scan_ms", a.varreduraMs, 100);
     a.reservaS = ajuste("trace/outbox_claim_s", a.reservaS, 2);
     a.diasGuarda = ajuste("trace/outbox_keep_days", a.diasGuarda, 1);
+    a.limiteRespostaMs = ajuste("trace/outbox_answer_ms", a.limiteRespostaMs, a.limiteTelaMs);
     return a;
 }
 
@@ -83,7 +84,7 @@ void ReenvioRastreabilidade::acorda()
 bool ReenvioRastreabilidade::enviaDireto() const
 {
     QMutexLocker trava(&m_mutex);
-    return !m_fora && m_atrasados == 0;
+    return !m_fora && !m_lento;
 }
 
 void ReenvioRastreabilidade::semResposta(const QString &motivo)
@@ -91,9 +92,23 @@ void ReenvioRastreabilidade::semResposta(const QString &motivo)
     defineForaDoAr(motivo);
 }
 
+void ReenvioRastreabilidade::lento(const QString &motivo)
+{
+    defineLento(motivo);
+    acorda();
+}
+
 void ReenvioRastreabilidade::respondeu()
 {
     defineNoAr();
+}
+
+qint64 ReenvioRastreabilidade::pausaDaLinhaMs(int tentativas) const
+{
+    qint64 p = m_ajustes.pausaInicialMs;
+    for (int i = 1; i < tentativas && p < m_ajustes.pausaMaximaMs; ++i)
+        p *= 2;
+    return std::min<qint64>(p, m_ajustes.pausaMaximaMs);
 }
 
 void ReenvioRastreabilidade::deixados(int n)
@@ -104,7 +119,6 @@ void ReenvioRastreabilidade::deixados(int n)
     {
         QMutexLocker trava(&m_mutex);
         m_pendentes += n;
-        m_atrasados += n;
         total = m_pendentes;
         m_acordar = true;
         m_condicao.wakeAll();
@@ -136,40 +150,46 @@ void ReenvioRastreabilidade::defineForaDoAr(const QString &motivo)
     registra(linha);
 }
 
-void ReenvioRastreabilidade::defineNoAr()
+void ReenvioRastreabilidade::defineLento(const QString &motivo)
 {
-    QString linha;
     {
         QMutexLocker trava(&m_mutex);
-        if (!m_fora)
+        if (m_lento)
             return;
-        m_fora = false;
-        m_pausaMs = m_ajustes.pausaInicialMs;
-        linha = QStringLiteral("sending resumed after %1 without the service").arg(emSegundos(m_desdeQueda.elapsed()));
+        m_lento = true;
     }
-    registra(linha);
+    registra(QStringLiteral("service slow (%1): the registrations leave their sends to the resender").arg(motivo));
 }
 
-void ReenvioRastreabilidade::atualizaPendentes(int n, int atrasados)
+void ReenvioRastreabilidade::defineNoAr()
+{
+    QStringList linhas;
+    {
+        QMutexLocker trava(&m_mutex);
+        if (m_lento) {
+            m_lento = false;
+            linhas << QStringLiteral("service answering in time again");
+        }
+        if (m_fora) {
+            m_fora = false;
+            m_pausaMs = m_ajustes.pausaInicialMs;
+            linhas << QStringLiteral("sending resumed after %1 without the service")
+                          .arg(emSegundos(m_desdeQueda.elapsed()));
+        }
+    }
+    for (const QString &l : linhas)
+        registra(l);
+}
+
+void ReenvioRastreabilidade::atualizaPendentes(int n)
 {
     {
         QMutexLocker trava(&m_mutex);
-        m_atrasados = atrasados;
         if (n == m_pendentes)
             return;
         m_pendentes = n;
     }
     emit pendentesMudaram(n);
-}
-
-int ReenvioRastreabilidade::atualizaPendentes(const QList<EnvioRastreabilidade> &lista)
-{
-    int livres = 0;
-    for (const EnvioRastreabilidade &e : lista)
-        if (!e.reservado)
-            ++livres;
-    atualizaPendentes(int(lista.size()), livres);
-    return livres;
 }
 
 void ReenvioRastreabilidade::espera(qint64 ms)
@@ -181,13 +201,18 @@ void ReenvioRastreabilidade::espera(qint64 ms)
 }
 
 TFMXEcoTrace::ResultadoEnvio ReenvioRastreabilidade::envia(const QString &base, const EnvioRastreabilidade &envio,
-                                                           QNetworkAccessManager *nam, QString *motivo)
+                                                           QNetworkAccessManager *nam, QString *motivo, int limiteMs,
+                                                           int tentativasMax, int *feitas)
 {
+    if (feitas)
+        *feitas = 0;
     auto cliente = ClienteRastreabilidade::cria(base, envio.codigoEmpresa, 0, nam);
+    if (limiteMs > 0)
+        cliente->setLimiteRastreabilidadeMs(limiteMs);
     cliente->setIdentificador(envio.identificador);
     const TIntegracao tipo = envio.tipo == FilaEnviosRastreabilidade::kPesoResgate ? TIntegracao::tiPesoResgate
                                                                                    : TIntegracao::tiClassificacaoAbate;
-    return cliente->EnviaTextoPreparadoMETODO(tipo, envio.corpo, motivo);
+    return cliente->EnviaTextoPreparadoMETODO(tipo, envio.corpo, motivo, tentativasMax, feitas);
 }
 
 void ReenvioRastreabilidade::run()
@@ -230,13 +255,14 @@ qint64 ReenvioRastreabilidade::ciclo(const QString &base, QNetworkAccessManager 
     }
     const QList<EnvioRastreabilidade> lista =
         FilaEnviosRastreabilidade::pendentes(base, FilaEnviosRastreabilidade::agora(base));
-    int livres = atualizaPendentes(lista);
+    atualizaPendentes(int(lista.size()));
     if (lista.isEmpty())
         return m_ajustes.varreduraMs;
 
-    // A half whose earlier send is claimed elsewhere or still waiting keeps
-    // its later ones back: the service hears a half's sends in their order.
-    QSet<QString> retidas;
+    // A carcass whose earlier send is claimed elsewhere, waits for its next
+    // try or failed now keeps its later ones back: the service hears a
+    // carcass's sends in their order. Other carcasses go on.
+    QSet<qint64> retidas;
     int restantes = int(lista.size());
     for (const EnvioRastreabilidade &e : lista) {
         {
@@ -244,44 +270,66 @@ qint64 ReenvioRastreabilidade::ciclo(const QString &base, QNetworkAccessManager 
             if (m_parar)
                 return 0;
         }
-        const QString metade = QString::number(e.idRegistroAbate) + e.banda;
-        if (retidas.contains(metade))
+        if (retidas.contains(e.idRegistroAbate))
             continue;
         const QDateTime agora = FilaEnviosRastreabilidade::agora(base);
-        if (e.reservado ||
-            !FilaEnviosRastreabilidade::reserva(base, e.id, m_estacao, agora, agora.addSecs(m_ajustes.reservaS))) {
-            retidas.insert(metade);
+        if (e.reservado || e.adiado ||
+            !FilaEnviosRastreabilidade::reserva(base, e, m_estacao, agora, agora.addSecs(m_ajustes.reservaS))) {
+            retidas.insert(e.idRegistroAbate);
             continue;
         }
         QString motivo;
-        TFMXEcoTrace::ResultadoEnvio r = TFMXEcoTrace::ResultadoEnvio::SemResposta;
+        int feitas = 0;
+        TFMXEcoTrace::ResultadoEnvio r = TFMXEcoTrace::ResultadoEnvio::NaoEntregue;
+        QElapsedTimer relogio;
+        relogio.start();
         try {
-            r = envia(base, e, nam, &motivo);
+            r = envia(base, e, nam, &motivo, m_ajustes.limiteRespostaMs, 1, &feitas);
         } catch (const std::exception &ex) {
             // The settings or the resource lookup failed: nothing went out.
             motivo = textoDaExcecao(ex);
         }
+        const qint64 duracao = relogio.elapsed();
+        auto respostaNoTempo = [&] {
+            if (duracao > m_ajustes.limiteTelaMs)
+                defineLento(QStringLiteral("an answer took %1").arg(emSegundos(duracao)));
+            else
+                defineNoAr();
+        };
         switch (r) {
         case TFMXEcoTrace::ResultadoEnvio::Enviado:
-            FilaEnviosRastreabilidade::marcaEnviado(base, e.id);
-            defineNoAr();
+            FilaEnviosRastreabilidade::marcaEnviado(base, e.id, m_estacao, feitas);
+            respostaNoTempo();
             break;
         case TFMXEcoTrace::ResultadoEnvio::Recusado:
-            FilaEnviosRastreabilidade::marcaRecusado(base, e.id, motivo);
-            defineNoAr();
+            FilaEnviosRastreabilidade::marcaRecusado(base, e.id, m_estacao, motivo, feitas);
+            respostaNoTempo();
             registra(QStringLiteral("send %1 (%2) refused by the service: %3").arg(e.id).arg(e.identificador, motivo));
             break;
         case TFMXEcoTrace::ResultadoEnvio::SemResposta: {
-            FilaEnviosRastreabilidade::marcaFalha(base, e.id, motivo);
+            // It may have reached the service: this send waits a pause of its
+            // own, the other carcasses go on.
+            const qint64 pausa = pausaDaLinhaMs(e.tentativas + feitas);
+            FilaEnviosRastreabilidade::marcaFalha(base, e.id, m_estacao, motivo, feitas,
+                                                  FilaEnviosRastreabilidade::agora(base).addMSecs(pausa));
+            retidas.insert(e.idRegistroAbate);
+            defineLento(motivo);
+            registra(QStringLiteral("send %1 (%2) without an answer (%3); next try in %4")
+                         .arg(e.id)
+                         .arg(e.identificador, motivo, emSegundos(pausa)));
+            break;
+        }
+        case TFMXEcoTrace::ResultadoEnvio::NaoEntregue: {
+            FilaEnviosRastreabilidade::marcaFalha(base, e.id, m_estacao, motivo, feitas, QDateTime());
             defineForaDoAr(motivo);
             QMutexLocker trava(&m_mutex);
             return m_pausaMs;
         }
         }
-        atualizaPendentes(--restantes, --livres);
+        atualizaPendentes(--restantes);
     }
     const QList<EnvioRastreabilidade> resto =
         FilaEnviosRastreabilidade::pendentes(base, FilaEnviosRastreabilidade::agora(base));
-    atualizaPendentes(resto);
+    atualizaPendentes(int(resto.size()));
     return resto.isEmpty() ? m_ajustes.varreduraMs : m_ajustes.pausaInicialMs;
 }

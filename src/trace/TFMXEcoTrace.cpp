@@ -216,6 +216,8 @@ bool TFMXEcoTrace::ExecutaServico(const QString &token, const QString &texto)
     FRestClient->adicionaCabecalho("Cache-Control", "no-cache");
     FRestClient->adicionaCabecalho("Content-type", "application/json");
     FRestClient->adicionaCabecalho("x-access-token", token.toUtf8());
+    m_pedidoSaiu = true;
+    m_falha = Falha::Nenhuma;
     const RespostaHttp r = m_metodo == Metodo::Get ? FRestClient->executa("GET", FServico + QLatin1Char('?') + texto)
                                                    : FRestClient->executa("POST", FServico, texto.toUtf8());
     if (r.concluida()) {
@@ -225,7 +227,12 @@ bool TFMXEcoTrace::ExecutaServico(const QString &token, const QString &texto)
     const QString erro = r.tipo == RespostaHttp::Tipo::ErroHttp
                              ? textoDoErro(QString::fromUtf8(r.corpo), {"error", "message", "code"})
                              : textoDaFalha(r.falha);
-    m_recusada = r.tipo == RespostaHttp::Tipo::ErroHttp && r.status >= 400 && r.status < 500;
+    if (r.tipo != RespostaHttp::Tipo::ErroHttp)
+        m_falha = Falha::SemResposta;
+    else if (r.status >= 400 && r.status < 500 && r.status != 408 && r.status != 429)
+        m_falha = Falha::Recusa; // 408 (time-out) and 429 (too many requests) pass
+    else
+        m_falha = Falha::Temporaria;
     if (FIntegracao == TIntegracao::tiEscalaAbate)
         throw PesagemError(QStringLiteral("Não foi possível fechar a Escala de Abate porque houve falha na "
                                           "comunicação! Por favor, contacte o Setor de TI!\r") +

@@ -88,15 +88,22 @@ public:
 
     // How a request text prepared earlier fared (the registration's sends kept
     // in the outbox): taken by the service; refused by it (an error answer 4xx
-    // to the operation itself: sending the same text again would be refused
-    // again); or not answered (no connection, time-out, TLS, a server error
-    // 5xx, a failed authentication), worth sending again later.
-    enum class ResultadoEnvio { Enviado, Recusado, SemResposta };
+    // to the operation itself, but 408 and 429: sending the same text again
+    // would be refused again); sent without an answer (a time-out or a dropped
+    // connection after the request went out, a server error 5xx, 408, 429: the
+    // service may have taken it, worth sending again later, not at once); or
+    // not delivered at all (no connection, TLS, a failed login, a login
+    // answered without a token: the service never saw it).
+    enum class ResultadoEnvio { Enviado, Recusado, SemResposta, NaoEntregue };
     // Sends a request text prepared earlier for the carcass classification
     // (tiClassificacaoAbate) or the rescue weights (tiPesoResgate), with the
-    // operation's usual resource lookup, attempts and log rows. motivo gets the
-    // last failure's text. A missing resource raises, as in the operations.
-    ResultadoEnvio EnviaTextoPreparadoMETODO(TIntegracao tipo, const QString &envio, QString *motivo = nullptr);
+    // operation's usual resource lookup and log rows, in up to tentativasMax
+    // attempts; an attempt whose request went out and found no answer ends
+    // them (the service may have taken it: the next try is the outbox's).
+    // motivo gets the last failure's text, feitas the attempts made. A
+    // missing resource raises, as in the operations.
+    ResultadoEnvio EnviaTextoPreparadoMETODO(TIntegracao tipo, const QString &envio, QString *motivo = nullptr,
+                                             int tentativasMax = 3, int *feitas = nullptr);
 
     // Record and dataset to JSON through a mapping list.
     static QString RegistroParaJSON(db::Query *ADataSet, const TMapaJSON &AMapa, const QString &ANotas = {},
@@ -149,6 +156,9 @@ private:
     std::unique_ptr<CanalHttp> FRestClient;          // traceability channel
     std::unique_ptr<CanalHttp> m_canalClassificacao; // grading channel
     Metodo m_metodo = Metodo::Post;
-    // The last failed request of the operation got a 4xx answer.
-    bool m_recusada = false;
+    // What the last request on the traceability channel met: whether it went
+    // out (the login before it answered), and how it failed.
+    enum class Falha { Nenhuma, Recusa, Temporaria, SemResposta };
+    bool m_pedidoSaiu = false;
+    Falha m_falha = Falha::Nenhuma;
 };

@@ -10,6 +10,7 @@
 #include "trace/TFMXUtils.h"
 
 #include <QDate>
+#include <algorithm>
 
 namespace {
 
@@ -112,13 +113,12 @@ void TFMXEcoTrace::GravaCodigoBarras(const QString &retorno, qint64 idCarcacaPes
     const QJsonObject reg = LeituraJSON::objeto(LeituraJSON::membroTexto(externo, QStringLiteral("msg")));
     auto membro = [&](const char *nome) { return LeituraJSON::membroTexto(reg, QLatin1String(nome)); };
 
+    // The date part of the service's date-time ("2024-05-31T00:00:00.000Z",
+    // also "2024-05-31 00:00:00"), its characters rearranged to dd/mm/yyyy.
+    // The barcode is issued by now: an unusual form must not fail the attempt,
+    // or the next one would have another barcode issued.
     const QString dtAbate = membro("dt_abate");
     const QString parteData = dtAbate.section(QLatin1Char('T'), 0, 0);
-    // The service sends an ISO date-time; anything else would be stored as a
-    // wrong date, so it fails the attempt instead.
-    const QDate data = QDate::fromString(parteData, QStringLiteral("yyyy-MM-dd"));
-    if (!data.isValid())
-        throw PesagemError(QStringLiteral("Data de abate inválida no retorno do serviço: %1").arg(dtAbate));
     const QString comBarras = QString(parteData).replace(QLatin1Char('-'), QLatin1Char('/'));
     const QString dataAbate =
         comBarras.mid(8, 2) + QLatin1Char('/') + comBarras.mid(5, 2) + QLatin1Char('/') + comBarras.mid(0, 4);
@@ -176,13 +176,14 @@ bool TFMXEcoTrace::SolicitaCodigoBarrasEcotraceMETODO(db::Query *ADataSet)
             for (int tentativa = 0; tentativa < 3; ++tentativa) {
                 enviado.clear();
                 try {
-                    // Authentication first: its failure is logged under the kind
-                    // and identification in force before this request.
-                    const QString token = AutenticacaoExceptionEcoTraceMETODO();
-                    m_metodo = Metodo::Get;
+                    // The record's identification, kind and resource first: a
+                    // failed login is logged as this record's, with this
+                    // operation's resource.
                     MontaParametrosCodigoBarras(json);
                     FIntegracao = TIntegracao::tiCodigoDeBarra;
                     FServico = recursos().SolicitaCodigoBarras();
+                    const QString token = AutenticacaoExceptionEcoTraceMETODO();
+                    m_metodo = Metodo::Get;
                     ExecutaServico(token, consulta);
                     enviado = FMSGRetorno;
                     GravaCodigoBarras(FMSGRetorno, id);
@@ -293,7 +294,7 @@ bool TFMXEcoTrace::CancelaPesoMortoEcotraceMETODO()
 }
 
 TFMXEcoTrace::ResultadoEnvio TFMXEcoTrace::EnviaTextoPreparadoMETODO(TIntegracao tipo, const QString &envio,
-                                                                     QString *motivo)
+                                                                     QString *motivo, int tentativasMax, int *feitas)
 {
     std::function<QString()> recurso;
     if (tipo == TIntegracao::tiClassificacaoAbate)
@@ -304,25 +305,47 @@ TFMXEcoTrace::ResultadoEnvio TFMXEcoTrace::EnviaTextoPreparadoMETODO(TIntegracao
         throw PesagemError(QStringLiteral("EnviaTextoPreparadoMETODO: operação sem texto preparado"));
     recurso();
     m_metodo = Metodo::Post;
-    bool recusada = false;
+    ResultadoEnvio resultado = ResultadoEnvio::NaoEntregue;
     QString ultimoErro;
-    const bool ok = tentativas(
-        envio,
-        [&] {
-            m_recusada = false;
-            try {
-                tentativaPadrao(tipo, recurso, envio);
-            } catch (...) {
-                recusada = m_recusada;
-                throw;
-            }
-        },
-        &ultimoErro);
+    int n = 0;
+    while (n < std::max(tentativasMax, 1)) {
+        ++n;
+        m_pedidoSaiu = false;
+        m_falha = Falha::Nenhuma;
+        try {
+            const QString token = AutenticacaoExceptionEcoTraceMETODO();
+            // A login answered without a token is a failed login: the request
+            // would only be refused for it.
+            if (token.isEmpty())
+                throw PesagemError(QStringLiteral("Autenticação falhou: resposta sem token"));
+            FIntegracao = tipo;
+            FServico = recurso();
+            ExecutaServico(token, envio);
+            RegistraLogIntegracao(envio, FMSGRetorno);
+            resultado = ResultadoEnvio::Enviado;
+            ultimoErro.clear();
+            break;
+        } catch (const std::exception &e) {
+            ultimoErro = textoDoErro(e);
+            RegistraLogIntegracao(envio, MontaJSONErro(ultimoErro));
+        }
+        if (!m_pedidoSaiu) {
+            resultado = ResultadoEnvio::NaoEntregue;
+        } else if (m_falha == Falha::Recusa) {
+            resultado = ResultadoEnvio::Recusado;
+        } else {
+            resultado = ResultadoEnvio::SemResposta;
+            // The request went out and nobody knows whether the service took
+            // it: not sent again at once.
+            if (m_falha == Falha::SemResposta)
+                break;
+        }
+    }
     if (motivo)
         *motivo = ultimoErro;
-    if (ok)
-        return ResultadoEnvio::Enviado;
-    return recusada ? ResultadoEnvio::Recusado : ResultadoEnvio::SemResposta;
+    if (feitas)
+        *feitas = n;
+    return resultado;
 }
 
 bool TFMXEcoTrace::ConsultaSequencialMETODO_IA(const QDateTime &ADataAbate, const QString &ASequencia, int ABanda,

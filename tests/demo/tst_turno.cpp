@@ -326,18 +326,53 @@ void TstTurno::falhasDaLinha_data()
         << QStringList{"SELECT PESO1 || '/' || ID_QUALIDADE_CARCACA FROM OKTRA_PEC.CARCACA_PESAGEM WHERE "
                        "ID_LOTE_ABATE = 403 => 122.5/4"}
         << 1;
-    // A send that raises after the commit (a market destination that is not a
-    // number, as the demo plant's lot 15 holds): the weighing stays, the
-    // operator sees the message, no label is printed.
-    QTest::newRow("send refused after the commit")
+    // A send whose request cannot be made (a market destination that is not a
+    // number, as the demo plant's lot 15 holds): the weighing stays, its label
+    // prints, the operator is told that the half is registered and why, and
+    // the send is kept as not sendable for IT.
+    QTest::newRow("send that cannot be made")
         << QString("timeout 30000\nstart\nbadge 0004.015.004A\nexpect-status Aguardando Pesagem..\nhang 150.0\n"
-                   "expect-status Erro ao Registrar Pesagem\n"
-                   "expect-message 'NR' is not a valid floating point value\n"
-                   "wait 1000\nexpect-labels 0\nremove\nstop\n")
+                   "expect-message Pesagem registrada. O envio à rastreabilidade não pôde ser montado: 'NR' is not "
+                   "a valid floating point value\n"
+                   "expect-status Aguardando Leitura Crachá.. \nexpect-labels 1\n"
+                   "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE SITUACAO = 'N' AND "
+                   "ID_REGISTRO_ABATE = 1004 = 1\nremove\nstop\n")
         << QStringList{"SELECT PESO_BANDA1_SAIDA FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE = 1004 => "
                        "147.5",
                        "SELECT CLASSIFICADO_DIF FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1004 => 1"}
-        << 0;
+        << 1;
+    // The service takes every request but answers 1.5 s late, longer than the
+    // screen waits, for four halves: each is registered and labelled at the
+    // line's pace, every send is sent within a minute while the service is
+    // still slow, and no request reaches it more than twice (only the screen's
+    // first send, given up on, goes once more).
+    QTest::newRow("service slow")
+        << QString("timeout 60000\nstart\nservice slow 1500\n") + meia.arg("2001.017.101A", "130.0") +
+               meia.arg("2001.017.101B", "120.0") + meia.arg("2002.017.102A", "131.0") +
+               meia.arg("2002.017.102B", "121.0") +
+               "expect-labels 4\n"
+               "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE SITUACAO = 'E' = 10\n"
+               "expect-sql SELECT MAX(TENTATIVAS) FROM OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE = 2\n"
+               "expect-calls /Ecotrace/EnviaClassificacaoAbate = 7\n"
+               "expect-calls /Ecotrace/AtualizaPesoResgate = 4\nservice up\nstop\n"
+        << QStringList{"SELECT COUNT(*) FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 403 => 2"} << 4;
+    // The service refuses every request (422): each half's label prints, the
+    // operator is told that the half is registered and that the service
+    // refused the send, and every send is kept as refused for IT.
+    QTest::newRow("service refusing")
+        << QString("timeout 30000\nstart\nservice refuse 422\n") +
+               "badge 2001.017.101A\nexpect-status Aguardando Pesagem..\nhang 130.0\n"
+               "expect-message Pesagem registrada. O serviço de rastreabilidade recusou o envio: Requisição "
+               "recusada pelo serviço (422)\n"
+               "expect-status Aguardando Leitura Crachá.. \nexpect-labels 1\nremove\n" +
+               meia.arg("2001.017.101B", "120.0") +
+               "expect-labels 2\n"
+               "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE SITUACAO = 'R' = 5\n"
+               "expect-sql SELECT COUNT(*) FROM OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE SITUACAO <> 'R' = 0\n"
+               "service up\nstop\n"
+        << QStringList{"SELECT CLASSIFICADO_DIF || '/' || CLASSIFICADO_DIF_BANDA_B FROM OKTRA_PEC.REGISTRO_ABATE "
+                       "WHERE ID_REGISTRO_ABATE = 3001 => 1/1"}
+        << 2;
     // The printer is gone: the registration stands, the operator is told the
     // port cannot be opened; with the printer back the next label prints.
     QTest::newRow("printer gone")
@@ -348,13 +383,14 @@ void TstTurno::falhasDaLinha_data()
         << QStringList{"SELECT PESO1 || '/' || PESO2 FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 403 => "
                        "137.5/138.5"}
         << 1;
-    // The reader sends garbage: refused with the station's messages, nothing
-    // written, the next good badge is weighed.
+    // The reader sends garbage: refused with the station's messages (the text
+    // as the badge field shows it, in capitals), nothing written, the next good
+    // badge is weighed.
     QTest::newRow("reader garbage")
         << QString("timeout 30000\nstart\nbadge #?@!%&*)(~\nexpect-message Não foi localizado o Registro Abate "
                    "para o Crachá\n"
                    "badge 1234567890123456789012345\nexpect-message Crachá (\"1234567890123456789012345\")\n"
-                   "badge RZ9?x\nexpect-message 'Z9?x' não é um número válido.\nstop\nstart\n") +
+                   "badge RZ9?x\nexpect-message 'Z9?X' não é um número válido.\nstop\nstart\n") +
                QString("badge-next\nexpect-status Aguardando Pesagem..\nhang 150.0\nexpect-status Aguardando Leitura "
                        "Crachá.. \nremove\n") +
                "expect-labels 1\nstop\n"

@@ -4,7 +4,10 @@
 // rescue weight reaches it once, in order, and only the first registration of
 // the outage touched the network), a station killed with SIGKILL while sends
 // wait and started again, two station processes resending one outbox, a
-// reversal taking its half's sends back, and a refusal kept as refused.
+// reversal taking its half's sends back, and a refusal kept as refused; a
+// service that answers slower than the screen waits (one station, and two
+// station processes), a send whose request cannot be made, the claims of
+// another station, and a plant database without the outbox table.
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
 #include "RegistroDIFFixture.h"
@@ -116,6 +119,44 @@ bool intercala(const QStringList &seq, const QStringList &a, const QStringList &
            (!b.isEmpty() && seq.first() == b.first() && intercala(seq.mid(1), a, b.mid(1)));
 }
 
+// Whether a holds every element of sub in sub's order (others may come between).
+bool subsequencia(const QStringList &sub, const QStringList &a)
+{
+    qsizetype j = 0;
+    for (const QString &t : a)
+        if (j < sub.size() && t == sub[j])
+            ++j;
+    return j == sub.size();
+}
+
+// Every text received at least as often as recorded and at most twice that
+// (a send that went out without an answer is sent once more), and each
+// carcass's requests hold its recorded sends in their order.
+QString conferePorCarcaca(const HostDbFixture &fx, const QStringList &recebidos, const QList<int> &carcacas)
+{
+    QStringList out;
+    const QStringList fila = textosDaFila(fx);
+    for (const QString &t : fila) {
+        const auto n = recebidos.count(t), esperado = fila.count(t);
+        if (n < esperado || n > 2 * esperado)
+            out << QStringLiteral("%1x for %2x: %3").arg(n).arg(esperado).arg(t);
+    }
+    for (const QString &t : recebidos)
+        if (!fila.contains(t))
+            out << QStringLiteral("not recorded: ") + t;
+    for (int c : carcacas) {
+        const QStringList daCarcaca = textosDaFila(fx, QStringLiteral("ID_REGISTRO_ABATE = %1").arg(1000 + c));
+        QStringList vistos;
+        for (const QString &t : recebidos)
+            if (daCarcaca.contains(t))
+                vistos << t;
+        if (!subsequencia(daCarcaca, vistos))
+            out << QStringLiteral("carcass %1 out of order").arg(c);
+    }
+    out.removeDuplicates();
+    return out.join(QLatin1Char('\n'));
+}
+
 // Short pauses for the resender (never 0) and a short claim.
 struct PausasCurtas {
     VariavelAmbiente primeira{"PESAGEMDIF_TRACE_OUTBOX_FIRST_PAUSE_MS", "200"};
@@ -191,6 +232,16 @@ private slots:
     void contagemNaTela();
     void enviadosAntigosSaem_data() { HostDbFixture::addEngineRows(); }
     void enviadosAntigosSaem();
+    void servicoLento_data() { HostDbFixture::addEngineRows(); }
+    void servicoLento();
+    void duasEstacoesServicoLento_data() { HostDbFixture::addEngineRows(); }
+    void duasEstacoesServicoLento();
+    void envioQueNaoSeMonta_data() { HostDbFixture::addEngineRows(); }
+    void envioQueNaoSeMonta();
+    void reservasDeOutraEstacao_data() { HostDbFixture::addEngineRows(); }
+    void reservasDeOutraEstacao();
+    void semTabelaDeEnvios_data() { HostDbFixture::addEngineRows(); }
+    void semTabelaDeEnvios();
 
 private:
     std::unique_ptr<QTemporaryDir> m_logs;
@@ -413,9 +464,9 @@ void tst_ReenvioRastreabilidade::estornoRemoveEnviosPendentes()
     QCOMPARE(textosRecebidos(amb), fila);
 }
 
-// The service refuses a classification: the operator sees its reason, no
-// label is asked for, the send is kept as refused and goes again only when
-// asked to.
+// The service refuses a classification: the half's label is printed, the
+// operator is told that the half is registered and why the service refused,
+// the send is kept as refused and goes again only when asked to.
 void tst_ReenvioRastreabilidade::recusaFicaRecusada()
 {
     teste::TraceAmbiente &amb = *m_amb;
@@ -423,14 +474,19 @@ void tst_ReenvioRastreabilidade::recusaFicaRecusada()
     amb.sim->setFault(kClassificacao, TraceSimulator::Fault::jsonError(422, QStringLiteral("message"),
                                                                        QStringLiteral("Lote fechado"), 3));
     e.pesa(cracha(1, QStringLiteral("A")), 130);
-    QCOMPARE(textosMensagens(), QStringList{QStringLiteral("Lote fechado")});
-    QCOMPARE(e.view->mensagens.last(), QStringLiteral("Erro ao Registrar Pesagem"));
-    QVERIFY(e.etiquetas.isEmpty());
+    QCOMPARE(textosMensagens().size(), 1);
+    QVERIFY2(textosMensagens().first().startsWith(QStringLiteral("Pesagem registrada. O serviço de rastreabilidade "
+                                                                 "recusou o envio: Lote fechado.")),
+             qPrintable(textosMensagens().first()));
+    QCOMPARE(GravadorMensagens::registros().first().kind, MessageService::Warning);
+    QVERIFY(!e.view->mensagens.contains(QStringLiteral("Erro ao Registrar Pesagem")));
+    QCOMPARE(e.view->mensagens.last(), QStringLiteral("Aguardando Leitura Crachá.. "));
+    QCOMPARE(e.etiquetas.size(), 1);
     QCOMPARE(amb.fx
-                 .scalar(QStringLiteral("SELECT SITUACAO || '/' || MOTIVO FROM OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE "
-                                        "WHERE TIPO_ENVIO = 'CLASSIFICACAO'"))
+                 .scalar(QStringLiteral("SELECT SITUACAO || '/' || MOTIVO || '/' || TENTATIVAS FROM "
+                                        "OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE TIPO_ENVIO = 'CLASSIFICACAO'"))
                  .toString(),
-             QStringLiteral("R/Lote fechado"));
+             QStringLiteral("R/Lote fechado/3"));
     // The rescue weights of the same half went.
     QCOMPARE(amb.pedidos(kResgate).size(), 1);
     QCOMPARE(amb.pedidos(kClassificacao).size(), 3);
@@ -456,18 +512,208 @@ void tst_ReenvioRastreabilidade::recusaFicaRecusada()
     QCOMPARE(QString::fromUtf8(amb.pedidos(kClassificacao).last().body), lista.first().corpo);
 }
 
+// The service takes every request but answers each 1.5 s late, longer than
+// the screen waits: the registrations go on (each label printed, nothing for
+// the operator), every send is sent within a minute while the service is
+// still slow, no request text reaches it more than twice (the one the screen
+// gave up on goes once more) and each carcass's sends arrive in their order.
+void tst_ReenvioRastreabilidade::servicoLento()
+{
+    teste::TraceAmbiente &amb = *m_amb;
+    const TrechoLog log;
+    amb.sim->setOperationsFault(TraceSimulator::Fault::delay(1500));
+    Estacao e(&amb.fx, true);
+    for (int i = 0; i < 4; ++i) {
+        int c = 0;
+        const QString b = metade(i, &c);
+        e.pesa(cracha(c, b), b == QLatin1String("A") ? 130 : 120);
+        QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+        QCOMPARE(e.etiquetas.size(), i + 1);
+    }
+    QCOMPARE(textosDaFila(amb.fx).size(), 2 * 5);
+    QTRY_COMPARE_WITH_TIMEOUT(pendentes(amb.fx), 0, 60000);
+    QCOMPARE(amb.fx.count(QStringLiteral("OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE SITUACAO = 'E'")), 10);
+    QCOMPARE(conferePorCarcaca(amb.fx, textosRecebidos(amb), {1, 2}), QString());
+    // Only the screen's first send found no answer: one failed attempt in the
+    // integration log, and that send's row counts its two attempts.
+    int falhas = 0;
+    QStringList linhas;
+    for (const teste::LinhaLog &l : amb.logs()) {
+        if (l.situacao == QStringLiteral("Falha na Execução"))
+            ++falhas;
+        linhas << l.identificador + QStringLiteral(": ") + l.situacao + QStringLiteral(" ") + l.mensagem;
+    }
+    QVERIFY2(falhas == 1, qPrintable(linhas.join(QLatin1Char('\n'))));
+    QCOMPARE(amb.fx.scalar(QStringLiteral("SELECT MAX(TENTATIVAS) FROM OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE")).toInt(),
+             2);
+    QVERIFY2(log.texto().contains(QLatin1String("traceability sends: service slow (")), qPrintable(log.texto()));
+}
+
+// Two station processes resend one outbox while the service answers 1.5 s
+// late: every send goes, none reaches the service more than twice, each
+// carcass's in its order.
+void tst_ReenvioRastreabilidade::duasEstacoesServicoLento()
+{
+    teste::TraceAmbiente &amb = *m_amb;
+    {
+        Estacao e(&amb.fx, true);
+        amb.sim->setFault(kAutenticacao, TraceSimulator::Fault::drop());
+        for (int i = 0; i < 8; ++i) {
+            int c = 0;
+            const QString b = metade(i, &c);
+            e.pesa(cracha(c, b), b == QLatin1String("A") ? 130 : 120);
+        }
+    }
+    QCOMPARE(pendentes(amb.fx), 4 * 5);
+    amb.sim->clearJournal();
+    amb.sim->clearFault(kAutenticacao);
+    amb.sim->setOperationsFault(TraceSimulator::Fault::delay(1500));
+    // A claim outlasts a send (the default is 120 s).
+    const VariavelAmbiente reserva("PESAGEMDIF_TRACE_OUTBOX_CLAIM_S", "30");
+
+    QProcess p1, p2;
+    p1.start(QCoreApplication::applicationFilePath(), argumentos(amb.fx, QStringLiteral("ESTACAO-1"))
+                                                          << QStringLiteral("--reenvia"));
+    p2.start(QCoreApplication::applicationFilePath(), argumentos(amb.fx, QStringLiteral("ESTACAO-2"))
+                                                          << QStringLiteral("--reenvia"));
+    for (QProcess *p : {&p1, &p2}) {
+        QVERIFY(p->waitForFinished(90000));
+        const QString fim = QString::fromUtf8(p->readAllStandardOutput());
+        QVERIFY2(p->exitCode() == 0 && fim.contains(QLatin1String("fim")),
+                 qPrintable(fim + QString::fromUtf8(p->readAllStandardError())));
+    }
+    QCOMPARE(conferePorCarcaca(amb.fx, textosRecebidos(amb), {1, 2, 3, 4}), QString());
+}
+
+// A send whose request text cannot be made (lot 401's market destination
+// 'NR' is not the number the service takes): the weighing stands, its label
+// prints, the operator is told that the half is registered and why the send
+// could not be made, and the send is kept as not sendable for IT; the half's
+// other send goes.
+void tst_ReenvioRastreabilidade::envioQueNaoSeMonta()
+{
+    teste::TraceAmbiente &amb = *m_amb;
+    amb.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET PROCEDENCIA_CLASSFINAL = 'NR' WHERE "
+                               "ID_REGISTRO_ABATE = 1004"));
+    Estacao e(&amb.fx, true);
+    e.pesa(cracha(4, QStringLiteral("A")), 130);
+    QCOMPARE(e.etiquetas.size(), 1);
+    QCOMPARE(amb.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1004 AND "
+                                         "CLASSIFICADO_DIF = 1")),
+             1);
+    QVERIFY(!e.view->mensagens.contains(QStringLiteral("Erro ao Registrar Pesagem")));
+    QCOMPARE(textosMensagens().size(), 1);
+    QVERIFY2(textosMensagens().first().startsWith(
+                 QStringLiteral("Pesagem registrada. O envio à rastreabilidade não pôde ser montado: ")) &&
+                 textosMensagens().first().contains(QLatin1String("NR")),
+             qPrintable(textosMensagens().first()));
+    const QList<EnvioRastreabilidade> lista =
+        FilaEnviosRastreabilidade::pendentesERecusados(QStringLiteral("Data_Base"));
+    QCOMPARE(lista.size(), 1);
+    QCOMPARE(lista.first().situacao, QStringLiteral("N"));
+    QCOMPARE(lista.first().tipo, QStringLiteral("CLASSIFICACAO"));
+    QCOMPARE(lista.first().idRegistroAbate, qint64(1004));
+    QVERIFY2(lista.first().motivo.contains(QLatin1String("NR")), qPrintable(lista.first().motivo));
+    QCOMPARE(amb.fx.count(QStringLiteral("OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE SITUACAO = 'E' AND "
+                                         "TIPO_ENVIO = 'PESO_RESGATE'")),
+             1);
+    QCOMPARE(amb.pedidos(kClassificacao).size(), 0);
+}
+
+// What a station may do to rows another station claims: nothing while that
+// claim holds; a claim that ran out is anybody's; a reversed half's sends are
+// claimed by nobody; the reversal removes only rows nobody else holds.
+void tst_ReenvioRastreabilidade::reservasDeOutraEstacao()
+{
+    teste::TraceAmbiente &amb = *m_amb;
+    const QString base = QStringLiteral("Data_Base");
+    amb.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET CLASSIFICADO_DIF = 1 WHERE ID_REGISTRO_ABATE = "
+                               "1001"));
+    const QDateTime agora = FilaEnviosRastreabilidade::agora(base);
+    EnvioRastreabilidade e;
+    e.tipo = FilaEnviosRastreabilidade::kClassificacao;
+    e.codigoEmpresa = 1;
+    e.idRegistroAbate = 1001;
+    e.banda = QStringLiteral("A");
+    e.corpo = QStringLiteral("{}");
+    auto envio = [&](const QString &estacao, int segundos) {
+        EnvioRastreabilidade r = e;
+        r.id = FilaEnviosRastreabilidade::registra(base, e, estacao, agora.addSecs(segundos));
+        return r;
+    };
+    const EnvioRastreabilidade viva = envio(QStringLiteral("OUTRA"), 600);
+    const EnvioRastreabilidade vencida = envio(QStringLiteral("OUTRA"), -60);
+    const EnvioRastreabilidade livre = envio(QString(), 0);
+    const QString esta = QStringLiteral("ESTA");
+    const QString situacao = QStringLiteral("SELECT SITUACAO || '/' || RESERVA_ESTACAO FROM "
+                                            "OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE ID_ENVIO_RASTREABILIDADE = %1");
+
+    QVERIFY(!FilaEnviosRastreabilidade::reserva(base, viva, esta, agora, agora.addSecs(60)));
+    QVERIFY(!FilaEnviosRastreabilidade::renova(base, viva, esta, agora.addSecs(60)));
+    QVERIFY(!FilaEnviosRastreabilidade::marcaEnviado(base, viva.id, esta, 1));
+    QVERIFY(!FilaEnviosRastreabilidade::marcaFalha(base, viva.id, esta, QStringLiteral("x"), 1, QDateTime()));
+    QVERIFY(!FilaEnviosRastreabilidade::marcaRecusado(base, viva.id, esta, QStringLiteral("x"), 1));
+    QCOMPARE(amb.fx.scalar(situacao.arg(viva.id)).toString(), QStringLiteral("P/OUTRA"));
+    QVERIFY(FilaEnviosRastreabilidade::renova(base, viva, QStringLiteral("OUTRA"), agora.addSecs(600)));
+    QVERIFY(FilaEnviosRastreabilidade::reserva(base, vencida, esta, agora, agora.addSecs(60)));
+    QVERIFY(FilaEnviosRastreabilidade::renova(base, vencida, esta, agora.addSecs(60)));
+
+    // The half reversed (its flag cleared, as the reversal does): nobody
+    // claims its sends any more, nor holds on to them.
+    amb.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET CLASSIFICADO_DIF = NULL WHERE "
+                               "ID_REGISTRO_ABATE = 1001"));
+    QVERIFY(!FilaEnviosRastreabilidade::reserva(base, livre, esta, agora, agora.addSecs(60)));
+    QVERIFY(!FilaEnviosRastreabilidade::renova(base, vencida, esta, agora.addSecs(60)));
+    QCOMPARE(FilaEnviosRastreabilidade::removeDaBanda(base, 1001, QStringLiteral("A"), {esta}), 2);
+    QCOMPARE(amb.fx.count(QStringLiteral("OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE")), 1);
+    QCOMPARE(amb.fx.scalar(situacao.arg(viva.id)).toString(), QStringLiteral("P/OUTRA"));
+}
+
+// A plant database whose outbox table was never installed: the station opens
+// and says so in its log, every registration stands with its label, the
+// sends go directly as before the outbox, and one that does not go is told
+// to the operator as not kept.
+void tst_ReenvioRastreabilidade::semTabelaDeEnvios()
+{
+    teste::TraceAmbiente &amb = *m_amb;
+    const TrechoLog log;
+    amb.fx.exec(QStringLiteral("DROP TABLE OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE"));
+    Estacao e(&amb.fx, true);
+    QVERIFY2(log.texto().contains(QLatin1String("docs/dif_envio_rastreabilidade.sql")), qPrintable(log.texto()));
+    e.pesa(cracha(1, QStringLiteral("A")), 130);
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QCOMPARE(e.etiquetas.size(), 1);
+    QCOMPARE(amb.pedidos(kClassificacao).size(), 1);
+    QCOMPARE(amb.pedidos(kResgate).size(), 1);
+
+    amb.sim->setFault(kClassificacao,
+                      TraceSimulator::Fault::jsonError(422, QStringLiteral("message"), QStringLiteral("Lote fechado")));
+    e.pesa(cracha(1, QStringLiteral("B")), 120);
+    QCOMPARE(e.etiquetas.size(), 2);
+    QCOMPARE(amb.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001 AND "
+                                         "CLASSIFICADO_DIF_BANDA_B = 1")),
+             1);
+    QCOMPARE(textosMensagens().size(), 1);
+    QVERIFY2(textosMensagens().first().contains(QLatin1String("Lote fechado")) &&
+                 textosMensagens().first().contains(QStringLiteral("não pôde ser guardado")),
+             qPrintable(textosMensagens().first()));
+    QVERIFY(!e.view->mensagens.contains(QStringLiteral("Erro ao Registrar Pesagem")));
+}
+
 void tst_ReenvioRastreabilidade::contagemNaTela_data()
 {
     QTest::addColumn<int>("idioma");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("português") << 1 << "Envios à rastreabilidade pendentes: 2";
-    QTest::newRow("español") << 2 << "Envíos a la trazabilidad pendientes: 2";
-    QTest::newRow("english") << 3 << "Traceability sends pending: 2";
+    // One half weighed: its two sends (classification, rescue weights) are one
+    // half for the operator.
+    QTest::newRow("português") << 1 << "Bandas com envio pendente à rastreabilidade: 1";
+    QTest::newRow("español") << 2 << "Medias canales con envío pendiente a la trazabilidad: 1";
+    QTest::newRow("english") << 3 << "Halves with traceability sends pending: 1";
 }
 
-// The screen opened on a database with two sends waiting (a station that
-// stopped with them) shows their number beside its status line while the
-// service is down, and nothing once they went.
+// The screen opened on a database with two sends of one half waiting (a
+// station that stopped with them) shows the number of halves beside its status
+// line while the service is down, and nothing once they went.
 void tst_ReenvioRastreabilidade::contagemNaTela()
 {
     QFETCH(int, idioma);

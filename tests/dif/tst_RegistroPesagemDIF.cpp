@@ -59,7 +59,7 @@ private slots:
     void semIntegracaoNadaEnviado();
     void falhaDoServicoNaoDesfazPesagem_data();
     void falhaDoServicoNaoDesfazPesagem();
-    void envioQueFalhaMantemPesagemSemEtiqueta();
+    void envioQueFalhaMantemPesagemComEtiqueta();
     void crachaDuranteRegistroEsperaOFim();
     void acaoDuranteRegistroEsperaOFim();
     void segundaBandaSobrePesagemSemClasse_data() { HostDbFixture::addEngineRows(); }
@@ -655,9 +655,10 @@ void tst_RegistroPesagemDIF::falhaDoServicoNaoDesfazPesagem()
         QVERIFY(!l.jsonEnvio.contains(teste::kSenha) && !l.jsonRetorno.contains(teste::kSenha));
 }
 
-// A send that raises (here the integration's port is not a number) reaches the
-// registration's error handling after the commit: the weighing stays, no label.
-void tst_RegistroPesagemDIF::envioQueFalhaMantemPesagemSemEtiqueta()
+// A send whose settings fail (here the integration's port is not a number)
+// does not cost the half its label: the weighing stays, the label prints, the
+// operator is told that the half is registered and why its send waits.
+void tst_RegistroPesagemDIF::envioQueFalhaMantemPesagemComEtiqueta()
 {
     Estacao &e = comServico();
     e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = 0, "
@@ -666,17 +667,22 @@ void tst_RegistroPesagemDIF::envioQueFalhaMantemPesagemSemEtiqueta()
                              "'ECOTRACE'"));
     e.abre();
     e.pesa(cracha(19, QStringLiteral("A")), 120);
-    QCOMPARE(textosMensagens(), QStringList{QStringLiteral("'porta' não é um valor inteiro válido.")});
-    QCOMPARE(e.view->mensagens.last(), kErroRegistrar);
-    QCOMPARE(e.view->somErro, 1);
+    QCOMPARE(textosMensagens(),
+             QStringList{QStringLiteral("Pesagem registrada. O envio à rastreabilidade ficou pendente: 'porta' não é "
+                                        "um valor inteiro válido. Setor de TI: verificar a integração ECOTRACE.")});
+    QCOMPARE(e.view->mensagens.last(), QStringLiteral("Aguardando Leitura Crachá.. "));
+    QCOMPARE(e.view->somErro, 0);
     QCOMPARE(e.view->somOK, 1);
-    QVERIFY(e.etiquetas.isEmpty());
+    QCOMPARE(e.etiquetas.size(), 1);
     QVERIFY(!e.st->emTransacao());
     QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || R.CLASSIFICADO_DIF FROM OKTRA_PEC.CARCACA_PESAGEM CP "
                                     "JOIN OKTRA_PEC.REGISTRO_ABATE R ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM "
                                     "WHERE R.ID_REGISTRO_ABATE = 1019"))
                  .toString(),
              QStringLiteral("117.5/1"));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE ID_REGISTRO_ABATE = 1019 AND "
+                                       "SITUACAO = 'P'")),
+             1);
     QCOMPARE(e.st->Q_GridPrincipal.recordCount(), 1);
     QVERIFY(e.view->bandaHabilitada >= 1);
 }
@@ -693,7 +699,7 @@ void tst_RegistroPesagemDIF::crachaDuranteRegistroEsperaOFim()
     m_amb->sim->setFault(QStringLiteral("/Ecotrace/EnviaClassificacaoAbate"), TraceSimulator::Fault::delay(500, 1));
     int durante = 0;
     QTimer::singleShot(150, [&] {
-        if (e.registro->emAndamento())
+        if (e.sessao->registrando())
             ++durante;
         e.le(cracha(21, QStringLiteral("B")));
     });
@@ -750,11 +756,11 @@ void tst_RegistroPesagemDIF::acaoDuranteRegistroEsperaOFim()
     QList<Visto> vistos;
     int chamadasDuranteORegistro = 0;
     QTimer::singleShot(150, [&] {
-        if (!e.registro->emAndamento())
+        if (!e.sessao->registrando())
             return;
         ++chamadasDuranteORegistro;
         e.sessao->quandoLivre([&] {
-            vistos << Visto{e.registro->emAndamento(), e.st->emTransacao(),
+            vistos << Visto{e.sessao->registrando(), e.st->emTransacao(),
                             e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF"))};
         });
         QVERIFY(vistos.isEmpty()); // not while the registration runs

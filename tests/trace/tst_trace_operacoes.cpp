@@ -47,6 +47,7 @@ private slots:
     void codigoDeBarrasGravado();
     void codigoDeBarrasSemPesoCarcacaESemCodigo();
     void codigoDeBarrasAutenticacaoFalhando();
+    void codigoDeBarrasDataEmOutraForma();
 
     void escalaComNotasEAcentos();
     void escalaVaziaRegistraProblema();
@@ -416,25 +417,61 @@ void TstTraceOperacoes::codigoDeBarrasSemPesoCarcacaESemCodigo()
     }
 }
 
-// The barcode request authenticates before it takes its kind and resource: a
-// failed authentication is not logged under the barcode's identification.
+// A failed login of a barcode request is logged as that record's, with the
+// barcode request's resource: two records, the second's login refused.
 void TstTraceOperacoes::codigoDeBarrasAutenticacaoFalhando()
 {
     db::Query q;
     q.setSql("SELECT 601 ID_CARCACA_PESAGEM, '2024-05-31 00:00:00' dt_abate, 7 nr_sequencial, 'L' nr_lote_abate, "
+             "1 nr_lado FROM DUAL UNION ALL SELECT 602, '2024-05-31 00:00:00', 8, 'M', 2 FROM DUAL");
+    q.open();
+    auto c = amb->cliente();
+    // The first record's login and request go; every later login is refused.
+    const QMetaObject::Connection conexao = connect(
+        amb->sim.simulator(), &TraceSimulator::requestJournaled, this,
+        [this](int i) {
+            if (i == 1)
+                amb->sim->setFault("/Ecotrace/Autenticacao", Fault::jsonError(401, "error", "Senha expirada"));
+        },
+        Qt::DirectConnection);
+    const auto desliga = qScopeGuard([&] { disconnect(conexao); });
+    QVERIFY(c->SolicitaCodigoBarrasEcotraceMETODO(&q));
+    QCOMPARE(amb->pedidos("/Ecotrace/SolicitaCodigoBarras").size(), 1);
+    const auto logs = amb->logs();
+    QCOMPARE(logs.size(), 4);
+    QCOMPARE(logs[0].identificador, QStringLiteral("Sequência: 7 Banda: 1 Lote: L"));
+    for (int i = 1; i < 4; ++i) {
+        QCOMPARE(logs[i].identificador, QStringLiteral("Sequência: 8 Banda: 2 Lote: M"));
+        QCOMPARE(logs[i].mensagem, QStringLiteral("Senha expirada"));
+        QCOMPARE(logs[i].idRecurso, logs[0].idRecurso);
+        QCOMPARE(logs[i].jsonEnvio,
+                 QStringLiteral("in_dt_abate=2024-05-31&in_nr_sequencial=8&in_nr_lote_abate=M&in_nr_lado=2"));
+    }
+}
+
+// The service's date-time in another form than the ISO one ("2024-05-31
+// 00:00:00"): its characters rearranged as always, the barcode stored, and no
+// second barcode asked for.
+void TstTraceOperacoes::codigoDeBarrasDataEmOutraForma()
+{
+    db::Query q;
+    q.setSql("SELECT 701 ID_CARCACA_PESAGEM, '2024-05-31 00:00:00' dt_abate, 9 nr_sequencial, 'N' nr_lote_abate, "
              "1 nr_lado FROM DUAL");
     q.open();
-    amb->sim->setFault("/Ecotrace/Autenticacao", Fault::jsonError(401, "error", "Senha expirada"));
-    QVERIFY(!amb->cliente()->SolicitaCodigoBarrasEcotraceMETODO(&q));
-    QCOMPARE(amb->pedidos("/Ecotrace/SolicitaCodigoBarras").size(), 0);
-    const auto logs = amb->logs();
-    QCOMPARE(logs.size(), 3);
-    for (const auto &l : logs) {
-        QCOMPARE(l.identificador, QStringLiteral("Lote 4512-3 - Sequêncial 123 - Banda 1"));
-        QCOMPARE(l.mensagem, QStringLiteral("Senha expirada"));
-        QCOMPARE(l.jsonEnvio,
-                 QStringLiteral("in_dt_abate=2024-05-31&in_nr_sequencial=7&in_nr_lote_abate=L&in_nr_lado=1"));
-    }
+    const QByteArray registro =
+        "{\\\"cod_barra\\\":\\\"7890000091001\\\",\\\"dt_abate\\\":\\\"2024-05-31 "
+        "00:00:00\\\",\\\"nr_sequencial\\\":9,\\\"nr_lote_abate\\\":\\\"N\\\",\\\"tipo_selo\\\":"
+        "\\\"SISBOV\\\",\\\"pesoVivo\\\":480.5,\\\"pesoCarcaca\\\":265.25,\\\"pesoPagadoria\\\":262,"
+        "\\\"nr_lado\\\":1}";
+    amb->sim->setFault("/Ecotrace/SolicitaCodigoBarras",
+                       Fault::status_(200, "{\"msg\":\"" + registro + "\",\"success\":true}"));
+    QVERIFY(amb->cliente()->SolicitaCodigoBarrasEcotraceMETODO(&q));
+    QCOMPARE(amb->pedidos("/Ecotrace/SolicitaCodigoBarras").size(), 1);
+    QCOMPARE(amb->fx
+                 .scalar("SELECT CODIGO_BARRA || ' ' || DATA_ABATE FROM OKTRA_PEC.CARCACA_PESAGEM_ECOTRACE WHERE "
+                         "ID_CARCACA_PESAGEM = 701")
+                 .toString(),
+             QStringLiteral("7890000091001 31/05/2024"));
 }
 
 void TstTraceOperacoes::escalaComNotasEAcentos()
@@ -609,28 +646,43 @@ void TstTraceOperacoes::textoPreparado_data()
     QTest::addColumn<int>("limiteMs");
     QTest::addColumn<int>("esperado");
     QTest::addColumn<int>("pedidos");
+    QTest::addColumn<int>("tentativas");
     QTest::addColumn<QString>("motivo");
     const int limite = TraceAmbiente::kLimiteTesteMs;
-    QTest::newRow("aceito") << QString() << Fault() << limite << int(R::Enviado) << 1 << QString();
+    QTest::newRow("aceito") << QString() << Fault() << limite << int(R::Enviado) << 1 << 1 << QString();
     QTest::newRow("2xx com falha no corpo")
         << kResgate << Fault::status_(200, "{\"msg\":\"lote desconhecido\",\"success\":false}") << limite
-        << int(R::Enviado) << 1 << QString();
+        << int(R::Enviado) << 1 << 1 << QString();
     QTest::newRow("recusa 400") << kResgate << Fault::jsonError(400, "message", "Peso inválido") << limite
-                                << int(R::Recusado) << 3 << "Peso inválido";
+                                << int(R::Recusado) << 3 << 3 << "Peso inválido";
     QTest::newRow("recusa 422") << kResgate << Fault::jsonError(422, "error", "Lote fechado") << limite
-                                << int(R::Recusado) << 3 << "Lote fechado";
+                                << int(R::Recusado) << 3 << 3 << "Lote fechado";
     QTest::newRow("erro do servidor 500") << kResgate << Fault::status_(500, "{\"msg\":\"indisponivel\"}") << limite
-                                          << int(R::SemResposta) << 3 << "indisponivel";
+                                          << int(R::SemResposta) << 3 << 3 << "indisponivel";
     QTest::newRow("503 de um proxy") << kResgate << Fault::plainText(503, "Service Unavailable") << limite
-                                     << int(R::SemResposta) << 3 << "Service Unavailable";
-    // The network layer tries a dropped request again on its own: -1, not counted.
-    QTest::newRow("conexão derrubada") << kResgate << Fault::drop() << limite << int(R::SemResposta) << -1 << QString();
+                                     << int(R::SemResposta) << 3 << 3 << "Service Unavailable";
+    // 408 and 429 are the service asking for time, not a refusal.
+    QTest::newRow("408 pedido expirado") << kResgate << Fault::jsonError(408, "message", "Tempo esgotado") << limite
+                                         << int(R::SemResposta) << 3 << 3 << "Tempo esgotado";
+    QTest::newRow("429 pedidos demais") << kResgate << Fault::jsonError(429, "message", "Aguarde") << limite
+                                        << int(R::SemResposta) << 3 << 3 << "Aguarde";
+    // A request that went out and found no answer (the service may have taken
+    // it) is not sent again at once: one attempt. The network layer tries a
+    // dropped request again on its own: -1, not counted.
+    QTest::newRow("conexão derrubada") << kResgate << Fault::drop() << limite << int(R::SemResposta) << -1 << 1
+                                       << QString();
     QTest::newRow("sem resposta no prazo")
-        << kResgate << Fault::delay(3000) << 500 << int(R::SemResposta) << 3 << QString();
-    // A refused login is the plant's settings, not the request: kept to try again.
+        << kResgate << Fault::delay(3000) << 500 << int(R::SemResposta) << 1 << 1 << QString();
+    // A refused login is the plant's settings, not the request: nothing
+    // delivered, kept to try again.
     QTest::newRow("autenticação recusada") << QString::fromLatin1(TraceSimulator::kTraceAuthPath)
                                            << Fault::jsonError(401, "error", "Credenciais inválidas") << limite
-                                           << int(R::SemResposta) << 0 << "Credenciais inválidas";
+                                           << int(R::NaoEntregue) << 0 << 3 << "Credenciais inválidas";
+    // A login answered 2xx without a token is a failed login: the request is
+    // not sent with an empty token (it would be refused for it).
+    QTest::newRow("autenticação sem token")
+        << QString::fromLatin1(TraceSimulator::kTraceAuthPath) << Fault::status_(200, "") << limite
+        << int(R::NaoEntregue) << 0 << 3 << "sem token";
 }
 
 void TstTraceOperacoes::textoPreparado()
@@ -640,12 +692,14 @@ void TstTraceOperacoes::textoPreparado()
     QFETCH(int, limiteMs);
     QFETCH(int, esperado);
     QFETCH(int, pedidos);
+    QFETCH(int, tentativas);
     QFETCH(QString, motivo);
     if (!caminho.isEmpty())
         amb->sim->setFault(caminho, falha);
     auto c = amb->cliente(0, limiteMs);
     QString visto;
-    const auto r = c->EnviaTextoPreparadoMETODO(TIntegracao::tiPesoResgate, kCorpoResgate, &visto);
+    int feitas = -1;
+    const auto r = c->EnviaTextoPreparadoMETODO(TIntegracao::tiPesoResgate, kCorpoResgate, &visto, 3, &feitas);
     QCOMPARE(int(r), esperado);
     if (pedidos >= 0)
         QCOMPARE(amb->pedidos(kResgate).size(), pedidos);
@@ -653,7 +707,8 @@ void TstTraceOperacoes::textoPreparado()
         QCOMPARE(p.body, kCorpoResgate.toUtf8()); // the text as kept, unchanged
     QVERIFY2(visto.contains(motivo), qPrintable(visto));
     // One log row per attempt, as for the operation itself.
-    QCOMPARE(amb->logs().size(), esperado == int(TFMXEcoTrace::ResultadoEnvio::Enviado) ? 1 : 3);
+    QCOMPARE(feitas, tentativas);
+    QCOMPARE(amb->logs().size(), tentativas);
 }
 
 QTEST_GUILESS_MAIN(TstTraceOperacoes)

@@ -4,7 +4,7 @@
 // by a line holding only "/", as in the ERP's own console.
 //
 //   pesagem-sql --db planta.db [-c "statement"] [--company N] [--create] [--demo] [--trace]
-//   pesagem-sql --db planta.db --sends           (traceability sends pending or refused)
+//   pesagem-sql --db planta.db --sends           (traceability sends pending, refused or not sendable)
 //   pesagem-sql --db planta.db --resend ID       (a refused send made pending again)
 //   pesagem-sql --driver QPSQL --host H|SOCKET-FOLDER [--port P] --user U
 //               [--password-env VAR] --dbname NAME [...]   (the PostgreSQL host)
@@ -89,8 +89,8 @@ int envios(qint64 reenvia)
             return 0;
         }
         const QList<EnvioRastreabilidade> lista = FilaEnviosRastreabilidade::pendentesERecusados(base);
-        out << "ID|SITUACAO|TIPO_ENVIO|ID_REGISTRO_ABATE|BANDA|IDENTIFICADOR|TENTATIVAS|NOME_TERMINAL|DATA_REGISTRO|"
-               "MOTIVO\n";
+        out << "ID|SITUACAO|TIPO_ENVIO|ID_REGISTRO_ABATE|BANDA|IDENTIFICADOR|TENTATIVAS|PROXIMA_TENTATIVA|"
+               "NOME_TERMINAL|DATA_REGISTRO|MOTIVO\n";
         for (const EnvioRastreabilidade &e : lista)
             out << QStringList{QString::number(e.id),
                                e.situacao,
@@ -99,6 +99,7 @@ int envios(qint64 reenvia)
                                e.banda,
                                e.identificador,
                                QString::number(e.tentativas),
+                               e.proximaTentativa,
                                e.nomeTerminal,
                                e.dataRegistro,
                                e.motivo}
@@ -152,8 +153,8 @@ Opcoes leOpcoes(const QStringList &args)
         O(QStringLiteral("trace"),
           QStringLiteral("Write the statements into the module's statement trace (masked as the module's).")),
         O(QStringLiteral("sends"),
-          QStringLiteral("List the DIF stations' traceability sends still pending or refused by the service, "
-                         "oldest first, and end.")),
+          QStringLiteral("List the DIF stations' traceability sends still pending, refused by the service or not "
+                         "sendable (with the attempts made, the next try and the reason), oldest first, and end.")),
         O(QStringLiteral("resend"),
           QStringLiteral("Make the refused traceability send ID pending again (a station's resender sends it) "
                          "and end."),

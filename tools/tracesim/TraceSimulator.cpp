@@ -32,6 +32,9 @@ QByteArray reason(int status)
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 408: return "Request Timeout";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
@@ -304,10 +307,23 @@ void TraceSimulator::clearFault(const QString &path)
     m_faults.remove(path);
 }
 
+void TraceSimulator::setOperationsFault(const Fault &fault)
+{
+    QMutexLocker l(&m_mutex);
+    m_operationsFault = fault;
+}
+
+void TraceSimulator::clearOperationsFault()
+{
+    QMutexLocker l(&m_mutex);
+    m_operationsFault.reset();
+}
+
 void TraceSimulator::clearFaults()
 {
     QMutexLocker l(&m_mutex);
     m_faults.clear();
+    m_operationsFault.reset();
 }
 
 QList<TraceSimulator::JournalEntry> TraceSimulator::journal() const
@@ -445,6 +461,10 @@ void TraceSimulator::handle(QTcpSocket *socket, const JournalEntry &req)
             fault = it.value();
             if (it->times > 0 && --it->times == 0)
                 m_faults.erase(it);
+        } else if (m_operationsFault) {
+            const auto op = m_paths.find(path);
+            if (op != m_paths.end() && op.value() != Operation::ConsultaSequencial)
+                fault = *m_operationsFault;
         }
     }
     emit requestJournaled(index);

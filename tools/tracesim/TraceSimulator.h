@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QTcpServer;
 class QSslServer;
 class QTcpSocket;
@@ -104,6 +106,11 @@ public:
     void setBarcodeOmittedMembers(const QStringList &members);
     void setFault(const QString &path, const Fault &fault);
     void clearFault(const QString &path);
+    // Every operation of the traceability service (not its login, not the
+    // grading service) misbehaves this way until cleared; a fault of the path
+    // itself comes first. clearFaults clears it too.
+    void setOperationsFault(const Fault &fault);
+    void clearOperationsFault();
     void clearFaults();
 
     QList<JournalEntry> journal() const;
@@ -146,6 +153,7 @@ private:
     QHash<QString, Grade> m_grades; // "sequence/side"
     QStringList m_barcodeOmitted;
     QHash<QString, Fault> m_faults;
+    std::optional<Fault> m_operationsFault;
     QList<JournalEntry> m_journal;
     QStringList m_tokens;
     int m_tokenCounter = 0;

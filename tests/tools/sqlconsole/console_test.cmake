@@ -29,7 +29,7 @@ if(rc EQUAL 0 OR NOT err MATCHES "no host database")
 endif()
 # The traceability sends the stations keep: one refused by the service listed
 # with its reason, made pending again on request, listed as pending; a key that
-# names no refused send is an error.
+# names no refused send is an error. Each line shows the attempts made.
 execute_process(COMMAND ${CONSOLE} --db ${db} -c "INSERT INTO OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE (ID_ENVIO_RASTREABILIDADE, TIPO_ENVIO, CODIGO_EMPRESA, ID_REGISTRO_ABATE, BANDA, IDENTIFICADOR, JSON_ENVIO, SITUACAO, MOTIVO, TENTATIVAS, DATA_REGISTRO) VALUES (7, 'CLASSIFICACAO', 1, 1001, 'A', 'Lote 301-1', '{}', 'R', 'Lote fechado', 3, SYSDATE)"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 execute_process(COMMAND ${CONSOLE} --db ${db} --sends RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -44,6 +44,18 @@ endif()
 execute_process(COMMAND ${CONSOLE} --db ${db} --resend 7 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(rc EQUAL 0 OR NOT err MATCHES "no refused send 7")
   message(FATAL_ERROR "--resend of a send not refused not reported (${rc}): ${out} ${err}")
+endif()
+# A send whose request could not be made is listed as not sendable, with the
+# reason and without a request text; it is not a refused send to resend.
+execute_process(COMMAND ${CONSOLE} --db ${db} -c "INSERT INTO OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE (ID_ENVIO_RASTREABILIDADE, TIPO_ENVIO, CODIGO_EMPRESA, ID_REGISTRO_ABATE, BANDA, IDENTIFICADOR, SITUACAO, MOTIVO, TENTATIVAS, DATA_REGISTRO) VALUES (8, 'CLASSIFICACAO', 1, 1004, 'A', 'Lote 401-1', 'N', 'NR is not a valid floating point value', 0, SYSDATE)"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND ${CONSOLE} --db ${db} --sends RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\n8\\|N\\|CLASSIFICACAO\\|1004\\|A\\|Lote 401-1\\|0\\|[^\n]*\\|NR is not a valid floating point value\n\\(2 sends\\)")
+  message(FATAL_ERROR "--sends did not list the send not sendable (${rc}): ${out} ${err}")
+endif()
+execute_process(COMMAND ${CONSOLE} --db ${db} --resend 8 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "--resend took a send not sendable (${rc}): ${out} ${err}")
 endif()
 
 # The statements typed here reach the module's trace only when asked (--trace),

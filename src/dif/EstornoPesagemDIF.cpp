@@ -100,6 +100,10 @@ void EstornoPesagemDIF::btnEstornarClick()
         st.abreUltimoPeso(m_s.diaAbate(), NomeTerminal());
         st.Q_UltimoPeso.first();
         if (st.Q_UltimoPeso.isEmpty()) {
+            // Nothing to ask about: the weighing stops as after a Yes (2), and
+            // the operator is told (3).
+            m_s.pausaLeitura(true);
+            m_s.paraPesagem();
             m_s.operador().erro(kSemPesagem);
             return;
         }

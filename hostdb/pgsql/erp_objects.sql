@@ -4,9 +4,13 @@
 -- setting's name is at most 63 characters). Statements end with a line holding
 -- only "/".
 
+-- SYSDATE is the moment of the statement that reads it, to the whole second
+-- (not the transaction's start: a weighing's transaction opens at its badge),
+-- moved by the host's clock offset.
 CREATE OR REPLACE FUNCTION hostdb.sysdate() RETURNS oracle.date
 LANGUAGE sql STABLE AS $$
-  SELECT (localtimestamp(0) + make_interval(secs => COALESCE((SELECT offset_seconds FROM hostdb.hostdb_clock LIMIT 1), 0)))::oracle.date
+  SELECT (date_trunc('second', statement_timestamp()::timestamp)
+          + make_interval(secs => COALESCE((SELECT offset_seconds FROM hostdb.hostdb_clock LIMIT 1), 0)))::oracle.date
 $$
 /
 CREATE OR REPLACE FUNCTION hostdb.session_user() RETURNS text

@@ -56,3 +56,11 @@ INSERT INTO OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA (ID_REGISTRO_ABATE_OCORRENCIA, I
   (90001, 2109, 1, 'A'),
   (90002, 2110, 2, 'B'),
   (90003, 2110, 6, 'B');
+
+-- Which station weighed each of those halves (keys below the sequence's: the
+-- station's own weighings come after them).
+INSERT INTO OKTRA_PEC.DIF_PESAGEM_ESTACAO (ID_PESAGEM_ESTACAO, ID_REGISTRO_ABATE, BANDA, ID_CARCACA_PESAGEM, NOME_TERMINAL, DATA_ABATE, DATA_PESAGEM) VALUES
+  (-4, 2109, 'A', 90001, 'ESTACAO-DEMO', datetime('now', 'localtime', 'start of day'), datetime('now', 'localtime', '-50 minutes')),
+  (-3, 2112, 'A', 90003, 'estacao-demo', datetime('now', 'localtime', 'start of day'), datetime('now', 'localtime', '-45 minutes')),
+  (-2, 2110, 'A', 90002, 'ESTACAO-DEMO', datetime('now', 'localtime', 'start of day'), datetime('now', 'localtime', '-40 minutes')),
+  (-1, 2110, 'B', 90002, 'ESTACAO-DEMO', datetime('now', 'localtime', 'start of day'), datetime('now', 'localtime', '-35 minutes'));

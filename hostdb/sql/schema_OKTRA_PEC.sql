@@ -356,6 +356,23 @@ CREATE TABLE OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE (
 CREATE INDEX OKTRA_PEC.IX_DIF_ENVIO_RASTREAB_SITUACAO ON DIF_ENVIO_RASTREABILIDADE (SITUACAO, ID_ENVIO_RASTREABILIDADE);
 CREATE INDEX OKTRA_PEC.IX_DIF_ENVIO_RASTREAB_REGISTRO ON DIF_ENVIO_RASTREABILIDADE (ID_REGISTRO_ABATE, BANDA);
 
+-- Which DIF station weighed which half (the module's own table, not the ERP's;
+-- docs/dif_pesagem_estacao.sql installs it on a plant's Oracle database). One
+-- row per half weighed at the DIF, written in the registration's transaction
+-- and deleted by the half's reversal: a station reverses only what it weighed,
+-- newest first (the key's order), whoever made the carcass's weighing record.
+CREATE TABLE OKTRA_PEC.DIF_PESAGEM_ESTACAO (
+  ID_PESAGEM_ESTACAO  NUMBER NOT NULL PRIMARY KEY,  -- SQ_DIF_PESAGEM_ESTACAO: the order of the weighings
+  ID_REGISTRO_ABATE   NUMBER NOT NULL,
+  BANDA               VARCHAR2(1) NOT NULL,         -- 'A' / 'B'
+  ID_CARCACA_PESAGEM  NUMBER NOT NULL,
+  NOME_TERMINAL       VARCHAR2(100) NOT NULL,       -- the station that weighed the half
+  DATA_ABATE          DATE NOT NULL,
+  DATA_PESAGEM        DATE NOT NULL
+);
+CREATE INDEX OKTRA_PEC.IX_DIF_PESAGEM_ESTACAO_TERMINAL ON DIF_PESAGEM_ESTACAO (NOME_TERMINAL, DATA_ABATE, ID_PESAGEM_ESTACAO);
+CREATE INDEX OKTRA_PEC.IX_DIF_PESAGEM_ESTACAO_BANDA ON DIF_PESAGEM_ESTACAO (ID_REGISTRO_ABATE, BANDA);
+
 -- Deboning weighings (input of the deboning production orders).
 CREATE TABLE OKTRA_PEC.PESAGEM_DESOSSA (
   ID_PESAGEM_DESOSSA  NUMBER NOT NULL PRIMARY KEY,

@@ -128,6 +128,45 @@ int InstallSettings::reversalLabelWaitMs()
     return ok && ms >= 0 ? ms : 15000;
 }
 
+int InstallSettings::labelPortTimeoutMs()
+{
+    bool ok = false;
+    const int ms = value(QStringLiteral("labels/port_timeout_ms"), 10000).toInt(&ok);
+    return ok && ms > 0 ? ms : 10000;
+}
+
+namespace {
+
+// A whole number of the settings above zero, or the default.
+int positivo(const QString &chave, int padrao)
+{
+    bool ok = false;
+    const int n = InstallSettings::value(chave, padrao).toInt(&ok);
+    return ok && n > 0 ? n : padrao;
+}
+
+} // namespace
+
+int InstallSettings::databaseLockTimeoutMs()
+{
+    return positivo(QStringLiteral("database/lock_timeout_ms"), 30000);
+}
+
+int InstallSettings::databaseKeepaliveIdleS()
+{
+    return positivo(QStringLiteral("database/keepalive_idle_s"), 60);
+}
+
+int InstallSettings::databaseKeepaliveIntervalS()
+{
+    return positivo(QStringLiteral("database/keepalive_interval_s"), 10);
+}
+
+int InstallSettings::databaseKeepaliveCount()
+{
+    return positivo(QStringLiteral("database/keepalive_count"), 3);
+}
+
 QString InstallSettings::soundsFolder()
 {
     return text(QStringLiteral("sounds/folder"));

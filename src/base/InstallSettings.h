@@ -14,7 +14,10 @@
 //
 // Keys:
 //   [database] driver, name, host, port, user, password, options,
-//              role_password, default_company
+//              role_password, default_company; on a PostgreSQL host:
+//              lock_timeout_ms (a lock waited for longer is given up; 30000),
+//              keepalive_idle_s, keepalive_interval_s, keepalive_count (how the
+//              server finds a station's computer gone: 60, 10, 3)
 //   [log]      folder (also PESAGEMDIF_LOG_DIR; default "pesagemdif/log" in the user's
 //              data folder), sql_trace (true/false), sql_trace_max_mb (size at which
 //              the trace moves to sql-trace.log.1; 20), station_log_max_mb (the same
@@ -25,7 +28,10 @@
 //              of the sends: outbox_first_pause_ms, outbox_max_pause_ms (2000, 60000),
 //              outbox_scan_ms (10000), outbox_claim_s (120), outbox_keep_days (30)
 //   [labels]   reversal_wait_ms (how long a reversal lets the half's labels still
-//              waiting for the printer come out before it cancels them; 15000)
+//              waiting for the printer come out before it cancels them, and then
+//              how long it waits at most for the one printing; 15000),
+//              port_timeout_ms (how long a printer port may take to open and take
+//              a label before the label is given up; 10000)
 //   [sounds]   folder (where "Erro.wav", "ok.wav" are looked for besides c:\work)
 class InstallSettings
 {
@@ -44,4 +50,9 @@ public:
     static qint64 traceMaxAnswerBytes();
     static QString soundsFolder();
     static int reversalLabelWaitMs();
+    static int labelPortTimeoutMs();
+    static int databaseLockTimeoutMs();
+    static int databaseKeepaliveIdleS();
+    static int databaseKeepaliveIntervalS();
+    static int databaseKeepaliveCount();
 };

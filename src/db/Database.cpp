@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <atomic>
 
 namespace db {
 
@@ -51,9 +52,21 @@ Registry &registry()
 
 void Database::registerAlias(const QString &alias, const QString &qtConnectionName)
 {
-    Registry &r = registry();
-    QMutexLocker lock(&r.mutex);
-    r.aliases.insert(alias.toLower(), qtConnectionName);
+    {
+        Registry &r = registry();
+        QMutexLocker lock(&r.mutex);
+        r.aliases.insert(alias.toLower(), qtConnectionName);
+    }
+    // The host's session settings (lock time-out, keepalive) on every
+    // connection the module works on; a setting the server refuses is left.
+    QSqlDatabase d = QSqlDatabase::database(qtConnectionName, false);
+    if (!d.isValid() || !d.isOpen())
+        return;
+    if (const HostDialect *dialect = HostDialect::forDriver(d.driverName()))
+        for (const QString &setting : dialect->sessionSettings()) {
+            QSqlQuery q(d);
+            q.exec(setting);
+        }
 }
 
 void Database::unregisterAlias(const QString &alias)
@@ -380,6 +393,19 @@ QString Database::cloneConnection(const QString &alias, const QString &newQtName
         throw;
     }
     return newQtName;
+}
+
+void Database::runAutonomous(const QString &alias, const std::function<void(const QString &)> &work)
+{
+    const QString name = qtConnectionName(alias);
+    const TxState state = txState(name);
+    if (state == TxState::None || (state == TxState::Active && deferredTransactions(connection(alias)))) {
+        work(alias);
+        return;
+    }
+    static std::atomic<quint64> next{0};
+    const ThreadConnection own(alias, QStringLiteral("%1_autonomous_%2").arg(alias).arg(next.fetch_add(1)));
+    work(own.alias());
 }
 
 ThreadConnection::ThreadConnection(const QString &sourceAlias, const QString &newAlias) : m_alias(newAlias)

@@ -70,6 +70,15 @@ public:
     // Opens a new Qt connection with the same settings as the alias's one, in the
     // calling thread, prepared as the original was. Returns its Qt connection name.
     static QString cloneConnection(const QString &alias, const QString &newQtName);
+
+    // Runs work whose writes commit on their own, whatever transaction the
+    // alias has open, as the ERP's logging procedures do (autonomous
+    // transactions): on the alias itself when it has no transaction open,
+    // otherwise on a connection of its own opened for the call (its alias is
+    // handed to the work). Where the open transaction already holds the
+    // database's only write lock (SQLite, once it has written), the work runs
+    // in it: a connection of its own would wait for that very lock.
+    static void runAutonomous(const QString &alias, const std::function<void(const QString &alias)> &work);
 };
 
 // A COMMIT whose outcome could not be found out: the connection was lost and

@@ -39,6 +39,9 @@ public:
     // or "in progress". Empty where the engine reports every COMMIT in process.
     virtual QString transactionIdQuery() const { return {}; }
     virtual QString transactionStatusQuery() const { return {}; }
+    // Statements run on every connection the module uses (its own, its clones,
+    // and the host's session it adopts), from the installation settings.
+    virtual QStringList sessionSettings() const { return {}; }
 
     // The dialect of a Qt driver ("QSQLITE", "QPSQL"), or nullptr.
     static const HostDialect *forDriver(const QString &driverName);

@@ -1,6 +1,7 @@
 #include "PgDialect.h"
 
 #include "OracleRewrite.h"
+#include "base/InstallSettings.h"
 
 namespace db {
 
@@ -42,6 +43,14 @@ QString PgDialect::routineName(const QStringList &parts)
 QStringList PgDialect::adaptStatement(const QString &sql, const QSet<QString> &functions)
 {
     return OracleRewrite::adapt(sql, functions, pgTargets());
+}
+
+QStringList PgDialect::sessionSettings() const
+{
+    return {QStringLiteral("SET lock_timeout = %1").arg(InstallSettings::databaseLockTimeoutMs()),
+            QStringLiteral("SET tcp_keepalives_idle = %1").arg(InstallSettings::databaseKeepaliveIdleS()),
+            QStringLiteral("SET tcp_keepalives_interval = %1").arg(InstallSettings::databaseKeepaliveIntervalS()),
+            QStringLiteral("SET tcp_keepalives_count = %1").arg(InstallSettings::databaseKeepaliveCount())};
 }
 
 QString PgDialect::routineListQuery() const

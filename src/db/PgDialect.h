@@ -43,6 +43,11 @@ public:
         return QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text");
     }
     QString transactionStatusQuery() const override { return QStringLiteral("SELECT pg_xact_status('%1'::xid8)"); }
+    // A lock waited for longer than [database] lock_timeout_ms is given up (the
+    // lot another station holds), and the server asks a silent station's
+    // computer after [database] keepalive_idle_s, every keepalive_interval_s,
+    // keepalive_count times, before it ends the session and lets its locks go.
+    QStringList sessionSettings() const override;
 };
 
 } // namespace db

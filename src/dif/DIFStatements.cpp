@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "base/PesagemError.h"
 
+#include <algorithm>
 #include <cmath>
 
 const QString DIFStatements::kSqRegistroAbateDif = QStringLiteral("OKTRA_PEC.SQ_REGISTRO_ABATE_DIF");
@@ -150,6 +151,11 @@ void DIFStatements::abreGridPrincipal(const QDate &dataAbate, const QString &nom
 void DIFStatements::abreUltimoPeso(const QDate &dataAbate, const QString &nomeTerminal)
 {
     Q_UltimoPeso.close();
+    const bool porEstacao = pesagemEstacaoInstalada();
+    if (porEstacao != m_ultimoPesoPorEstacao) {
+        Q_UltimoPeso.setSql(sqlUltimoPeso(porEstacao));
+        m_ultimoPesoPorEstacao = porEstacao;
+    }
     Q_UltimoPeso.paramByName(QStringLiteral("data_abate")).setAsDate(dataAbate);
     Q_UltimoPeso.paramByName(QStringLiteral("nome_terminal")).setAsString(nomeTerminal);
     Q_UltimoPeso.open();
@@ -177,6 +183,14 @@ void DIFStatements::abreTotalCarcaca(double idLote)
     Q_TotalCarcaca.close();
     Q_TotalCarcaca.paramByName(QStringLiteral("id_lote_abate")).setAsFloat(idLote);
     Q_TotalCarcaca.open();
+}
+
+double DIFStatements::maiorNumeroDoLote()
+{
+    db::Query &t = Q_TotalCarcaca;
+    return std::max({t.fieldByName(QStringLiteral("QTDE")).asFloat(),
+                     t.fieldByName(QStringLiteral("MAIOR_NUMERO_A")).asFloat(),
+                     t.fieldByName(QStringLiteral("MAIOR_NUMERO_B")).asFloat()});
 }
 
 void DIFStatements::abreTransacao()
@@ -247,6 +261,44 @@ void DIFStatements::completaOcorrencia(double idRegistroAbateOcorrencia, double 
     executa(Escrita::CompletaOcorrencia, {{"ID_REGISTRO_ABATE", idRegistroAbate},
                                           {"BANDA", banda},
                                           {"ID_REGISTRO_ABATE_OCORRENCIA", idRegistroAbateOcorrencia}});
+}
+
+bool DIFStatements::pesagemEstacaoInstalada()
+{
+    // A plant that has not installed the table yet keeps working without it
+    // (the reversal then goes by the weighing records the station made). A
+    // failing statement leaves an open transaction usable: the statement
+    // runner's savepoint on PostgreSQL, the statement alone elsewhere.
+    if (!m_pesagemEstacao) {
+        try {
+            db::Query q(m_database,
+                        QStringLiteral("SELECT COUNT(*) QTDE FROM OKTRA_PEC.DIF_PESAGEM_ESTACAO WHERE 1 = 0"));
+            q.open();
+            m_pesagemEstacao = true;
+        } catch (const DbError &) {
+            m_pesagemEstacao = false;
+        }
+    }
+    return *m_pesagemEstacao;
+}
+
+void DIFStatements::registraPesagemEstacao(double idRegistroAbate, const QString &banda, double idCarcacaPesagem,
+                                           const QString &nomeTerminal)
+{
+    // An older row of the half (weighed again after the ERP undid it) stays
+    // behind the new one: the last weighings read a half's newest row only.
+    if (!pesagemEstacaoInstalada())
+        return;
+    executa(Escrita::GravaPesagemEstacao, {{"ID_REGISTRO_ABATE", idRegistroAbate},
+                                           {"BANDA", banda},
+                                           {"ID_CARCACA_PESAGEM", idCarcacaPesagem},
+                                           {"NOME_TERMINAL", nomeTerminal}});
+}
+
+void DIFStatements::removePesagemEstacao(double idRegistroAbate, const QString &banda)
+{
+    if (pesagemEstacaoInstalada())
+        executa(Escrita::RemovePesagemEstacao, {{"ID_REGISTRO_ABATE", idRegistroAbate}, {"BANDA", banda}});
 }
 
 bool DIFStatements::existePesagem(double idCarcacaPesagem)

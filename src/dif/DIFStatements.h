@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace dif {
@@ -128,12 +129,32 @@ public:
     void abreGravaPesagem(double idCarcacaPesagem);
     // Also sets the display format of "Total", "Peso" and PESO2.
     void abreGridPrincipal(const QDate &dataAbate, const QString &nomeTerminal);
+    // The station's last weighings, newest first: BANDA, ID_CARCACA_PESAGEM,
+    // PESO, PESO_TOTAL, ID_ESPECIE_GADO, ID_REGISTRO_ABATE, SEQUENCIA_ABATE,
+    // NUMERO_LOTE, POSSUI_DUAS_BANDAS. The halves the station weighed itself
+    // where the table of who weighed which half is installed; else those of
+    // the weighing records the station made.
     void abreUltimoPeso(const QDate &dataAbate, const QString &nomeTerminal);
+    static QString sqlUltimoPeso(bool porEstacao);
+
+    // OKTRA_PEC.DIF_PESAGEM_ESTACAO (which station weighed which half, the
+    // module's own table) is installed: asked once, then kept.
+    bool pesagemEstacaoInstalada();
+    // The half as weighed by this station (its newest row is the one that
+    // counts), in the registration's transaction; nothing without the table.
+    void registraPesagemEstacao(double idRegistroAbate, const QString &banda, double idCarcacaPesagem,
+                                const QString &nomeTerminal);
+    // The half's rows go with its reversal.
+    void removePesagemEstacao(double idRegistroAbate, const QString &banda);
     void abreOcorrenciaGrid(double idRegistroAbate, const QString &banda);
     // ID_CLASSIFICACAO_PESAGEM of the first row is the class (pesoTotal 0 looks up 0.1).
     void abreClassifPeso(double pesoTotal, double idEspecie, double codigoEmpresa);
-    // QTDE: halves weighed in the lot (null when none).
+    // QTDE: halves weighed in the lot; MAIOR_NUMERO_A, MAIOR_NUMERO_B: the
+    // highest number their halves A and B carry (0 when none).
     void abreTotalCarcaca(double idLote);
+    // Of the open Q_TotalCarcaca: the greater of the count and the highest
+    // number, which the lot's next half follows.
+    double maiorNumeroDoLote();
     void abreTransacao();
     // Lock the lot's row (on SQLite: the write transaction begins) and hold it to
     // the commit or rollback of the open transaction. Waits for a station that
@@ -191,6 +212,8 @@ private:
         ZeraPesagemBanda2,
         ExcluiPesagem,
         CompletaOcorrencia,
+        RemovePesagemEstacao,
+        GravaPesagemEstacao,
     };
     static QString sqlEscrita(Escrita e);
     // Runs one of the writes above on the module's connection; each parameter
@@ -211,7 +234,9 @@ private:
     void definirTravas();
 
     QString m_database;
-    db::Query m_arredonda5;  // rounding statement of division 5, prepared once
-    db::Query m_arredonda12; // rounding statement of divisions 1 and 2
+    std::optional<bool> m_pesagemEstacao;
+    bool m_ultimoPesoPorEstacao = false; // the text Q_UltimoPeso holds
+    db::Query m_arredonda5;              // rounding statement of division 5, prepared once
+    db::Query m_arredonda12;             // rounding statement of divisions 1 and 2
     db::Query m_fatorPesagem;
 };

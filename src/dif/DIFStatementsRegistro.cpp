@@ -3,7 +3,7 @@
 
 // The statement texts of a registration: the half's columns written, the lot's
 // lock, the weighing record, the occurrences, the weight class and the lot's
-// count.
+// half numbers.
 // They are written in the ERP's dialect with ANSI joins; the SQLite host runs
 // them through its registered functions.
 
@@ -271,18 +271,19 @@ SELECT ID_CLASSIFICACAO_PESAGEM
    AND DECODE(:PESO_TOTAL, 0, 0.1, :PESO_TOTAL) BETWEEN PESO_INICIAL AND PESO_FINAL
 )SQL"));
 
-    // Halves, not carcasses: a carcass with both halves weighed counts 2. No
-    // half weighed gives an empty QTDE.
+    // The lot's weighed halves: how many (a carcass with both halves weighed
+    // counts 2) and the highest number they carry. A half's number is the
+    // greater of the two plus one: a half reversed out of the middle of the lot
+    // lowers the count but not the highest number, whose label is already
+    // printed; reversing the lot's latest half gives its number back.
     Q_TotalCarcaca.setSql(sql(R"SQL(
-SELECT SUM(METADES.QTDE) QTDE
-  FROM (SELECT 1 QTDE
-          FROM OKTRA_PEC.REGISTRO_ABATE RA
-         WHERE RA.ID_LOTE_ABATE = :id_lote_abate
-           AND RA.DATA_PESAGEM_BANDA_A IS NOT NULL
-        UNION ALL
-        SELECT 1 QTDE
-          FROM OKTRA_PEC.REGISTRO_ABATE RB
-         WHERE RB.ID_LOTE_ABATE = :id_lote_abate
-           AND RB.DATA_PESAGEM_BANDA_B IS NOT NULL) METADES
+SELECT NVL(SUM(CASE WHEN RA.DATA_PESAGEM_BANDA_A IS NOT NULL THEN 1 ELSE 0 END), 0)
+       + NVL(SUM(CASE WHEN RA.DATA_PESAGEM_BANDA_B IS NOT NULL THEN 1 ELSE 0 END), 0) QTDE,
+       NVL(MAX(CASE WHEN RA.DATA_PESAGEM_BANDA_A IS NOT NULL THEN CP.CARCACA1 END), 0) MAIOR_NUMERO_A,
+       NVL(MAX(CASE WHEN RA.DATA_PESAGEM_BANDA_B IS NOT NULL THEN CP.CARCACA2 END), 0) MAIOR_NUMERO_B
+  FROM OKTRA_PEC.REGISTRO_ABATE RA
+  LEFT OUTER JOIN OKTRA_PEC.CARCACA_PESAGEM CP ON CP.ID_CARCACA_PESAGEM = RA.ID_CARCACA_PESAGEM
+ WHERE RA.ID_LOTE_ABATE = :id_lote_abate
+   AND (RA.DATA_PESAGEM_BANDA_A IS NOT NULL OR RA.DATA_PESAGEM_BANDA_B IS NOT NULL)
 )SQL"));
 }

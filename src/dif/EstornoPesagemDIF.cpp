@@ -7,6 +7,7 @@
 #include "db/Query.h"
 #include "OperadorPesagemDIF.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "session/Idioma.h"
 #include "session/RotinasSessao.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,38 @@ const QString kSemDif =
     QStringLiteral("ATENÇÃO! Não foi encontrado nenhum Registro Abate D.I.F. para estorno. Por favor verifique.");
 const QString kEstornada = QStringLiteral("Pesagem Estornada ..");
 const QString kAguardaEtiqueta = QStringLiteral("Aguardando a impressão da etiqueta da banda %1 ..");
+
+// Said after the lock is gone (the transaction rolled back or committed).
+QString mudou()
+{
+    return Traduz(QStringLiteral("A última pesagem desta estação mudou enquanto a pergunta estava aberta. Nada foi "
+                                 "estornado; pressione Estornar de novo."),
+                  QStringLiteral("El último pesaje de esta estación cambió mientras la pregunta estaba abierta. No "
+                                 "se revirtió nada; pulse Estornar de nuevo."),
+                  QStringLiteral("This station's last weighing changed while the question was open. Nothing was "
+                                 "reversed; press Estornar again."));
+}
+
+QString loteEmUso(const QString &lote, const QString &erro)
+{
+    return Traduz(QStringLiteral("O lote %1 está em uso por outra estação e o estorno não foi feito. Tente de novo. "
+                                 "(%2)"),
+                  QStringLiteral("El lote %1 está en uso por otra estación y no se hizo la reversión. Intente de "
+                                 "nuevo. (%2)"),
+                  QStringLiteral("Lot %1 is in use by another station and nothing was reversed. Try again. (%2)"))
+        .arg(lote, erro);
+}
+
+QString avisoEtiquetaPodeSair(const QString &banda)
+{
+    return Traduz(QStringLiteral("A etiqueta da banda %1 estava sendo impressa e ainda pode sair na impressora com o "
+                                 "peso estornado."),
+                  QStringLiteral("La etiqueta de la media res %1 se estaba imprimiendo y aún puede salir en la "
+                                 "impresora con el peso revertido."),
+                  QStringLiteral("The label of half %1 was printing and may still come out of the printer with the "
+                                 "reversed weight."))
+        .arg(banda);
+}
 
 using dif::col;
 
@@ -46,14 +79,7 @@ void EstornoPesagemDIF::btnEstornarClick()
         m_s.pausaLeitura(false);
     });
 
-    if (!m_s.operador().confirma(kPergunta)) // 1
-        return;
-    m_s.pausaLeitura(true); // 2
-    m_s.paraPesagem();
-
-    try {
-        estorna();
-    } catch (...) {
+    const auto falha = [&] {
         const QString mensagem = m_s.operador().mensagemDe(std::current_exception());
         try {
             st.desfazTransacao();
@@ -66,30 +92,78 @@ void EstornoPesagemDIF::btnEstornarClick()
         } catch (...) {
         }
         m_s.operador().erro(mensagem);
+    };
+
+    // 3 before 1: the question names the half it will reverse.
+    Metade alvo;
+    try {
+        st.abreUltimoPeso(m_s.diaAbate(), NomeTerminal());
+        st.Q_UltimoPeso.first();
+        if (st.Q_UltimoPeso.isEmpty()) {
+            // Nothing to ask about: the weighing stops as after a Yes (2), and
+            // the operator is told (3).
+            m_s.pausaLeitura(true);
+            m_s.paraPesagem();
+            m_s.operador().erro(kSemPesagem);
+            return;
+        }
+        alvo = metadeLida();
+        st.Q_UltimoPeso.close();
+    } catch (...) {
+        falha();
+        return;
+    }
+    if (!m_s.operador().confirma(kPergunta + QLatin1Char('\n') + descricao(alvo))) // 1
+        return;
+    m_s.pausaLeitura(true); // 2
+    m_s.paraPesagem();
+
+    try {
+        // The half's labels still in the printer's queue first, outside the
+        // lot's lock: a label job reads and writes the database, and would wait
+        // behind the lock this reversal holds while the reversal waits for it.
+        const bool etiquetaPodeSair = esperaEtiquetas(alvo.idCarcacaPesagem, alvo.banda);
+        if (const std::optional<Caixa> caixa = estorna(alvo, etiquetaPodeSair)) {
+            if (caixa->erro)
+                m_s.operador().erro(caixa->texto);
+            else
+                m_s.operador().aviso(caixa->texto);
+        }
+    } catch (...) {
+        falha();
     }
 }
 
-void EstornoPesagemDIF::estorna()
+QString EstornoPesagemDIF::descricao(const Metade &m)
+{
+    return Traduz(QStringLiteral("Lote %1, sequência %2, banda %3, %4 kg"),
+                  QStringLiteral("Lote %1, secuencia %2, media res %3, %4 kg"),
+                  QStringLiteral("Lot %1, sequence %2, half %3, %4 kg"))
+        .arg(m.numeroLote, QString::number(qint64(m.sequenciaAbate)), m.banda, QString::number(m.peso, 'f', 1));
+}
+
+EstornoPesagemDIF::Metade EstornoPesagemDIF::metadeLida() const
+{
+    db::Query &up = m_s.statements().Q_UltimoPeso;
+    Metade m;
+    m.idRegistroAbate = up.fieldByName(col("ID_REGISTRO_ABATE")).asFloat();
+    m.banda = up.fieldByName(col("BANDA")).asString();
+    m.idCarcacaPesagem = up.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat();
+    m.peso = up.fieldByName(col("PESO")).asFloat();
+    m.sequenciaAbate = up.fieldByName(col("SEQUENCIA_ABATE")).asFloat();
+    m.numeroLote = up.fieldByName(col("NUMERO_LOTE")).asString();
+    return m;
+}
+
+std::optional<EstornoPesagemDIF::Caixa> EstornoPesagemDIF::estorna(const Metade &alvo, bool etiquetaPodeSair)
 {
     DIFStatements &st = m_s.statements();
-    // 3
-    db::Query &up = st.Q_UltimoPeso;
-    st.abreUltimoPeso(m_s.diaAbate(), NomeTerminal());
-    up.first();
-    if (up.isEmpty()) {
-        m_s.operador().erro(kSemPesagem);
-        return;
-    }
-    // The half's labels still in the printer's queue first, outside the lot's
-    // lock: a label job reads and writes the database, and would wait behind the
-    // lock this reversal holds while the reversal waits for it.
-    esperaEtiquetas(up.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat(), up.fieldByName(col("BANDA")).asString());
     // The lot's lock, taken before anything is read for writing, as a
     // registration takes it: another station may be weighing the carcass's
     // other half, and whether the carcass keeps a weighed half decides what
     // goes. The last weighing is read again under it. Steps 4 to 6 are one
     // transaction, committed at the end of the block; a step that ends the
-    // reversal early rolls it back, which lets the lock go.
+    // reversal early rolls it back, which lets the lock go before its box.
     st.iniciaTransacao();
     auto desfaz = qScopeGuard([&st] {
         try {
@@ -97,28 +171,30 @@ void EstornoPesagemDIF::estorna()
         } catch (...) {
         }
     });
-    st.travaLoteDoRegistro(up.fieldByName(col("ID_REGISTRO_ABATE")).asFloat());
+    try {
+        st.travaLoteDoRegistro(alvo.idRegistroAbate);
+    } catch (const DbError &e) {
+        throw PesagemError(loteEmUso(alvo.numeroLote, e.message()));
+    }
+    db::Query &up = st.Q_UltimoPeso;
     st.abreUltimoPeso(m_s.diaAbate(), NomeTerminal());
     up.first();
-    if (up.isEmpty()) {
-        m_s.operador().erro(kSemPesagem);
-        return;
+    if (up.isEmpty() || !(metadeLida() == alvo)) {
+        up.close();
+        return Caixa{false, mudou()};
     }
-    const QString banda = up.fieldByName(col("BANDA")).asString();
-    const double idCarcacaPesagem = up.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat();
-    const double peso = up.fieldByName(col("PESO")).asFloat();
     const double pesoTotal = up.fieldByName(col("PESO_TOTAL")).asFloat();
     const double idEspecie = up.fieldByName(col("ID_ESPECIE_GADO")).asFloat();
-    const double idRegistro = up.fieldByName(col("ID_REGISTRO_ABATE")).asFloat();
     const double duasBandas = up.fieldByName(col("POSSUI_DUAS_BANDAS")).asFloat();
+    up.close();
+    const QString &banda = alvo.banda;
+    const double idRegistro = alvo.idRegistroAbate;
 
     // 4
     db::Query &dif = st.Q_RegistroAbateDIF;
     st.abreRegistroAbateDIF(m_s.diaAbate());
-    if (!dif.locate(col("ID_REGISTRO_ABATE"), idRegistro)) {
-        m_s.operador().aviso(kSemDif);
-        return;
-    }
+    if (!dif.locate(col("ID_REGISTRO_ABATE"), idRegistro))
+        return Caixa{false, kSemDif};
     const double idDif = dif.fieldByName(col("ID_REGISTRO_ABATE_DIF")).asFloat();
     const double difDuasBandas = dif.fieldByName(col("POSSUI_DUAS_BANDAS")).asFloat();
 
@@ -139,7 +215,8 @@ void EstornoPesagemDIF::estorna()
     }
 
     // 6
-    reverteBloco(banda, duasBandas, idCarcacaPesagem, peso, pesoTotal, idEspecie);
+    reverteBloco(banda, duasBandas, alvo.idCarcacaPesagem, alvo.peso, pesoTotal, idEspecie);
+    st.removePesagemEstacao(idRegistro, banda);
     // The service never hears of a weighing that no longer exists.
     EnvioRastreabilidadeDIF::removePendentesDaBanda(st.database(), idRegistro, banda);
     st.confirmaTransacao();
@@ -158,16 +235,21 @@ void EstornoPesagemDIF::estorna()
     }
     st.abreRegistroAbateDIF(m_s.diaAbate());
     st.abreOcorrenciaGrid(0, m_s.bandaAceita());
+    if (etiquetaPodeSair)
+        return Caixa{false, avisoEtiquetaPodeSair(banda)};
+    return std::nullopt;
 }
 
-void EstornoPesagemDIF::esperaEtiquetas(double idCarcacaPesagem, const QString &banda)
+bool EstornoPesagemDIF::esperaEtiquetas(double idCarcacaPesagem, const QString &banda)
 {
     // A label job reads the half's weight when it prints, not when the half was
     // registered. A label of this half still waiting for the printer comes out
     // first when the printer frees within the wait; past it the label is
     // cancelled (a printer that does not answer must not hold the station, and a
     // label after the reversal would carry no weight). One that has begun to
-    // print read the weight as registered: it is always waited for.
+    // print read the weight as registered: it is waited for as long again at
+    // most (a port that blocks must not freeze the screen), and the operator is
+    // then told that it may still come out.
     const int n = banda == QLatin1String("A") ? 1 : 2;
     const QVariant id(idCarcacaPesagem);
     // The jobs hand their steps to this thread, so its events keep flowing.
@@ -179,10 +261,11 @@ void EstornoPesagemDIF::esperaEtiquetas(double idCarcacaPesagem, const QString &
     };
     espera(QDeadlineTimer(InstallSettings::reversalLabelWaitMs()));
     if (TGeraEtiquetaTesteira::etiquetasDaBanda(id, n) == 0)
-        return;
+        return false;
     if (TGeraEtiquetaTesteira::cancelaEtiquetasDaBanda(id, n) > 0)
         m_s.mostrarMensagem(false, kAguardaEtiqueta.arg(banda));
-    espera(QDeadlineTimer(QDeadlineTimer::Forever));
+    espera(QDeadlineTimer(InstallSettings::reversalLabelWaitMs()));
+    return TGeraEtiquetaTesteira::etiquetasDaBanda(id, n) > 0;
 }
 
 void EstornoPesagemDIF::reverteBloco(const QString &banda, double possuiDuasBandas, double idCarcacaPesagem,

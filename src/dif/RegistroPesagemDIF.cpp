@@ -22,8 +22,8 @@ const QString kSemClassificacao = QStringLiteral("Classificação Pesagem não c
 const QString kPesoMinimo = QStringLiteral("Peso miníno inválido para está espécie!");
 const QString kAguardandoCracha = QStringLiteral("Aguardando Leitura Crachá.. ");
 const QString kErroRegistrar = QStringLiteral("Erro ao Registrar Pesagem");
-const QString kLoteEmUso = QStringLiteral("O lote está em uso por outra estação e a pesagem não foi registrada. "
-                                          "Pese a banda novamente. (%1)");
+const QString kLoteEmUso = QStringLiteral("O lote %1 está em uso por outra estação e a pesagem não foi registrada. "
+                                          "Pese a banda novamente. (%2)");
 const QString kPesagemIlegivel = QStringLiteral("O registro de pesagem %1 da carcaça existe mas não pôde ser lido. "
                                                 "Por favor verifique.");
 
@@ -141,7 +141,7 @@ void RegistroPesagemDIF::registra(double w, Pesagem::Cracha &entrada, bool &conf
         try {
             st.travaLote(idLote);
         } catch (const DbError &e) {
-            throw PesagemError(kLoteEmUso.arg(e.message()));
+            throw PesagemError(kLoteEmUso.arg(ra.fieldByName(col("NUMERO_LOTE")).asString(), e.message()));
         }
         // The carcass as it is now: another station may have weighed its other
         // half since the lookup (and made its weighing record), or this half
@@ -163,6 +163,8 @@ void RegistroPesagemDIF::registra(double w, Pesagem::Cracha &entrada, bool &conf
         gravaPesagem(w, banda);     // 8 to 16
         gravaRegistroAbate(banda);  // 17
         gravaOcorrencias(banda);    // 18
+        // The half as this station's: its reversal is this station's alone.
+        st.registraPesagemEstacao(idRegistro, banda, m_s.idCarcacaPesagemAtual(), NomeTerminal());
 
         if (m_esperaMs > 0) // 19
             QThread::msleep(ulong(m_esperaMs));
@@ -282,9 +284,11 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
         gp.edit();
     }
 
-    // 9: the halves of the lot already weighed, this one not counted.
+    // 9: the lot's halves already weighed, this one not counted (under the
+    // lot's lock): their count, or their highest number when a reversal left
+    // a gap below it.
     st.abreTotalCarcaca(ra.fieldByName(col("ID_LOTE_ABATE")).asFloat());
-    const double n = st.Q_TotalCarcaca.isEmpty() ? 0 : st.Q_TotalCarcaca.fieldByName(col("QTDE")).asFloat();
+    const double n = st.Q_TotalCarcaca.isEmpty() ? 0 : st.maiorNumeroDoLote();
 
     // 10
     const QVariant qualidade = selecionado(st.Q_QualidadeCarcaca, "ID_QUALIDADE_CARCACA");

@@ -5,8 +5,10 @@
 #include "SpoolImpressora.h"
 
 #include "base/AvisoOperador.h"
+#include "base/InstallSettings.h"
 #include "base/PesagemError.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -19,36 +21,15 @@ QString g_impressoraSelecionada; // empty: the default printer
 
 const QByteArray kFimLinha = QByteArrayLiteral("\r\n");
 
-// A port given as a device name or, on purpose, a file (PortaImpressora).
-// Unbuffered, so a refused write shows up at the write and not later at the close.
-class SaidaPorta
+// A port given as a device name or, on purpose, a file (PortaImpressora), with
+// one deadline for the whole label: opening, writing and closing.
+class SaidaPorta : public PortaImpressora::Saida
 {
 public:
-    explicit SaidaPorta(const QString &porta) : m_porta(porta) {}
-    bool abre() { return PortaImpressora::abre(m_porta, m_arquivo); }
-    bool escreve(const QByteArray &dados)
+    explicit SaidaPorta(const QString &porta)
+        : PortaImpressora::Saida(porta, QDeadlineTimer(InstallSettings::labelPortTimeoutMs()))
     {
-        qint64 feito = 0;
-        while (feito < dados.size()) {
-            const qint64 n = m_arquivo.write(dados.constData() + feito, dados.size() - feito);
-            if (n <= 0)
-                return false;
-            feito += n;
-        }
-        return true;
     }
-    bool fecha()
-    {
-        if (!m_arquivo.isOpen())
-            return true;
-        const bool ok = m_arquivo.flush();
-        m_arquivo.close();
-        return ok && m_arquivo.error() == QFileDevice::NoError;
-    }
-
-private:
-    QString m_porta;
-    QFile m_arquivo;
 };
 
 void mensagem(const QString &texto, int fonte, bool som = true)

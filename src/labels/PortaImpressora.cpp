@@ -2,8 +2,6 @@
 
 #include "platform/DispositivoImpressora.h"
 
-#include <QFile>
-
 namespace PortaImpressora {
 
 QString arquivoDeProposito(const QString &porta)
@@ -14,16 +12,41 @@ QString arquivoDeProposito(const QString &porta)
     return porta.mid(prefixo.size());
 }
 
-bool abre(const QString &porta, QFile &saida)
+Saida::Saida(const QString &porta, QDeadlineTimer prazo) : m_porta(porta), m_prazo(prazo)
 {
-    const QString arquivo = arquivoDeProposito(porta);
-    if (arquivo.isEmpty() && porta.isEmpty())
+}
+
+Saida::~Saida()
+{
+    fecha();
+}
+
+bool Saida::abre()
+{
+    const QString arquivo = arquivoDeProposito(m_porta);
+    if (arquivo.isEmpty() && m_porta.isEmpty())
         return false;
-    const int descritor =
-        arquivo.isEmpty() ? plataforma::abreDispositivoImpressora(porta) : plataforma::abreArquivoImpressora(arquivo);
-    if (descritor < 0)
+    m_descritor = arquivo.isEmpty() ? plataforma::abreDispositivoImpressora(m_porta, m_prazo)
+                                    : plataforma::abreArquivoImpressora(arquivo);
+    return m_descritor >= 0;
+}
+
+bool Saida::escreve(const QByteArray &dados)
+{
+    if (m_descritor < 0)
         return false;
-    return saida.open(descritor, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+    if (!plataforma::escreveImpressora(m_descritor, dados, m_prazo))
+        m_falhou = true;
+    return !m_falhou;
+}
+
+bool Saida::fecha()
+{
+    if (m_descritor < 0)
+        return true;
+    const bool ok = plataforma::fechaImpressora(m_descritor, m_falhou);
+    m_descritor = -1;
+    return ok;
 }
 
 } // namespace PortaImpressora

@@ -202,6 +202,7 @@ TContextoCaixa TGeraEtiquetaTesteira::contextoCaixa()
 void TGeraEtiquetaTesteira::run()
 {
     std::unique_lock<TFixCriticalSection> trava(TFixCriticalSection::travaImpressora(), std::defer_lock);
+    QString erroFinal;
     if (!m_estado.etiqueta.usaSpoolImpressora) {
         while (!trava.try_lock_for(std::chrono::milliseconds(50)))
             if (cancelado())
@@ -229,15 +230,9 @@ void TGeraEtiquetaTesteira::run()
     } catch (const PesagemError &e) {
         // A label that silently does not come out is worse at the line than a
         // message: the error ends the job, but the operator learns why.
-        try {
-            Mensagem(e.message(), 12, true);
-        } catch (...) {
-        }
+        erroFinal = e.message();
     } catch (const std::exception &e) {
-        try {
-            Mensagem(QString::fromLocal8Bit(e.what()), 12, true);
-        } catch (...) {
-        }
+        erroFinal = QString::fromLocal8Bit(e.what());
     } catch (...) {
     }
     liberaListaLoteAbate();
@@ -249,6 +244,14 @@ void TGeraEtiquetaTesteira::run()
         QMutexLocker lock(&g_jobsMutex);
         g_jobs.removeAll(this);
         m_imprimindo = false;
+    }
+    // The box waits for the operator: the printer is free by then, so the
+    // other jobs print meanwhile, and a reversal does not wait for it.
+    if (!erroFinal.isEmpty()) {
+        try {
+            Mensagem(erroFinal, 12, true);
+        } catch (...) {
+        }
     }
     --g_jobsAtivos;
 }

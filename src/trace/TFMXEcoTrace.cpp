@@ -1,6 +1,7 @@
 #include "trace/TFMXEcoTrace.h"
 
 #include "base/PesagemError.h"
+#include "db/Database.h"
 #include "db/Query.h"
 #include "trace/CanalHttp.h"
 #include "trace/ConversaoJSON.h"
@@ -266,20 +267,26 @@ void TFMXEcoTrace::RegistraLogIntegracao(const QString &envio, const QString &re
         }
         const qint64 idRecurso = FRecursoAPI ? FRecursoAPI->ULTIMOIDINTEGRACAO() : 0;
 
-        db::Query q(FDataBaseNameLog);
-        q.setSql(QStringLiteral("BEGIN oktra_mat.pkg_integracao_log.inserir_log_ecotrace(:id_integracao_recurso, "
-                                ":datahora, :identificador, :chave, :situacao, :json_envio, :json_retorno, "
-                                ":mensagem_retorno); END;"));
-        q.paramByName(QStringLiteral("id_integracao_recurso")).setAsInteger(idRecurso);
-        q.paramByName(QStringLiteral("datahora"))
-            .setAsString(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy  HH:mm:ss")));
-        q.paramByName(QStringLiteral("identificador")).setAsString(identificador);
-        q.paramByName(QStringLiteral("chave")).setAsInteger(idRecurso);
-        q.paramByName(QStringLiteral("situacao")).setAsString(situacao);
-        q.paramByName(QStringLiteral("json_envio")).setAsString(envio);
-        q.paramByName(QStringLiteral("json_retorno")).setAsString(jsonRetorno);
-        q.paramByName(QStringLiteral("mensagem_retorno")).setAsString(mensagem);
-        q.execSql();
+        // The entry commits on its own, as the ERP's log procedure does: a
+        // transaction of the caller's (a half accepted and waiting for its
+        // weight) neither holds it back nor takes the database's write lock
+        // for it.
+        db::Database::runAutonomous(FDataBaseNameLog, [&](const QString &base) {
+            db::Query q(base);
+            q.setSql(QStringLiteral("BEGIN oktra_mat.pkg_integracao_log.inserir_log_ecotrace(:id_integracao_recurso, "
+                                    ":datahora, :identificador, :chave, :situacao, :json_envio, :json_retorno, "
+                                    ":mensagem_retorno); END;"));
+            q.paramByName(QStringLiteral("id_integracao_recurso")).setAsInteger(idRecurso);
+            q.paramByName(QStringLiteral("datahora"))
+                .setAsString(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy  HH:mm:ss")));
+            q.paramByName(QStringLiteral("identificador")).setAsString(identificador);
+            q.paramByName(QStringLiteral("chave")).setAsInteger(idRecurso);
+            q.paramByName(QStringLiteral("situacao")).setAsString(situacao);
+            q.paramByName(QStringLiteral("json_envio")).setAsString(envio);
+            q.paramByName(QStringLiteral("json_retorno")).setAsString(jsonRetorno);
+            q.paramByName(QStringLiteral("mensagem_retorno")).setAsString(mensagem);
+            q.execSql();
+        });
     } catch (...) {
         // The log never disturbs the exchange it records.
     }

@@ -40,9 +40,12 @@ private slots:
     void registroAbateModifyWritesClassification();
     void enderecoBranchesAndCapacity_data() { HostDbFixture::addEngineRows(); }
     void enderecoBranchesAndCapacity();
+    void gridPrincipalIgnoresCaseUltimoPesoDoesNot_data();
     void gridPrincipalIgnoresCaseUltimoPesoDoesNot();
     void totalCarcacaCountsHalves_data() { HostDbFixture::addEngineRows(); }
     void totalCarcacaCountsHalves();
+    void ultimoPesoIsTheStationsOwnHalf_data() { HostDbFixture::addEngineRows(); }
+    void ultimoPesoIsTheStationsOwnHalf();
     void classifPeso_data();
     void classifPeso();
     void gravaPesagemInsertAndModifyThroughQuotedAliases();
@@ -281,8 +284,30 @@ void TstDIFStatements::enderecoBranchesAndCapacity()
 
 // ---- the terminal's day and last weighing -------------------------------------------
 
+// The last weighings: the halves the station weighed (the module's table of
+// them), or, on a plant that has not installed that table, the halves of the
+// weighing records the station made.
+void TstDIFStatements::gridPrincipalIgnoresCaseUltimoPesoDoesNot_data()
+{
+    QTest::addColumn<bool>("tabelaInstalada");
+    for (HostEngine e : HostDbFixture::engines()) {
+        HostDbFixture::newEngineRow(e, "station table installed") << true;
+        HostDbFixture::newEngineRow(e, "station table not installed") << false;
+    }
+}
+
 void TstDIFStatements::gridPrincipalIgnoresCaseUltimoPesoDoesNot()
 {
+    QFETCH(bool, tabelaInstalada);
+    if (tabelaInstalada)
+        exec("INSERT INTO OKTRA_PEC.DIF_PESAGEM_ESTACAO (ID_PESAGEM_ESTACAO, ID_REGISTRO_ABATE, BANDA, "
+             "ID_CARCACA_PESAGEM, NOME_TERMINAL, DATA_ABATE, DATA_PESAGEM) VALUES (1, 1001, 'A', 9001, 'Estacao-01', " +
+             kDiaSql + ", " + kDiaSql + "), (2, 1001, 'B', 9001, 'Estacao-01', " + kDiaSql + ", " + kDiaSql + ")");
+    else {
+        exec("DROP TABLE OKTRA_PEC.DIF_PESAGEM_ESTACAO");
+        st = std::make_unique<DIFStatements>();
+    }
+    QCOMPARE(st->pesagemEstacaoInstalada(), tabelaInstalada);
     carcaca(
         1001, "1234", 1, "M",
         "ID_CARCACA_PESAGEM, CLASSIFICADO_DIF, CLASSIFICADO_DIF_BANDA_B, DATA_PESAGEM_BANDA_A, DATA_PESAGEM_BANDA_B",
@@ -327,20 +352,65 @@ void TstDIFStatements::gridPrincipalIgnoresCaseUltimoPesoDoesNot()
     QCOMPARE(u.fieldByName("PESO_TOTAL").asFloat(), 1344.75);
     QCOMPARE(u.fieldByName("POSSUI_DUAS_BANDAS").asFloat(), 2.0);
     QCOMPARE(u.fieldByName("ID_REGISTRO_ABATE").asFloat(), 1001.0);
+    QCOMPARE(u.fieldByName("SEQUENCIA_ABATE").asFloat(), 1.0);
+    QCOMPARE(u.fieldByName("NUMERO_LOTE").asString(), QStringLiteral("15"));
 }
 
+// Station 1 made the carcass's weighing record with half A; station 2 weighed
+// half B on it, later. Each station's last weighing is its own half, and a
+// half written by a registration (or taken away by a reversal) moves it.
+void TstDIFStatements::ultimoPesoIsTheStationsOwnHalf()
+{
+    carcaca(1001, "0001", 1, "M",
+            "ID_CARCACA_PESAGEM, CLASSIFICADO_DIF, CLASSIFICADO_DIF_BANDA_B, DATA_PESAGEM_BANDA_A, "
+            "DATA_PESAGEM_BANDA_B",
+            "9001, 1, 1, '2026-03-10 08:00:00', '2026-03-10 08:00:00'");
+    exec("INSERT INTO OKTRA_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, CARCACA1, PESO1, CARCACA2, PESO2, "
+         "ID_ESPECIE_GADO, ID_LOTE_ABATE, NOME_TERMINAL) VALUES (9001, 1, 120, 2, 110, 1, 401, 'ESTACAO-1')");
+    st->registraPesagemEstacao(1001, "A", 9001, "ESTACAO-1");
+    st->registraPesagemEstacao(1001, "B", 9001, "ESTACAO-2");
+    auto ultima = [this](const QString &estacao) {
+        st->abreUltimoPeso(kDia, estacao);
+        if (st->Q_UltimoPeso.isEmpty())
+            return QString();
+        st->Q_UltimoPeso.first();
+        return st->Q_UltimoPeso.fieldByName("BANDA").asString() + QLatin1Char('/') +
+               QString::number(st->Q_UltimoPeso.fieldByName("PESO").asFloat());
+    };
+    QCOMPARE(ultima("ESTACAO-1"), QStringLiteral("A/120"));
+    QCOMPARE(ultima("ESTACAO-2"), QStringLiteral("B/110"));
+    // The half weighed again elsewhere (after the ERP undid it): its newest row counts.
+    st->registraPesagemEstacao(1001, "A", 9001, "ESTACAO-2");
+    QCOMPARE(ultima("ESTACAO-1"), QString());
+    QCOMPARE(ultima("ESTACAO-2"), QStringLiteral("A/120"));
+    st->removePesagemEstacao(1001, "A");
+    QCOMPARE(ultima("ESTACAO-2"), QStringLiteral("B/110"));
+    QCOMPARE(fx->count("OKTRA_PEC.DIF_PESAGEM_ESTACAO"), 1);
+}
+
+// The lot's weighed halves: their count and their highest number. Carcass 1002
+// lost its half B to a reversal (the record keeps its number 3, not weighed any
+// more), and carcass 1005's half A, number 6, is the lot's highest.
 void TstDIFStatements::totalCarcacaCountsHalves()
 {
-    carcaca(1001, "0001", 1, "M", "DATA_PESAGEM_BANDA_A, DATA_PESAGEM_BANDA_B",
-            "'2026-03-10 08:00:00', '2026-03-10 08:01:00'");
-    carcaca(1002, "0002", 1, "M", "DATA_PESAGEM_BANDA_A", "'2026-03-10 08:02:00'");
+    carcaca(1001, "0001", 1, "M", "ID_CARCACA_PESAGEM, DATA_PESAGEM_BANDA_A, DATA_PESAGEM_BANDA_B",
+            "9001, '2026-03-10 08:00:00', '2026-03-10 08:01:00'");
+    carcaca(1002, "0002", 1, "M", "ID_CARCACA_PESAGEM, DATA_PESAGEM_BANDA_A", "9002, '2026-03-10 08:02:00'");
     carcaca(1003, "0003", 1, "M", "DATA_PESAGEM_BANDA_B", "'2026-03-10 08:03:00'");
     carcaca(1004, "0004");
+    carcaca(1005, "0005", 1, "M", "ID_CARCACA_PESAGEM, DATA_PESAGEM_BANDA_A", "9005, '2026-03-10 08:05:00'");
+    exec("INSERT INTO OKTRA_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, CARCACA1, PESO1, CARCACA2, PESO2, "
+         "ID_ESPECIE_GADO, ID_LOTE_ABATE) VALUES (9001, 1, 120, 2, 110, 1, 401), (9002, 4, 100, 3, 0, 1, 401), "
+         "(9005, 6, 130, 0, 0, 1, 401)");
     st->abreTotalCarcaca(401);
-    QCOMPARE(st->Q_TotalCarcaca.fieldByName("QTDE").asFloat(), 4.0);
+    QCOMPARE(st->Q_TotalCarcaca.fieldByName("QTDE").asFloat(), 5.0);
+    QCOMPARE(st->Q_TotalCarcaca.fieldByName("MAIOR_NUMERO_A").asFloat(), 6.0);
+    QCOMPARE(st->Q_TotalCarcaca.fieldByName("MAIOR_NUMERO_B").asFloat(), 2.0);
+    QCOMPARE(st->maiorNumeroDoLote(), 6.0);
     st->abreTotalCarcaca(402);
     QCOMPARE(st->Q_TotalCarcaca.recordCount(), 1);
-    QVERIFY(st->Q_TotalCarcaca.fieldByName("QTDE").isNull());
+    QCOMPARE(st->Q_TotalCarcaca.fieldByName("QTDE").asFloat(), 0.0);
+    QCOMPARE(st->maiorNumeroDoLote(), 0.0);
 }
 
 void TstDIFStatements::classifPeso_data()
@@ -803,8 +873,10 @@ void TstDIFStatements::demoDayOfTheStation()
     QCOMPARE(st->Q_UltimoPeso.fieldByName("BANDA").asString(), QString("B"));
     st->abreTotalCarcaca(402);
     QCOMPARE(st->Q_TotalCarcaca.fieldByName("QTDE").asFloat(), 4.0);
+    QCOMPARE(st->maiorNumeroDoLote(), 4.0);
     st->abreTotalCarcaca(401);
-    QVERIFY(st->Q_TotalCarcaca.fieldByName("QTDE").isNull());
+    QCOMPARE(st->Q_TotalCarcaca.fieldByName("QTDE").asFloat(), 0.0);
+    QCOMPARE(st->maiorNumeroDoLote(), 0.0);
 }
 
 QTEST_GUILESS_MAIN(TstDIFStatements)

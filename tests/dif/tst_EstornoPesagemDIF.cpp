@@ -10,8 +10,11 @@
 #include "labels/TFixCriticalSection.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <condition_variable>
@@ -131,6 +134,15 @@ private slots:
     void nadaPelaMetade();
     void etiquetaNaFilaSaiComOPesoRegistrado();
     void impressoraLentaNaoImprimeBandaEstornada();
+    void soAMetadeDaPropriaEstacao_data() { HostDbFixture::addEngineRows(); }
+    void soAMetadeDaPropriaEstacao();
+    void caixaNuncaComOLoteTravado_data() { HostDbFixture::addEngineRows(); }
+    void caixaNuncaComOLoteTravado();
+    void metadeMudouEnquantoPerguntava_data() { HostDbFixture::addEngineRows(); }
+    void metadeMudouEnquantoPerguntava();
+    void impressoraQueNaoAtendeNaoPrendeOEstorno();
+    void semATabelaDasEstacoesComoAntes_data() { HostDbFixture::addEngineRows(); }
+    void semATabelaDasEstacoesComoAntes();
 
 private:
     // Weighs a half without an occurrence and checks it registered.
@@ -139,6 +151,11 @@ private:
     // Weighing moments are whole seconds: puts the carcass's halves in the
     // past, A before B, so the order of the last weighings is plain.
     void envelhece(int n);
+    // The line under the question that names carcass n's half.
+    QString pergunta(int n, const QString &banda, double peso);
+    // Whether another connection can take the lot's lock (the whole plant's
+    // write lock on SQLite) at once.
+    bool loteLivre();
 
     std::unique_ptr<Estacao> m_e;
 };
@@ -180,6 +197,39 @@ void tst_EstornoPesagemDIF::envelhece(int n)
                 .arg(1000 + n));
 }
 
+QString tst_EstornoPesagemDIF::pergunta(int n, const QString &banda, double peso)
+{
+    const QString lote = m_e->valor(QStringLiteral("SELECT LA.NUMERO_LOTE FROM OKTRA_PEC.LOTE_ABATE LA JOIN "
+                                                   "OKTRA_PEC.REGISTRO_ABATE R ON R.ID_LOTE_ABATE = LA.ID_LOTE_ABATE "
+                                                   "WHERE R.ID_REGISTRO_ABATE = %1")
+                                        .arg(1000 + n))
+                             .toString();
+    const int sequencia =
+        m_e->valor(QStringLiteral("SELECT SEQUENCIA_ABATE FROM OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1")
+                       .arg(1000 + n))
+            .toInt();
+    return QStringLiteral("Deseja estornar a ultima pesagem?\nLote %1, sequência %2, banda %3, %4 kg")
+        .arg(lote)
+        .arg(sequencia)
+        .arg(banda, QString::number(peso, 'f', 1));
+}
+
+bool tst_EstornoPesagemDIF::loteLivre()
+{
+    HostDbFixture outra(m_e->fx.engine(), m_e->fx.path(), QStringLiteral("Vizinha"));
+    QSqlQuery q(outra.db());
+    bool livre = false;
+    if (outra.engine() == HostEngine::Sqlite) {
+        q.exec(QStringLiteral("PRAGMA busy_timeout = 200"));
+        livre = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        q.exec(QStringLiteral("BEGIN"));
+        livre = q.exec(QStringLiteral("SELECT ID_LOTE_ABATE FROM OKTRA_PEC.LOTE_ABATE FOR UPDATE NOWAIT"));
+    }
+    q.exec(QStringLiteral("ROLLBACK"));
+    return livre;
+}
+
 void tst_EstornoPesagemDIF::estorna()
 {
     GravadorMensagens::limpa();
@@ -201,7 +251,7 @@ void tst_EstornoPesagemDIF::segundaBandaMantemPrimeiraEReclassifica()
     QVERIFY(e.sessao->iniciada());
 
     estorna();
-    QCOMPARE(textosMensagens(), QStringList{QStringLiteral("Deseja estornar a ultima pesagem?")});
+    QCOMPARE(textosMensagens(), QStringList{pergunta(1, QStringLiteral("B"), 97.5)});
     QCOMPARE(e.view->mensagens.last(), QStringLiteral("Pesagem Estornada .."));
     QVERIFY(!e.sessao->iniciada());
     QCOMPARE(e.sessao->estado(), EstadoPesagemDIF::Parada);
@@ -275,6 +325,7 @@ void tst_EstornoPesagemDIF::outraEstacaoNuncaRevertida()
     Estacao &e = *m_e;
     pesa(5, QStringLiteral("A"), 120);
     e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.CARCACA_PESAGEM SET NOME_TERMINAL = 'ESTACAO-VIZINHA'"));
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.DIF_PESAGEM_ESTACAO SET NOME_TERMINAL = 'ESTACAO-VIZINHA'"));
     const QString antes = e.estado();
     estorna();
     QCOMPARE(textosMensagens().last(), kSemPesagem);
@@ -512,6 +563,148 @@ void tst_EstornoPesagemDIF::impressoraLentaNaoImprimeBandaEstornada()
     QVERIFY2(!zpl.contains("PESO: 0.0 KG") && !zpl.contains("PESO: 97.5 KG"), zpl.constData());
     QVERIFY2(GravadorMensagens::registrosPadrao().isEmpty(),
              qPrintable(GravadorMensagens::registrosPadrao().value(0).text));
+}
+
+// This station made carcass 5's weighing record with half A; the neighbour
+// station weighed half B on it afterwards (its row of the halves each station
+// weighed). This station's reversal takes its own half A, never the
+// neighbour's B, and the neighbour's last weighing is still its B.
+void tst_EstornoPesagemDIF::soAMetadeDaPropriaEstacao()
+{
+    Estacao &e = *m_e;
+    pesa(5, QStringLiteral("A"), 120); // 117.5
+    pesa(5, QStringLiteral("B"), 100); // 97.5
+    envelhece(5);
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.DIF_PESAGEM_ESTACAO SET NOME_TERMINAL = 'ESTACAO-VIZINHA' WHERE "
+                             "BANDA = 'B'"));
+    estorna();
+    QCOMPARE(e.view->mensagens.last(), QStringLiteral("Pesagem Estornada .."));
+    QCOMPARE(e.valor(QStringLiteral("SELECT CLASSIFICADO || '/' || CLASSIFICADO_BANDA_B FROM OKTRA_PEC.REGISTRO_ABATE "
+                                    "WHERE ID_REGISTRO_ABATE = 1005"))
+                 .toString(),
+             QStringLiteral("0/1"));
+    QCOMPARE(textosMensagens(), QStringList{pergunta(5, QStringLiteral("A"), 117.5)});
+    QCOMPARE(e.valor(QStringLiteral("SELECT CP.PESO1 || '/' || CP.PESO2 FROM OKTRA_PEC.CARCACA_PESAGEM CP JOIN "
+                                    "OKTRA_PEC.REGISTRO_ABATE R ON R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE "
+                                    "R.ID_REGISTRO_ABATE = 1005"))
+                 .toString(),
+             QStringLiteral("0/97.5"));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.DIF_PESAGEM_ESTACAO")), 1);
+    // Nothing of this station's is left; the neighbour's half stays its own.
+    estorna();
+    QCOMPARE(textosMensagens().last(), kSemPesagem);
+    e.st->abreUltimoPeso(e.sessao->dataAbate().date(), QStringLiteral("ESTACAO-VIZINHA"));
+    QCOMPARE(e.st->Q_UltimoPeso.fieldByName(QStringLiteral("BANDA")).asString(), QStringLiteral("B"));
+}
+
+// Every box of a reversal is shown with the lot free: the question before the
+// lock is taken, the missing DIF row's warning after it is let go.
+void tst_EstornoPesagemDIF::caixaNuncaComOLoteTravado()
+{
+    Estacao &e = *m_e;
+    pesa(8, QStringLiteral("A"), 120);
+    e.fx.exec(QStringLiteral("DELETE FROM OKTRA_PEC.REGISTRO_ABATE_DIF"));
+    QStringList travadoEm;
+    MessageService::setResponder(
+        [&](MessageService::Kind, const QString &, const QString &texto, MessageService::Buttons b) {
+            if (!loteLivre())
+                travadoEm << texto;
+            return b == MessageService::Ok ? MessageService::ResultOk : MessageService::ResultYes;
+        });
+    estorna();
+    QCOMPARE(textosMensagens().last(), kSemDif);
+    QVERIFY2(travadoEm.isEmpty(), qPrintable(travadoEm.join('\n')));
+}
+
+// While the question was open, the half it names stopped being this
+// station's last weighing (its classification undone elsewhere). Under the
+// lock the reversal sees it, changes nothing and says so; it never reverses
+// the older half now on top without asking.
+void tst_EstornoPesagemDIF::metadeMudouEnquantoPerguntava()
+{
+    Estacao &e = *m_e;
+    pesa(3, QStringLiteral("A"), 120);
+    pesa(4, QStringLiteral("A"), 130);
+    envelhece(3);
+    const QString antes = e.estado(QStringLiteral("ID_REGISTRO_ABATE = 1003"));
+    MessageService::setResponder(
+        [&](MessageService::Kind, const QString &, const QString &texto, MessageService::Buttons b) {
+            if (texto.startsWith(QStringLiteral("Deseja estornar")))
+                e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.REGISTRO_ABATE SET CLASSIFICADO_DIF = 0 WHERE "
+                                         "ID_REGISTRO_ABATE = 1004"));
+            return b == MessageService::Ok ? MessageService::ResultOk : MessageService::ResultYes;
+        });
+    estorna();
+    QCOMPARE(textosMensagens().size(), 2);
+    QCOMPARE(textosMensagens().first(), pergunta(4, QStringLiteral("A"), 127.5));
+    QVERIFY2(textosMensagens().last().startsWith(QStringLiteral("A última pesagem desta estação mudou")),
+             qPrintable(textosMensagens().last()));
+    QCOMPARE(GravadorMensagens::registros().last().kind, MessageService::Warning);
+    QCOMPARE(e.estado(QStringLiteral("ID_REGISTRO_ABATE = 1003")), antes);
+    QVERIFY(e.view->mensagens.isEmpty() || e.view->mensagens.last() != QStringLiteral("Pesagem Estornada .."));
+    QVERIFY(!e.st->emTransacao());
+    QVERIFY(loteLivre());
+}
+
+// The printer's port is a pipe that nobody reads for 8 s: the half's label job
+// has taken the printer and hangs at the port. The reversal waits for it no
+// longer than its cap, reverses, and tells the operator that the label may
+// still come out; the label job gives up at the port's deadline.
+void tst_EstornoPesagemDIF::impressoraQueNaoAtendeNaoPrendeOEstorno()
+{
+    Estacao &e = *m_e;
+    qputenv("PESAGEMDIF_LABELS_REVERSAL_WAIT_MS", "300");
+    qputenv("PESAGEMDIF_LABELS_PORT_TIMEOUT_MS", "3000");
+    // The label job's operator window, answered (recorded by the observers).
+    MessageService::setPadraoResponder([](const QString &, int, bool) {});
+    auto restaura = qScopeGuard([] {
+        qunsetenv("PESAGEMDIF_LABELS_REVERSAL_WAIT_MS");
+        qunsetenv("PESAGEMDIF_LABELS_PORT_TIMEOUT_MS");
+        MessageService::clearPadraoResponder();
+    });
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("zebra.fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ImpressoraLenta impressora(fifo, 8000);
+    e.imprimeEm(fifo);
+
+    pesa(6, QStringLiteral("A"), 130);
+    QTRY_VERIFY(TGeraEtiquetaTesteira::etiquetasDaBanda(QVariant(e.sessao->carcacaPesagem()), 1) == 1);
+    QThread::msleep(100); // at the port by now
+    QElapsedTimer t;
+    t.start();
+    estorna();
+    const qint64 ms = t.elapsed();
+    QVERIFY2(ms < 2500, qPrintable(QStringLiteral("the reversal took %1 ms").arg(ms)));
+    QCOMPARE(e.view->mensagens.last(), QStringLiteral("Pesagem Estornada .."));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")), 0);
+    QVERIFY2(textosMensagens().last().startsWith(QStringLiteral("A etiqueta da banda A estava sendo impressa")),
+             qPrintable(textosMensagens().join('\n')));
+    QVERIFY(TGeraEtiquetaTesteira::aguardaTermino(30000));
+    QCOMPARE(GravadorMensagens::registrosPadrao().size(), 1);
+    QCOMPARE(GravadorMensagens::registrosPadrao().first().text,
+             QStringLiteral("Problemas ao abrir conexão com a porta %1 da impressora !").arg(fifo));
+}
+
+// A plant that has not installed the table of the halves each station weighed:
+// registrations and reversals work as before (the weighing records the station
+// made), with the question naming the half.
+void tst_EstornoPesagemDIF::semATabelaDasEstacoesComoAntes()
+{
+    Estacao &e = *m_e;
+    e.fx.exec(QStringLiteral("DROP TABLE OKTRA_PEC.DIF_PESAGEM_ESTACAO"));
+    e.abre();
+    QVERIFY(!e.st->pesagemEstacaoInstalada());
+    pesa(1, QStringLiteral("A"), 120);
+    pesa(2, QStringLiteral("A"), 130);
+    envelhece(1);
+    estorna();
+    QCOMPARE(textosMensagens(), QStringList{pergunta(2, QStringLiteral("A"), 127.5)});
+    QCOMPARE(e.view->mensagens.last(), QStringLiteral("Pesagem Estornada .."));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1002 AND CLASSIFICADO = 0")),
+             1);
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001 AND CLASSIFICADO = 1")),
+             1);
 }
 
 #include "tst_EstornoPesagemDIF.moc"

@@ -13,8 +13,12 @@
 #include <QTimer>
 #include <QJsonObject>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace regdif;
 
@@ -60,6 +64,12 @@ private slots:
     void acaoDuranteRegistroEsperaOFim();
     void segundaBandaSobrePesagemSemClasse_data() { HostDbFixture::addEngineRows(); }
     void segundaBandaSobrePesagemSemClasse();
+    void pesagemDatadaNoMomentoDaPesagem_data() { HostDbFixture::addEngineRows(); }
+    void pesagemDatadaNoMomentoDaPesagem();
+    void numeroDaMetadeNuncaReusadoAposEstorno_data() { HostDbFixture::addEngineRows(); }
+    void numeroDaMetadeNuncaReusadoAposEstorno();
+    void logDaGradeNaoPrendeOBanco_data() { HostDbFixture::addEngineRows(); }
+    void logDaGradeNaoPrendeOBanco();
 
 private:
     // A station whose traceability integration points at the simulator.
@@ -787,6 +797,110 @@ void tst_RegistroPesagemDIF::segundaBandaSobrePesagemSemClasse()
                                     "WHERE R.ID_REGISTRO_ABATE = 1009"))
                  .toString(),
              QStringLiteral("127.5/117.5"));
+}
+
+// The server's moment as text, read on a connection of its own (outside the
+// station's transaction).
+static QString agoraNoServidor(const HostDbFixture &fx)
+{
+    HostDbFixture outra(fx.engine(), fx.path(), QStringLiteral("Relogio"));
+    return outra
+        .scalar(fx.engine() == HostEngine::Postgres
+                    ? QStringLiteral("SELECT to_char(hostdb.sysdate(), 'YYYY-MM-DD HH24:MI:SS')")
+                    : QStringLiteral("SELECT HOSTDB_SYSDATE()"))
+        .toString();
+}
+
+// A half weighed seconds after its badge was accepted (the transaction opens
+// with the badge) carries the moment it was weighed, in each moment column.
+void tst_RegistroPesagemDIF::pesagemDatadaNoMomentoDaPesagem()
+{
+    Estacao &e = *m_e;
+    e.le(cracha(1, QStringLiteral("A")));
+    if (!e.sessao->iniciada())
+        e.sessao->alternaPesagem();
+    QVERIFY(e.st->emTransacao());
+    QThread::msleep(2200);
+    const QString antesDoPeso = agoraNoServidor(e.fx);
+    QVERIFY(!antesDoPeso.isEmpty());
+    e.quadros({quadro(0), quadro(120)});
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001 AND "
+                                       "DATA_PESAGEM_BANDA_A >= '%1' AND DATA_CLASSIFICACAO >= '%1'")
+                            .arg(antesDoPeso)),
+             1);
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.DIF_PESAGEM_ESTACAO WHERE ID_REGISTRO_ABATE = 1001 AND "
+                                       "DATA_PESAGEM >= '%1'")
+                            .arg(antesDoPeso)),
+             1);
+}
+
+// Halves 1A (number 1) and 2A (number 2) of the lot are weighed; 2A is then
+// another station's, so this station's reversal takes 1A out of the middle of
+// the lot. The lot's next half gets number 3: number 2 is on 2A's label. The
+// lot's latest half reversed gives its number back.
+void tst_RegistroPesagemDIF::numeroDaMetadeNuncaReusadoAposEstorno()
+{
+    Estacao &e = *m_e;
+    const QString numero =
+        QStringLiteral("SELECT CP.CARCACA1 FROM OKTRA_PEC.CARCACA_PESAGEM CP JOIN OKTRA_PEC.REGISTRO_ABATE R ON "
+                       "R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = %1");
+    e.pesa(cracha(1, QStringLiteral("A")), 120);
+    e.pesa(cracha(2, QStringLiteral("A")), 120);
+    QCOMPARE(e.valor(numero.arg(1002)).toInt(), 2);
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.DIF_PESAGEM_ESTACAO SET NOME_TERMINAL = 'ESTACAO-VIZINHA' WHERE "
+                             "ID_REGISTRO_ABATE = 1002"));
+    GravadorMensagens::limpa();
+    e.estorno->btnEstornarClick();
+    QCOMPARE(e.view->mensagens.last(), QStringLiteral("Pesagem Estornada .."));
+    QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001 AND CLASSIFICADO = 0")),
+             1);
+    GravadorMensagens::limpa();
+    e.pesa(cracha(3, QStringLiteral("A")), 120);
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QCOMPARE(e.valor(numero.arg(1003)).toInt(), 3);
+    // The lot's latest half reversed: its number comes back.
+    GravadorMensagens::limpa();
+    e.estorno->btnEstornarClick();
+    e.pesa(cracha(4, QStringLiteral("A")), 120);
+    QCOMPARE(e.valor(numero.arg(1004)).toInt(), 3);
+}
+
+// Quality from the grading service: a half is accepted (its transaction open)
+// when the service starts failing, and the next badge's grading fails. Its
+// integration log entry is in the database at once, and the plant's write lock
+// is free for another connection (it was held until the station's next commit).
+void tst_RegistroPesagemDIF::logDaGradeNaoPrendeOBanco()
+{
+    Estacao &e = comServico();
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = "
+                             "'ECOTRACE'"));
+    e.fx.exec(QStringLiteral("UPDATE OKTRA_PEC.PARAMETROS SET UTILIZA_CLASS_AUTO_CARCACA = 2"));
+    m_amb->sim->setGrade(QStringLiteral("0014"), 1, 5, QStringLiteral("EXCESSIVA"));
+    e.abre();
+    e.sessao->alternaPesagem();
+    e.le(cracha(14, QStringLiteral("A")));
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QVERIFY(e.st->emTransacao());
+    m_amb->sim->setFault(QStringLiteral("/grading/consulta-sequencial"),
+                         TraceSimulator::Fault::status_(500, "{\"msg\":\"indisponivel\",\"success\":false}"));
+    e.fx.exec(QStringLiteral("DELETE FROM OKTRA_MAT.INTEGRACAO_LOG"));
+    e.le(cracha(15, QStringLiteral("A")));
+    QVERIFY2(textosMensagens().join('\n').contains(QStringLiteral("Falha ao obter a Qualidade Automática")),
+             qPrintable(textosMensagens().join('\n')));
+    QVERIFY(e.st->emTransacao());
+
+    HostDbFixture outra(e.fx.engine(), e.fx.path(), QStringLiteral("OutraEstacao"));
+    QVERIFY(outra.count(QStringLiteral("OKTRA_MAT.INTEGRACAO_LOG WHERE SITUACAO = 'Falha na Execução'")) > 0);
+    if (e.fx.engine() == HostEngine::Sqlite) {
+        QSqlQuery q(outra.db());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA busy_timeout = 1000")));
+        QElapsedTimer t;
+        t.start();
+        QVERIFY2(q.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(q.lastError().text()));
+        QVERIFY(t.elapsed() < 1000);
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_RegistroPesagemDIF)

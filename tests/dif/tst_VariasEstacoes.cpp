@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -149,6 +150,7 @@ int estacao(const QStringList &a)
         // moments a weighing keeps): the half it reverts is weighed a second
         // after the others, outside the time measured.
         const bool estorno = a.contains(QStringLiteral("--estorno"));
+        QString pergunta; // the reversal's question when it named another half
         qint64 inicio = QDateTime::currentMSecsSinceEpoch(), fim = 0;
         for (const Metade &m : pesagens) {
             if (estorno && &m == &pesagens.last()) {
@@ -173,12 +175,21 @@ int estacao(const QStringList &a)
             sinal("pesou", inicioArquivo + QStringLiteral(".estorno"));
             GravadorMensagens::limpa();
             e.estorno->btnEstornarClick();
-            // Only its question was asked.
-            if (textosMensagens() != QStringList{QStringLiteral("Deseja estornar a ultima pesagem?")} ||
+            // Only its question was asked; whether it named the station's own
+            // last half is told to the test, which checks the rows first.
+            const Metade &ultima = pesagens.last();
+            const QStringList textos = textosMensagens();
+            if (textos.size() != 1 ||
                 e.view->mensagens.value(e.view->mensagens.size() - 1) != QLatin1String("Pesagem Estornada .."))
                 return erro(QStringLiteral("estorno"));
+            if (!textos.first().startsWith(QStringLiteral("Deseja estornar a ultima pesagem?\n")) ||
+                !textos.first().contains(
+                    QStringLiteral("sequência %1, banda %2,").arg(ultima.carcaca).arg(ultima.banda)))
+                pergunta = textos.first();
         }
         std::printf("ok %d %lld %lld\n", int(pesagens.size()) - (estorno ? 1 : 0), inicio, fim);
+        if (!pergunta.isEmpty())
+            std::printf("pergunta %s\n", qPrintable(pergunta.replace(QLatin1Char('\n'), QLatin1Char('|'))));
         return 0;
     } catch (const std::exception &ex) {
         std::printf("erro %s\n", ex.what());
@@ -197,7 +208,44 @@ private slots:
     void estacoesAoMesmoTempo();
     void loteTravadoAlemDoLimite_data() { HostDbFixture::addEngineRows(); }
     void loteTravadoAlemDoLimite();
+    void limiteDaTravaDaInstalacao();
 };
+
+// On the PostgreSQL host the lock time-out is the installation's setting, set
+// on the module's connection (no test sets it): a station that died holding
+// the lot, or left it locked, does not block this one until the server
+// notices. The holder here lets go after 8 s by itself (the server ends its
+// idle transaction), so a station without the setting registers late instead.
+void tst_VariasEstacoes::limiteDaTravaDaInstalacao()
+{
+    PESAGEM_SKIP_WITHOUT_ENGINE_OF(HostEngine::Postgres);
+    qputenv("PESAGEMDIF_DATABASE_LOCK_TIMEOUT_MS", "700");
+    auto restaura = qScopeGuard([] { qunsetenv("PESAGEMDIF_DATABASE_LOCK_TIMEOUT_MS"); });
+    HostDbFixture fx(true, QStringLiteral("Data_Base"), HostEngine::Postgres);
+    Estacao e(&fx, false, QStringLiteral("ESTACAO-DEMO"));
+    QCOMPARE(fx.scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("700ms"));
+    const QString antes = e.estado(QStringLiteral("ID_REGISTRO_ABATE = 1007"));
+    HostDbFixture outra(fx.engine(), fx.path(), QStringLiteral("EstacaoParada"));
+    QSqlQuery q(outra.db());
+    QVERIFY(q.exec(QStringLiteral("SET idle_in_transaction_session_timeout = '8s'")));
+    QVERIFY(q.exec(QStringLiteral("BEGIN")));
+    QVERIFY(q.exec(QStringLiteral("SELECT ID_LOTE_ABATE FROM OKTRA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 401 FOR "
+                                  "UPDATE")));
+    GravadorMensagens::limpa();
+    QElapsedTimer t;
+    t.start();
+    e.pesa(cracha(7, QStringLiteral("A")), 130);
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+    const QStringList textos = textosMensagens();
+    QCOMPARE(textos.size(), 1);
+    QVERIFY2(textos.first().startsWith(QStringLiteral("O lote %1 está em uso por outra estação")
+                                           .arg(e.valor(QStringLiteral("SELECT NUMERO_LOTE FROM OKTRA_PEC.LOTE_ABATE "
+                                                                       "WHERE ID_LOTE_ABATE = 401"))
+                                                    .toString())),
+             qPrintable(textos.first()));
+    QCOMPARE(e.estado(QStringLiteral("ID_REGISTRO_ABATE = 1007")), antes);
+    q.exec(QStringLiteral("ROLLBACK"));
+}
 
 // Another station holds the lot longer than this station's lock time-out: the
 // registration says so, nothing of it is written, and the half, still
@@ -222,8 +270,12 @@ void tst_VariasEstacoes::loteTravadoAlemDoLimite()
         e.pesa(cracha(7, QStringLiteral("A")), 130);
         const QStringList textos = textosMensagens();
         QCOMPARE(textos.size(), 1);
-        QVERIFY2(textos.first().startsWith(QStringLiteral("O lote está em uso por outra estação e a pesagem não foi "
-                                                          "registrada. Pese a banda novamente.")),
+        QVERIFY2(textos.first().startsWith(QStringLiteral("O lote %1 está em uso por outra estação e a pesagem não "
+                                                          "foi registrada. Pese a banda novamente.")
+                                               .arg(e.valor(QStringLiteral("SELECT NUMERO_LOTE FROM "
+                                                                           "OKTRA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = "
+                                                                           "401"))
+                                                        .toString())),
                  qPrintable(textos.first()));
         QCOMPARE(e.view->mensagens.last(), QStringLiteral("Erro ao Registrar Pesagem"));
         QCOMPARE(e.estado(QStringLiteral("ID_REGISTRO_ABATE = 1007")), antes);
@@ -244,17 +296,20 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo_data()
 {
     // Stations, carcasses per station, and whether the stations share their
     // carcasses (station 1 weighs the halves A, station 2 the halves B, of the
-    // same carcasses in the same order) instead of weighing both halves of
-    // carcasses of their own.
+    // same carcasses) instead of weighing both halves of carcasses of their
+    // own, and how many of them (the first ones) revert their last weighing.
     QTest::addColumn<int>("estacoes");
     QTest::addColumn<int>("carcacasPorEstacao");
     QTest::addColumn<bool>("compartilhadas");
+    QTest::addColumn<int>("estornam");
     for (HostEngine e : HostDbFixture::engines()) {
         const QString nome = HostDbFixture::engineName(e);
-        QTest::addRow("%s: 1 station", qPrintable(nome)) << 1 << 6 << false;
-        QTest::addRow("%s: 2 stations", qPrintable(nome)) << 2 << 6 << false;
-        QTest::addRow("%s: 4 stations, 50 halves each", qPrintable(nome)) << 4 << 25 << false;
-        QTest::addRow("%s: 2 stations weigh halves A and B of the same carcasses", qPrintable(nome)) << 2 << 12 << true;
+        QTest::addRow("%s: 1 station", qPrintable(nome)) << 1 << 6 << false << 1;
+        QTest::addRow("%s: 2 stations", qPrintable(nome)) << 2 << 6 << false << 2;
+        QTest::addRow("%s: 4 stations, 50 halves each", qPrintable(nome)) << 4 << 25 << false << 4;
+        QTest::addRow("%s: 2 stations weigh halves A and B of the same carcasses", qPrintable(nome))
+            << 2 << 12 << true << 2;
+        QTest::addRow("%s: 2 stations share carcasses, station 1 reverts", qPrintable(nome)) << 2 << 12 << true << 1;
     }
 }
 
@@ -263,6 +318,7 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
     QFETCH(int, estacoes);
     QFETCH(int, carcacasPorEstacao);
     QFETCH(bool, compartilhadas);
+    QFETCH(int, estornam);
     HostDbFixture fx(true, QStringLiteral("Planta"));
     fx.exec(QStringLiteral("UPDATE OKTRA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADA' WHERE NOME = 'ECOTRACE'"));
     const double demo =
@@ -298,19 +354,23 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
              {QStringLiteral("TAG_RFID"), QStringLiteral("982 %1").arg(92000000 + n, 12, 10, QLatin1Char('0'))}});
 
     // Who weighs what: carcass by carcass in turn among the stations, both
-    // halves; or, shared, station 1 the halves A and station 2 the halves B.
+    // halves; or, shared, station 1 the halves A and station 2 the halves B,
+    // station 2 a carcass ahead, its last half B on the first carcass: that
+    // carcass's weighing record is station 1's, and its newest half station 2's.
     QList<QList<Metade>> pesagens(estacoes);
     QHash<QString, int> estacaoDe; // "n:A" -> station
     for (int i = 0; i < carcacas; ++i) {
         const int n = kPrimeiraCarcaca + i;
         for (const QString &banda : {QStringLiteral("A"), QStringLiteral("B")}) {
             const int k = compartilhadas ? (banda == QLatin1String("A") ? 1 : 2) : 1 + i % estacoes;
-            pesagens[k - 1] << Metade{n, banda};
-            estacaoDe.insert(QStringLiteral("%1:%2").arg(n).arg(banda), k);
+            const int m = compartilhadas && k == 2 ? kPrimeiraCarcaca + (i + 1) % carcacas : n;
+            pesagens[k - 1] << Metade{m, banda};
+            estacaoDe.insert(QStringLiteral("%1:%2").arg(m).arg(banda), k);
         }
     }
-    // Each station (carcasses of its own) reverts its last weighing at the end.
-    const bool estorno = !compartilhadas;
+    // The stations that revert their last weighing at the end: only their own
+    // half, also on carcasses shared with the other station.
+    const bool estorno = estornam > 0;
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -323,7 +383,7 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
                          QStringLiteral("--banco"),    fx.path(),
                          QStringLiteral("--pesagens"), texto(pesagens[k - 1]),
                          QStringLiteral("--inicio"),   inicioArquivo};
-        if (estorno)
+        if (k <= estornam)
             args << QStringLiteral("--estorno");
         p->start(QCoreApplication::applicationFilePath(), args);
         processos << p;
@@ -333,8 +393,8 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
     const int metadesTotal = 2 * carcacas;
     QDeadlineTimer limite(45000 + metadesTotal * 750);
     // Every station has said it, then the file goes ahead.
-    auto todasDisseram = [&](const char *feito, const QString &arquivo) {
-        for (QProcess *p : processos) {
+    auto todasDisseram = [&](const char *feito, const QString &arquivo, qsizetype quantas) {
+        for (QProcess *p : processos.mid(0, quantas)) {
             while (!p->canReadLine() && p->state() != QProcess::NotRunning && !limite.hasExpired())
                 p->waitForReadyRead(100);
             const QString linha = QString::fromUtf8(p->readLine()).trimmed();
@@ -347,19 +407,23 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
         return QString();
     };
     // All of them start weighing at the same moment, once each is ready.
-    QString falha = todasDisseram("pronto", inicioArquivo);
+    QString falha = todasDisseram("pronto", inicioArquivo, processos.size());
     QVERIFY2(falha.isEmpty(), qPrintable(falha));
     if (estorno) {
-        falha = todasDisseram("pesou", inicioArquivo + QStringLiteral(".estorno"));
+        falha = todasDisseram("pesou", inicioArquivo + QStringLiteral(".estorno"), estornam);
         QVERIFY2(falha.isEmpty(), qPrintable(falha));
     }
 
     qint64 inicio = std::numeric_limits<qint64>::max(), fim = 0;
     int cronometradas = 0;
+    QStringList perguntasErradas; // reversal questions that named another half
     for (QProcess *p : processos) {
         QVERIFY2(p->waitForFinished(int(qMax<qint64>(1, limite.remainingTime()))), "a station did not finish in time");
         const QString saida = QString::fromUtf8(p->readAll());
-        const QString ultimaLinha = saida.trimmed().section(QLatin1Char('\n'), -1);
+        QStringList linhas = saida.trimmed().split(QLatin1Char('\n'));
+        if (linhas.last().startsWith(QLatin1String("pergunta ")))
+            perguntasErradas << linhas.takeLast();
+        const QString ultimaLinha = linhas.last();
         QVERIFY2(p->exitCode() == 0 && ultimaLinha.startsWith(QLatin1String("ok ")),
                  qPrintable(saida + QString::fromUtf8(p->readAllStandardError())));
         const QStringList campos = ultimaLinha.split(QLatin1Char(' '));
@@ -370,9 +434,9 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
 
     // The halves each station reverted: its last one.
     QSet<QString> estornadas;
-    if (estorno)
-        for (const QList<Metade> &ms : pesagens)
-            estornadas.insert(QStringLiteral("%1:%2").arg(ms.last().carcaca).arg(ms.last().banda));
+    for (int k = 1; k <= estornam; ++k)
+        estornadas.insert(
+            QStringLiteral("%1:%2").arg(pesagens[k - 1].last().carcaca).arg(pesagens[k - 1].last().banda));
 
     // Every carcass: one weighing record, linked, with exactly the weight each
     // station hung on each half (0 for a half reverted), on the station that
@@ -443,6 +507,28 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
         }
         QCOMPARE(linhas, estornadaA && estornadaB ? 0 : 1);
     }
+    // Which station weighed each half that stays: the one that did.
+    for (int n = kPrimeiraCarcaca; n <= ultima; ++n) {
+        const QString id = QString::number(idRegistro(n), 'f', 0);
+        const QString onde = QStringLiteral("carcass %1").arg(n);
+        const bool estornadaA = estornadas.contains(QStringLiteral("%1:A").arg(n));
+        const bool estornadaB = estornadas.contains(QStringLiteral("%1:B").arg(n));
+        for (const QString &banda : {QStringLiteral("A"), QStringLiteral("B")}) {
+            const bool estornada = banda == QLatin1String("A") ? estornadaA : estornadaB;
+            QSqlQuery t(fx.db());
+            QVERIFY(t.exec(QStringLiteral("SELECT NOME_TERMINAL FROM OKTRA_PEC.DIF_PESAGEM_ESTACAO WHERE "
+                                          "ID_REGISTRO_ABATE = %1 AND BANDA = '%2'")
+                               .arg(id, banda)));
+            QStringList quem;
+            while (t.next())
+                quem << t.value(0).toString();
+            const QStringList esperado =
+                estornada ? QStringList()
+                          : QStringList{nomeEstacao(estacaoDe.value(QStringLiteral("%1:%2").arg(n).arg(banda)))};
+            QVERIFY2(quem == esperado, qPrintable(QStringLiteral("%1 half %2: weighed by %3, expected %4")
+                                                      .arg(onde, banda, quem.join(','), esperado.join(','))));
+        }
+    }
     // No weighing record left without its carcass (a half's weight in an orphan).
     QCOMPARE(
         fx.count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM CP WHERE NOT EXISTS (SELECT 1 FROM "
@@ -470,6 +556,8 @@ void tst_VariasEstacoes::estacoesAoMesmoTempo()
     QVERIFY2(repetidos.isEmpty(), qPrintable(QStringLiteral("half numbers given twice: ") + repetidos.join(", ")));
     QCOMPARE(int(numeros.size()), metadesFicaram);
     QVERIFY(numeros.firstKey() >= 1 && numeros.lastKey() <= metadesTotal);
+    // Each station's question named the half it reverted.
+    QVERIFY2(perguntasErradas.isEmpty(), qPrintable(perguntasErradas.join('\n')));
     qDeleteAll(processos);
 }
 

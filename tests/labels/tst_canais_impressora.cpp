@@ -9,11 +9,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TstCanaisImpressora : public QObject
 {
@@ -96,14 +102,13 @@ private slots:
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 
-    // A port from the database that names no device never makes a file, and a
-    // file it names without "FILE:" is never overwritten: the printer-missing
-    // message instead, from both channels.
+    // A port from the database that names nothing never makes a file, a folder
+    // is no port, and a link under "FILE:" is never followed: the
+    // printer-missing message instead, from both channels.
     void portaNuncaCriaNemSobrescreveArquivo_data()
     {
         QTest::addColumn<QString>("caso");
         QTest::newRow("dispositivo ausente") << QStringLiteral("ausente");
-        QTest::newRow("arquivo comum sem FILE:") << QStringLiteral("comum");
         QTest::newRow("pasta") << QStringLiteral("pasta");
         QTest::newRow("FILE: sobre um link") << QStringLiteral("link");
     }
@@ -115,9 +120,7 @@ private slots:
         const QString alvo = dir.filePath(QStringLiteral("alvo.txt"));
         escreveArquivo(alvo, "ALVO");
         QString porta = caminho;
-        if (caso == QLatin1String("comum"))
-            escreveArquivo(caminho, "ANTIGO");
-        else if (caso == QLatin1String("pasta"))
+        if (caso == QLatin1String("pasta"))
             QVERIFY(QDir().mkpath(caminho));
         else if (caso == QLatin1String("link")) {
             QVERIFY(QFile::link(alvo, caminho));
@@ -145,6 +148,58 @@ private slots:
         QCOMPARE(QFileInfo::exists(caminho), caso != QLatin1String("ausente"));
         QCOMPARE(conteudo(), antes);
         QCOMPARE(leArquivo(alvo), QByteArray("ALVO"));
+    }
+
+    // A port that names an existing plain file (without "FILE:") is written
+    // like a device: the label takes the place of what the file held.
+    void portaComArquivoComumRecebeAEtiqueta()
+    {
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("LPT1"));
+        escreveArquivo(caminho, "ANTIGO CONTEUDO MAIS LONGO QUE A ETIQUETA");
+        EnviaTextoImpressora(QStringLiteral("^XA^FDNOVO^FS^XZ"), caminho);
+        QCOMPARE(leArquivo(caminho), QByteArray("^XA^FDNOVO^FS^XZ\r\n"));
+        const QString etiqueta = dir.filePath(QStringLiteral("etiqueta_ISENTO"));
+        escreveArquivo(etiqueta, "L1\r\nL2\r\n");
+        QVERIFY(!ImprimeArquivoPorta(etiqueta, caminho));
+        QCOMPARE(leArquivo(caminho), QByteArray("L1L2\r\n"));
+        QVERIFY(m_mensagens.isEmpty());
+    }
+
+    // A port that does not take the label (a pipe nobody opens, or one whose
+    // reader stopped reading with a label larger than the pipe holds) is given
+    // up at the port's deadline, with the channel's message.
+    void portaQueNaoAtendeDesisteNoPrazo_data()
+    {
+        QTest::addColumn<bool>("comLeitor");
+        QTest::newRow("pipe sem leitor: a abertura espera") << false;
+        QTest::newRow("pipe que nao le: a escrita espera") << true;
+    }
+    void portaQueNaoAtendeDesisteNoPrazo()
+    {
+        QFETCH(bool, comLeitor);
+        qputenv("PESAGEMDIF_LABELS_PORT_TIMEOUT_MS", "800");
+        auto restaura = qScopeGuard([] { qunsetenv("PESAGEMDIF_LABELS_PORT_TIMEOUT_MS"); });
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("zebra.fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const int leitor = comLeitor ? ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK) : -1;
+        auto fecha = qScopeGuard([leitor] {
+            if (leitor >= 0)
+                ::close(leitor);
+        });
+        QElapsedTimer t;
+        t.start();
+        QString erro;
+        try {
+            EnviaTextoImpressora(QString(300000, QLatin1Char('Z')), fifo);
+        } catch (const PesagemError &e) {
+            erro = e.message();
+        }
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(t.elapsed() >= 700);
+        QCOMPARE(erro,
+                 QStringLiteral("Problemas ao abrir conexão com a porta ") + fifo + QStringLiteral(" da impressora !"));
     }
 
     void portaQueNaoAbreDaErroDoCanal_data()

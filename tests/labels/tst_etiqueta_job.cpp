@@ -476,6 +476,26 @@ private slots:
         QVERIFY(!QFile::exists(arquivo(QStringLiteral("LPT1"))));
     }
 
+    // An error no step handles (the label's layout table cannot be read) ends
+    // the job with a box; the box waits for the operator with the printer
+    // free, so the other jobs print meanwhile.
+    void erroSemTratamentoMostradoComAImpressoraLivre()
+    {
+        m_fx->exec(QStringLiteral("ALTER TABLE OKTRA_VEN.LAYOUT_EXP RENAME TO LAYOUT_EXP_FORA"));
+        QList<bool> livre;
+        MessageService::setPadraoResponder([this, &livre](const QString &t, int fonte, bool som) {
+            m_mensagens.append({t, fonte, som});
+            livre << travaLivre();
+        });
+        QVERIFY(roda(pedidoDif(900, porta(QStringLiteral("LPT1")))));
+        QCOMPARE(m_mensagens.size(), 1);
+        QVERIFY2(m_mensagens[0].text.contains(QStringLiteral("LAYOUT_EXP"), Qt::CaseInsensitive),
+                 qPrintable(m_mensagens[0].text));
+        QCOMPARE(m_mensagens[0].fontSize, 12);
+        QCOMPARE(livre, QList<bool>{true});
+        m_fx->exec(QStringLiteral("ALTER TABLE OKTRA_VEN.LAYOUT_EXP_FORA RENAME TO LAYOUT_EXP"));
+    }
+
     void exportacao_data()
     {
         QTest::addColumn<QString>("caso");

@@ -1,5 +1,6 @@
-// Windows: a port device (LPT1, COM3), a pipe, or a shared printer given by its
-// network name (\\server\printer), opened only when it exists.
+// Windows: a port device (LPT1, COM3), a pipe, a shared printer given by its
+// network name (\\server\printer) or a plain file, opened only when it exists.
+// A serial port gets write time-outs from the deadline.
 #include "DispositivoImpressora.h"
 
 #include <QDir>
@@ -25,7 +26,7 @@ bool impressoraCompartilhada(const QString &nome)
 
 } // namespace
 
-int abreDispositivoImpressora(const QString &nome)
+int abreDispositivoImpressora(const QString &nome, QDeadlineTimer prazo)
 {
     const std::wstring caminho = QDir::toNativeSeparators(nome).toStdWString();
     const HANDLE h = CreateFileW(caminho.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -33,11 +34,25 @@ int abreDispositivoImpressora(const QString &nome)
     if (h == INVALID_HANDLE_VALUE)
         return -1;
     const DWORD tipo = GetFileType(h);
-    const bool dispositivo =
-        tipo == FILE_TYPE_CHAR || tipo == FILE_TYPE_PIPE || (tipo == FILE_TYPE_DISK && impressoraCompartilhada(nome));
+    const bool dispositivo = tipo == FILE_TYPE_CHAR || tipo == FILE_TYPE_PIPE || tipo == FILE_TYPE_DISK;
     if (!dispositivo) {
         CloseHandle(h);
         return -1;
+    }
+    // A plain file takes the label in place of what it held.
+    if (tipo == FILE_TYPE_DISK && !impressoraCompartilhada(nome) && !SetEndOfFile(h)) {
+        CloseHandle(h);
+        return -1;
+    }
+    if (tipo == FILE_TYPE_CHAR) {
+        // A serial port (not a parallel one) refuses to wait past the deadline.
+        COMMTIMEOUTS t{};
+        if (GetCommTimeouts(h, &t)) {
+            const qint64 resta = prazo.remainingTime();
+            t.WriteTotalTimeoutConstant = resta < 0 ? 0 : DWORD(qMax<qint64>(1, resta));
+            t.WriteTotalTimeoutMultiplier = 0;
+            SetCommTimeouts(h, &t);
+        }
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
     if (fd < 0)
@@ -63,6 +78,30 @@ int abreArquivoImpressora(const QString &caminho)
     if (fd < 0)
         CloseHandle(h);
     return fd;
+}
+
+bool escreveImpressora(int descritor, const QByteArray &dados, QDeadlineTimer prazo)
+{
+    qint64 feito = 0;
+    while (feito < dados.size()) {
+        if (prazo.hasExpired())
+            return false;
+        const int n = _write(descritor, dados.constData() + feito, unsigned(dados.size() - feito));
+        if (n <= 0)
+            return false;
+        feito += n;
+    }
+    return true;
+}
+
+bool fechaImpressora(int descritor, bool descartaPendente)
+{
+    if (descartaPendente) {
+        const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(descritor));
+        if (h != INVALID_HANDLE_VALUE)
+            PurgeComm(h, PURGE_TXCLEAR | PURGE_TXABORT);
+    }
+    return _close(descritor) == 0;
 }
 
 } // namespace plataforma

@@ -271,7 +271,7 @@ void tst_TelaRegistroDIF::estornoDuranteAPausa()
     bool perguntou = false;
     MessageService::setResponder(
         [&](MessageService::Kind, const QString &, const QString &texto, MessageService::Buttons b) {
-            if (texto == QLatin1String("Deseja estornar a ultima pesagem?")) {
+            if (texto.startsWith(QLatin1String("Deseja estornar a ultima pesagem?\n"))) {
                 perguntou = true;
                 db::Query &g = t->statements().Q_GridPrincipal;
                 g.first();

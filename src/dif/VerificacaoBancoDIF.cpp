@@ -17,6 +17,7 @@ using Tipo = VerificacaoBancoDIF::Objeto::Tipo;
 
 const QString kGrupo = QStringLiteral("database");
 const char *const kScriptEnvios = "docs/dif_envio_rastreabilidade.sql";
+const char *const kScriptPesagemEstacao = "docs/dif_pesagem_estacao.sql";
 
 // What the DIF weighing reaches: the screen's statements, the registration,
 // occurrences, reversal and sends, the station's parameters, the DIF label's
@@ -71,6 +72,9 @@ const QList<Objeto> kObjetos = {
     // The module's own: the outbox of the traceability sends.
     {"OKTRA_PEC", "DIF_ENVIO_RASTREABILIDADE", Tipo::Tabela, "", kScriptEnvios},
     {"OKTRA_PEC", "SQ_DIF_ENVIO_RASTREABILIDADE", Tipo::Sequencia, "", kScriptEnvios},
+    // The module's own: which station weighed which half (a station reverses its own).
+    {"OKTRA_PEC", "DIF_PESAGEM_ESTACAO", Tipo::Tabela, "", kScriptPesagemEstacao},
+    {"OKTRA_PEC", "SQ_DIF_PESAGEM_ESTACAO", Tipo::Sequencia, "", kScriptPesagemEstacao},
     {"OKTRA_VEN", "ENTIDADE", Tipo::Tabela},
     {"OKTRA_VEN", "LAYOUT_EXP", Tipo::Tabela},
     {"OKTRA_VEN", "LAYOUT_EXP_CAMPO", Tipo::Tabela},

@@ -67,6 +67,8 @@ private slots:
              "DELETE FROM OKTRA_PEC.HOSTDB_SEQUENCE WHERE NAME = 'OKTRA_PEC.SQ_DIF_ENVIO_RASTREABILIDADE'",
              "DROP SEQUENCE oktra_pec.sq_dif_envio_rastreabilidade", "OKTRA_PEC.SQ_DIF_ENVIO_RASTREABILIDADE",
              "execute docs/dif_envio_rastreabilidade.sql"},
+            {"station halves table missing", "DROP TABLE OKTRA_PEC.DIF_PESAGEM_ESTACAO", nullptr,
+             "OKTRA_PEC.DIF_PESAGEM_ESTACAO", "execute docs/dif_pesagem_estacao.sql"},
             {"weighing sequence missing",
              "DELETE FROM OKTRA_PEC.HOSTDB_SEQUENCE WHERE NAME = 'OKTRA_PEC.SQ_CARCACA_PESAGEM'",
              "DROP SEQUENCE oktra_pec.sq_carcaca_pesagem", "OKTRA_PEC.SQ_CARCACA_PESAGEM", "objeto do ERP"},

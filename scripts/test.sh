@@ -35,6 +35,8 @@ lado=$(mktemp)
     passo "sanitizer build and leak check" nice -n 10 bash "$root/scripts/leak-check.sh"
     # Every libFuzzer target for a fixed number of inputs (well under a minute).
     passo "fuzz build and runs" nice -n 10 bash "$root/scripts/fuzz-smoke.sh"
+    # Every benchmark program once, one short iteration each (no figure judged).
+    passo "benchmark smoke runs" nice -n 10 bash "$root/scripts/bench-smoke.sh"
 ) >"$lado" 2>&1 &
 lado_pid=$!
 # The PostgreSQL host's tests run on a private cluster, started here and stopped

@@ -39,7 +39,9 @@ ROOMS = {
     "tools/scalesim": (set(), set()),
     "tools/readersim": ({"tools/scalesim"}, set()),
     "tools/tracesim": (set(), set()),
-    "tools/sqlconsole": ({"hostdb"}, {"db", "base", "trace/FilaEnviosRastreabilidade.h"}),
+    "tools/conexao": ({"hostdb"}, {"db"}),
+    "tools/sqlconsole": ({"hostdb", "tools/conexao"}, {"db", "base", "trace/FilaEnviosRastreabilidade.h"}),
+    "tools/check": ({"tools/conexao"}, {"dif", "devices", "labels", "trace", "session", "db", "base"}),
 }
 
 

@@ -13,7 +13,7 @@ PESAGEM_SCREENSHOTS_DIR="$out" QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/framework/tst_framework_Screenshots"
 # The DIF screen in each state of a weighing.
 PESAGEM_SCREENSHOTS_DIR="$out" QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/dif/tst_dif_Screenshots"
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/dif/tela/tst_dif_Screenshots"
 # The station command's demo line: the DIF screen and the line's window beside it.
 PESAGEM_SCREENSHOTS_DIR="$out" QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/demo/tst_JanelaSimulador"

@@ -60,10 +60,13 @@ struct Estacao {
     }
     ~Estacao() { sessao.encerra(); }
 
-    // Badge 0007 half A accepted, an occurrence noted, the hook emptied (armed).
+    // Badge 0007 half A accepted, an occurrence noted, the weighing running
+    // (a reversal stops it) and the hook emptied (armed).
     void arma()
     {
         sessao.leituraLeitor(QStringLiteral("0007.015.007A"));
+        if (!sessao.iniciada())
+            sessao.alternaPesagem();
         st.Q_Ocorrencia.moveTo(0);
         ocorrencias.btnAdicionarOcorrenciaClick(QStringLiteral("A"));
         sessao.LeituraGenerica(QStringLiteral("\x02S000000\x03"));

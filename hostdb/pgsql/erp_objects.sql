@@ -192,3 +192,28 @@ LANGUAGE sql STABLE AS $$
   SELECT hostdb.pkgvar('OKTRA_PCP.PKG_LOTE_ENTRADA.V_MOTIVO_NAO_IMPRESSAO')
 $$
 /
+-- Oracle's data dictionary as far as the module looks at it (the station check
+-- asks whether the sequences, packages and routines it calls exist): the ERP
+-- schemas' tables, views and sequences, a schema "schema__pkg" as a package,
+-- its functions as the package's members, and a function of an ERP schema as a
+-- stand-alone routine. Names in capitals, as Oracle keeps them.
+CREATE OR REPLACE VIEW hostdb.all_objects AS
+SELECT upper(n.nspname)::text AS owner, upper(c.relname)::text AS object_name,
+       CASE c.relkind WHEN 'S' THEN 'SEQUENCE' WHEN 'v' THEN 'VIEW' ELSE 'TABLE' END::text AS object_type
+  FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+ WHERE c.relkind IN ('r', 'p', 'v', 'S') AND n.nspname LIKE 'oktra%' AND strpos(n.nspname, '__') = 0
+UNION ALL
+SELECT upper(split_part(n.nspname, '__', 1)), upper(split_part(n.nspname, '__', 2)), 'PACKAGE'
+  FROM pg_catalog.pg_namespace n
+ WHERE n.nspname LIKE 'oktra%' AND strpos(n.nspname, '__') > 0
+UNION ALL
+SELECT upper(n.nspname), upper(p.proname), 'PROCEDURE'
+  FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+ WHERE n.nspname LIKE 'oktra%' AND strpos(n.nspname, '__') = 0
+/
+CREATE OR REPLACE VIEW hostdb.all_procedures AS
+SELECT DISTINCT upper(split_part(n.nspname, '__', 1))::text AS owner,
+       upper(split_part(n.nspname, '__', 2))::text AS object_name, upper(p.proname)::text AS procedure_name
+  FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+ WHERE n.nspname LIKE 'oktra%' AND strpos(n.nspname, '__') > 0
+/

@@ -1,12 +1,12 @@
 #include "DispositivosPesagemDIF.h"
 
-#include "PesagemDIFSession.h"
 #include "devices/DataPacket.h"
+#include "devices/TParametrizacaoPeriferico.h"
 #include "devices/PortasSeriais.h"
 
 #include <QSerialPort>
 
-DispositivosPesagemDIF::DispositivosPesagemDIF(PesagemDIFSession &sessao, QObject *parent)
+DispositivosPesagemDIF::DispositivosPesagemDIF(Estacao &sessao, QObject *parent)
     : QObject(parent), m_sessao(sessao), m_portaBalanca(new QSerialPort(this)), m_pacotesBalanca(new DataPacket(this)),
       m_portaLeitor(new QSerialPort(this)), m_pacotesLeitor(new DataPacket(this))
 {
@@ -15,6 +15,9 @@ DispositivosPesagemDIF::DispositivosPesagemDIF(PesagemDIFSession &sessao, QObjec
     m_portaLeitor->setObjectName(QStringLiteral("ComPortLeitor"));
     m_pacotesLeitor->setObjectName(QStringLiteral("ComDataPacketLeitor"));
     m_vigia = new VigiaDispositivosDIF(sessao, m_portaBalanca, m_pacotesBalanca, m_portaLeitor, m_pacotesLeitor, this);
+    // The station hears its own ports, with or without a window.
+    connect(m_pacotesBalanca, &DataPacket::packet, this, [this](const QString &q) { m_sessao.chegouQuadro(q); });
+    connect(m_pacotesLeitor, &DataPacket::packet, this, [this](const QString &p) { m_sessao.chegouPacoteLeitor(p); });
 }
 
 DispositivosPesagemDIF::~DispositivosPesagemDIF()

@@ -7,7 +7,6 @@
 #include <optional>
 
 class DataPacket;
-class PesagemDIFSession;
 class QSerialPort;
 
 // The station's serial devices as the weighing uses them: the scale's port and
@@ -21,7 +20,19 @@ class DispositivosPesagemDIF : public QObject
 {
     Q_OBJECT
 public:
-    explicit DispositivosPesagemDIF(PesagemDIFSession &sessao, QObject *parent = nullptr);
+    // The station the devices serve (the weighing session): it hears what the
+    // splitters deliver.
+    class Estacao : public VigiaDispositivosDIF::Estacao
+    {
+    public:
+        virtual void chegouQuadro(const QString &quadro) = 0;
+        virtual void chegouPacoteLeitor(const QString &pacote) = 0;
+
+    protected:
+        ~Estacao() = default;
+    };
+
+    explicit DispositivosPesagemDIF(Estacao &estacao, QObject *parent = nullptr);
     ~DispositivosPesagemDIF() override;
 
     // --- scale ---
@@ -62,7 +73,7 @@ public:
 private:
     bool leitorSerial() const;
 
-    PesagemDIFSession &m_sessao;
+    Estacao &m_sessao;
     QSerialPort *m_portaBalanca;
     DataPacket *m_pacotesBalanca;
     QSerialPort *m_portaLeitor;

@@ -1,7 +1,7 @@
 #include "EnvioRastreabilidadeDIF.h"
 
 #include "DIFStatements.h"
-#include "PesagemDIFSession.h"
+#include "PesagemDIFView.h"
 #include "base/PesagemError.h"
 #include "devices/LogEstacao.h"
 #include "session/Idioma.h"
@@ -107,7 +107,7 @@ QString marcaDoModulo()
 
 } // namespace
 
-EnvioRastreabilidadeDIF::EnvioRastreabilidadeDIF(PesagemDIFSession &sessao) : m_s(sessao)
+EnvioRastreabilidadeDIF::EnvioRastreabilidadeDIF(Pesagem &pesagem) : m_s(pesagem)
 {
 }
 
@@ -155,8 +155,14 @@ void EnvioRastreabilidadeDIF::iniciaReenvio()
         std::make_unique<ReenvioRastreabilidade>(base, marcaReenvio(), ReenvioRastreabilidade::ajustesDaInstalacao());
     m_reenvio->setRegistro([](const QString &linha) { LogEstacao::registra(linha); });
     // Delivered on the screen's thread, and never after the resender is gone.
-    QObject::connect(m_reenvio.get(), &ReenvioRastreabilidade::pendentesMudaram, m_reenvio.get(),
-                     [this](int n) { m_s.view().mostraEnviosPendentes(n); });
+    // The operator counts halves: a half's sends are one.
+    QObject::connect(m_reenvio.get(), &ReenvioRastreabilidade::pendentesMudaram, m_reenvio.get(), [this, base](int n) {
+        try {
+            m_s.view().mostraEnviosPendentes(n > 0 ? FilaEnviosRastreabilidade::contaBandasPendentes(base) : 0);
+        } catch (const std::exception &) {
+            m_s.view().mostraEnviosPendentes(n);
+        }
+    });
     m_reenvio->start();
 }
 
@@ -165,7 +171,7 @@ void EnvioRastreabilidadeDIF::removePendentesDaBanda(const QString &base, double
     FilaEnviosRastreabilidade::removeDaBanda(base, qint64(idRegistroAbate), banda, {marcaTela(), marcaReenvio()});
 }
 
-void EnvioRastreabilidadeDIF::recordaClassificacao(const QString &banda, double idRegistro, double idLote)
+void EnvioRastreabilidadeDIF::EnviaClassificacaoEcoTrace(const QString &banda, double idRegistro, double idLote)
 {
     DIFStatements &st = m_s.statements();
     db::Query &ds = st.Q_EnviaClassificacaoAbate;
@@ -190,7 +196,7 @@ void EnvioRastreabilidadeDIF::recordaClassificacao(const QString &banda, double 
         recorda(2);
 }
 
-void EnvioRastreabilidadeDIF::recordaPesoResgate(double idRegistro, double idLote)
+void EnvioRastreabilidadeDIF::EnviaPesoResgateEcoTrace(double idRegistro, double idLote)
 {
     DIFStatements &st = m_s.statements();
     db::Query &pcg = st.Q_ParametroCompraGado;
@@ -217,8 +223,8 @@ void EnvioRastreabilidadeDIF::registraEnvios(const QString &banda, double idRegi
     if (!st.abreTestaMetodo())
         return;
     iniciaReenvio();
-    recordaClassificacao(banda, idRegistroAbate, idLoteAbate);
-    recordaPesoResgate(idRegistroAbate, idLoteAbate);
+    EnviaClassificacaoEcoTrace(banda, idRegistroAbate, idLoteAbate);
+    EnviaPesoResgateEcoTrace(idRegistroAbate, idLoteAbate);
     for (EnvioRastreabilidade &e : m_registrados) {
         e.codigoEmpresa = m_s.codigoEmpresa();
         e.idRegistroAbate = qint64(idRegistroAbate);

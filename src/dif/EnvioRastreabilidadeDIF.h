@@ -6,7 +6,8 @@
 #include <QString>
 #include <memory>
 
-class PesagemDIFSession;
+class DIFStatements;
+class PesagemDIFView;
 class QNetworkAccessManager;
 class ReenvioRastreabilidade;
 
@@ -35,7 +36,21 @@ class ReenvioRastreabilidade;
 class EnvioRastreabilidadeDIF
 {
 public:
-    explicit EnvioRastreabilidadeDIF(PesagemDIFSession &sessao);
+    // What the sends read of the weighing (the session).
+    class Pesagem
+    {
+    public:
+        virtual DIFStatements &statements() = 0;
+        virtual PesagemDIFView &view() = 0;
+        virtual int codigoEmpresa() const = 0;
+        // This workstation is a DIF terminal.
+        virtual bool terminalDIF() const = 0;
+
+    protected:
+        ~Pesagem() = default;
+    };
+
+    explicit EnvioRastreabilidadeDIF(Pesagem &pesagem);
     ~EnvioRastreabilidadeDIF();
     EnvioRastreabilidadeDIF(const EnvioRastreabilidadeDIF &) = delete;
     EnvioRastreabilidadeDIF &operator=(const EnvioRastreabilidadeDIF &) = delete;
@@ -70,8 +85,11 @@ public:
     static QString marcaReenvio();
 
 private:
-    void recordaClassificacao(const QString &banda, double idRegistro, double idLote);
-    void recordaPesoResgate(double idRegistro, double idLote);
+    // The half's classification sends, and the rescue weights: each request
+    // made and recorded for the outbox (registraEnvios), then tried after the
+    // commit (enviaRegistrados).
+    void EnviaClassificacaoEcoTrace(const QString &banda, double idRegistro, double idLote);
+    void EnviaPesoResgateEcoTrace(double idRegistro, double idLote);
     // What the screen's sends met, for the operator.
     struct Desfecho {
         QString recusa;       // the first refusal's reason
@@ -80,7 +98,7 @@ private:
     };
     Desfecho envia(const QList<EnvioRastreabilidade> &envios);
 
-    PesagemDIFSession &m_s;
+    Pesagem &m_s;
     QNetworkAccessManager *m_nam = nullptr;
     std::unique_ptr<ReenvioRastreabilidade> m_reenvio;
     // Made by registraEnvios, taken by enviaRegistrados.

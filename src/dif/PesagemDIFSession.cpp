@@ -1,59 +1,48 @@
 #include "PesagemDIFSession.h"
 
 #include "DIFStatements.h"
-#include "EnvioRastreabilidadeDIF.h"
-#include "devices/ConversoesPeriferico.h"
 #include "session/Idioma.h"
 #include "session/RotinasSessao.h"
 
 #include <QScopeGuard>
-#include <QTimer>
-#include <QThread>
 
 #include <cmath>
-#include <utility>
 
 namespace {
 
 const QString kAguardandoPesagem = QStringLiteral("Aguardando Pesagem..");
+const QString kAguardandoPesagemAceite = QStringLiteral("Aguardando Pesagem .. ");
 const QString kEstabilizando = QStringLiteral("Estabilizando Peso..");
 const QString kConfirmando = QStringLiteral("Confirmando Pesagem..");
+const QString kSemEtiqueta = QStringLiteral("Informe a Etiqueta.");
+const QString kFalhaRegistro = QStringLiteral("Erro ao Registrar Pesagem");
 
-// A number with at least `inteiros` integer digits and one decimal, halves
-// away from zero, as the ERP's display formats "0000.0" and "0.0" show it.
-QString formata(double valor, int inteiros)
-{
-    if (!std::isfinite(valor))
-        return QString::number(valor);
-    const double arredondado = std::round(std::fabs(valor) * 10.0) / 10.0;
-    QString texto = QString::number(arredondado, 'f', 1);
-    const int digitos = int(texto.indexOf(QLatin1Char('.')));
-    if (digitos < inteiros)
-        texto.prepend(QString(inteiros - digitos, QLatin1Char('0')));
-    if (valor < 0 && arredondado != 0.0)
-        texto.prepend(QLatin1Char('-'));
-    return texto;
-}
-
-double arredondaPar(double valor)
-{
-    return std::nearbyint(valor); // the default rounding mode: halves to even
-}
-
-double valorDe(db::Query &q, const QString &coluna)
-{
-    return q.fieldByName(coluna).asFloat();
-}
+using Ev = EventoPesagemDIF;
 
 } // namespace
 
+// A step under way: what comes meanwhile waits, and runs once the outermost
+// step has ended.
+struct PesagemDIFSession::Ocupada {
+    PesagemDIFSession &s;
+    explicit Ocupada(PesagemDIFSession &sessao) : s(sessao) { ++s.m_ocupada; }
+    ~Ocupada()
+    {
+        if (--s.m_ocupada == 0)
+            s.executaAdiados();
+    }
+    Ocupada(const Ocupada &) = delete;
+    Ocupada &operator=(const Ocupada &) = delete;
+};
+
 PesagemDIFSession::PesagemDIFSession(DIFStatements &statements, PesagemDIFView &view, QObject *parent)
-    : QObject(parent), m_st(statements), m_view(view), m_operador(OperadorPesagemDIF::atual()),
-      m_envio(std::make_unique<EnvioRastreabilidadeDIF>(*this)),
+    : QObject(parent), m_st(statements), m_view(view), m_operador(OperadorPesagemDIF::atual()), m_linha(view),
+      m_balanca(statements, view, parametroPeriferico), m_cracha(statements, view, *this),
+      m_envio(std::make_unique<EnvioRastreabilidadeDIF>(static_cast<EnvioRastreabilidadeDIF::Pesagem &>(*this))),
       m_registro(std::make_unique<RegistroPesagemDIF>(static_cast<RegistroPesagemDIF::Pesagem &>(*this), *m_envio)),
       m_ocorrencias(std::make_unique<OcorrenciasPesagemDIF>(static_cast<OcorrenciasPesagemDIF::Pesagem &>(*this))),
       m_estorno(std::make_unique<EstornoPesagemDIF>(static_cast<EstornoPesagemDIF::Pesagem &>(*this))),
-      m_dispositivos(new DispositivosPesagemDIF(*this, this))
+      m_dispositivos(new DispositivosPesagemDIF(static_cast<DispositivosPesagemDIF::Estacao &>(*this), this))
 {
 }
 
@@ -63,25 +52,10 @@ PesagemDIFSession::~PesagemDIFSession()
     delete m_dispositivos;
 }
 
-void PesagemDIFSession::setOperador(std::shared_ptr<OperadorPesagemDIF> operador)
-{
-    m_operador = operador ? std::move(operador) : OperadorPesagemDIF::atual();
-}
-
 void PesagemDIFSession::defineParametroPeriferico(const TParametrizacaoPeriferico &p)
 {
     parametroPeriferico = p;
-    VerificaTerminalDIF();
-}
-
-QString PesagemDIFSession::formataPeso(double valor)
-{
-    return formata(valor, 4);
-}
-
-QString PesagemDIFSession::formataTara(double valor)
-{
-    return formata(valor, 1);
+    FVerificaTerminalDIF = parametroPeriferico.terminalDIF == 1;
 }
 
 QString PesagemDIFSession::mensagemSemEndereco()
@@ -89,6 +63,43 @@ QString PesagemDIFSession::mensagemSemEndereco()
     return QStringLiteral("Não Existem Endereços cadastrados para câmaras de sequestro. Por favor acessar o "
                           "cadastro de câmaras, definir pelo menos uma câmara com o tipo \"Carcaça Sequestro\" e "
                           "incluir os respectivos endereços");
+}
+
+// ---------------------------------------------------------------------------
+// The state and the work that waits
+
+void PesagemDIFSession::evento(EventoPesagemDIF e)
+{
+    const EstadoPesagemDIF antes = m_estado;
+    m_estado = estado_dif::proximo(antes, e);
+    // The state changes before anything is shown: showing repaints, and a
+    // handler run by the repaint must find the weighing as it now is.
+    if (estado_dif::iniciada(antes) != iniciada()) {
+        ConfiguraPortaBalanca(iniciada());
+        m_view.mostraPesagemIniciada(iniciada());
+    }
+    if (estado_dif::semPeso(antes) != semPeso())
+        m_view.mostraPainelSemPeso(semPeso());
+}
+
+void PesagemDIFSession::executaAdiados()
+{
+    while (m_ocupada == 0 && !m_adiado.vazio()) {
+        const std::function<void()> f = m_adiado.proximo();
+        try {
+            f();
+        } catch (...) {
+            m_operador->erro(m_operador->mensagemDe(std::current_exception()));
+        }
+    }
+}
+
+void PesagemDIFSession::quandoLivre(std::function<void()> acao)
+{
+    if (m_ocupada > 0)
+        m_adiado.adia(TrabalhoAdiadoDIF::Tipo::Acao, std::move(acao));
+    else
+        acao();
 }
 
 // ---------------------------------------------------------------------------
@@ -112,9 +123,8 @@ bool PesagemDIFSession::abreListasCriacao()
     m_st.Q_Ocorrencia.first();
     m_st.abreEndereco(vCodigoEmpresa);
     m_st.Q_Endereco.first();
-    const bool temEndereco = !m_st.Q_Endereco.isEmpty();
-    VerificaTerminalDIF();
-    return temEndereco;
+    FVerificaTerminalDIF = parametroPeriferico.terminalDIF == 1;
+    return !m_st.Q_Endereco.isEmpty();
 }
 
 int PesagemDIFSession::modoQualidade()
@@ -122,15 +132,14 @@ int PesagemDIFSession::modoQualidade()
     db::Query &q = m_st.Q_ParametroCompraGado;
     if (!q.isOpen() || q.isEmpty())
         return 0;
-    return int(valorDe(q, QStringLiteral("UTILIZA_CLASS_AUTO_CARCACA")));
+    return int(q.fieldByName(QStringLiteral("UTILIZA_CLASS_AUTO_CARCACA")).asFloat());
 }
 
 void PesagemDIFSession::preparaExibicao()
 {
     m_st.abreTransacao();
     FMovimentacaoPesagem = QStringLiteral("S");
-    parametroPeriferico = CarregaParametrizacaoPeriferico(vCodigoEmpresa, NomeTerminal(), 0);
-    VerificaTerminalDIF();
+    defineParametroPeriferico(CarregaParametrizacaoPeriferico(vCodigoEmpresa, NomeTerminal(), 0));
     m_st.abreParametro(vCodigoEmpresa);
 }
 
@@ -144,65 +153,62 @@ void PesagemDIFSession::completaExibicao()
     m_st.Q_MotivoDIF.first();
     m_st.Q_SiglaTipificacao.first();
     m_st.abreGridPrincipal(FDataAbate.date(), NomeTerminal());
-    m_st.abreOcorrenciaGrid(0, vBanda);
+    m_st.abreOcorrenciaGrid(0, bandaAceita());
+    m_linha.pinta(false, LinhaStatusDIF::aguardandoCracha());
     // Sends left pending (by this station before it stopped, or by another)
     // are resent from the start.
     m_envio->iniciaReenvio();
 }
 
-bool PesagemDIFSession::VerificaTerminalDIF()
-{
-    FVerificaTerminalDIF = parametroPeriferico.terminalDIF == 1;
-    return FVerificaTerminalDIF;
-}
-
 // ---------------------------------------------------------------------------
 // Start/stop, destination, confirm without weight
 
-void PesagemDIFSession::quandoLivre(std::function<void()> acao)
-{
-    if (!m_registro->emAndamento()) {
-        acao();
-        return;
-    }
-    QTimer::singleShot(10, this, [this, acao = std::move(acao)]() mutable { quandoLivre(std::move(acao)); });
-}
-
 void PesagemDIFSession::alternaPesagem()
 {
-    if (m_iniciada)
+    if (iniciada())
         paraPesagem();
     else
         iniciaPesagem();
 }
 
-// The state changes before anything is shown: showing repaints, and a handler
-// run by the repaint (a destination applied as the focus moves) must find the
-// weighing as it now is.
 void PesagemDIFSession::iniciaPesagem()
 {
-    if (m_iniciada)
+    if (semPeso()) {
+        // The destination is recorded without weighing: its half is confirmed.
+        m_linha.mostra(false, LinhaStatusDIF::semPesoNaoInicia());
         return;
-    m_iniciada = true;
-    Nova_pesagem = true;
-    pausa_leitura = !temEtiqueta();
-    mostrarMensagem(false, QString());
-    m_dispositivos->abreBalanca();
-    if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
-        SetConfiguracaoBalanca();
-    m_view.mostraPesagemIniciada(true);
+    }
+    if (iniciada())
+        return;
+    evento(Ev::Inicia);
+    m_linha.mostra(false, estado_dif::temBanda(m_estado) ? QString() : LinhaStatusDIF::aguardandoCracha());
 }
 
 void PesagemDIFSession::paraPesagem()
 {
-    if (!m_iniciada)
+    if (!iniciada() || registrando())
         return;
-    m_iniciada = false;
-    Nova_pesagem = false;
-    pausa_leitura = true;
-    mostrarMensagem(false, QString());
-    m_dispositivos->fechaBalanca();
-    m_view.mostraPesagemIniciada(false);
+    evento(Ev::Para);
+    m_linha.mostra(false, QString());
+}
+
+void PesagemDIFSession::botaoIniciarParar()
+{
+    if (iniciada())
+        paraPesagem();
+    else if (consultaEtiquetaDigitada())
+        iniciaPesagem();
+}
+
+void PesagemDIFSession::ConfiguraPortaBalanca(bool abre)
+{
+    if (!abre) {
+        m_dispositivos->fechaBalanca();
+        return;
+    }
+    m_dispositivos->abreBalanca();
+    if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
+        SetConfiguracaoBalanca();
 }
 
 QVariant PesagemDIFSession::destinoAtual()
@@ -216,59 +222,112 @@ QVariant PesagemDIFSession::destinoAtual()
 void PesagemDIFSession::AjustaPainelPesagem()
 {
     db::Query &destino = m_st.Q_SiglaTipificacao;
-    const bool semPeso =
-        destino.isOpen() && !destino.isEmpty() && valorDe(destino, QStringLiteral("PESAGEM_CARCACA_DIF")) != 0;
+    const bool semPesagem = destino.isOpen() && !destino.isEmpty() &&
+                            destino.fieldByName(QStringLiteral("PESAGEM_CARCACA_DIF")).asFloat() != 0;
     m_destinoAplicado = destinoAtual();
-    m_semPeso = semPeso;
-    m_view.mostraPainelSemPeso(semPeso);
-    if (semPeso)
-        paraPesagem();
+    const bool estava = iniciada();
+    evento(semPesagem ? Ev::DestinoSemPeso : Ev::DestinoComPeso);
+    if (estava && !iniciada())
+        m_linha.mostra(false, QString());
 }
 
 void PesagemDIFSession::destinoEscolhido()
 {
-    if (destinoAtual() == m_destinoAplicado)
-        return;
-    AjustaPainelPesagem();
-}
-
-void PesagemDIFSession::botaoIniciarParar()
-{
-    // Starting with a badge typed: the weighing is for that badge's half.
-    if (!m_iniciada && !consultaEtiquetaDigitada())
-        return;
-    alternaPesagem();
+    // A box of a step under way takes the focus from the selector: the
+    // destination is applied once the step has ended.
+    quandoLivre([this] {
+        if (destinoAtual() != m_destinoAplicado)
+            AjustaPainelPesagem();
+    });
 }
 
 void PesagemDIFSession::btnConfirmaClick()
 {
     // The buttons take no focus: the badge field was not left.
     if (consultaEtiquetaDigitada())
-        RegistraPesagemDIF(0);
+        confirma();
 }
 
 void PesagemDIFSession::teclaF5()
 {
-    if (consultaEtiquetaDigitada() && m_semPeso)
-        RegistraPesagemDIF(0);
+    if (semPeso() && consultaEtiquetaDigitada())
+        confirma();
 }
 
-void PesagemDIFSession::RegistraPesagemDIF(double peso)
+void PesagemDIFSession::confirma()
 {
-    if (m_registrando)
+    if (!estado_dif::temBanda(m_estado)) {
+        // No badge: nothing to register, as the registration itself would say.
+        m_operador->erro(kSemEtiqueta);
+        m_linha.mostra(true, kFalhaRegistro);
+        m_view.TocaSomErro();
         return;
-    m_registrando = true;
-    m_crachaPendente.clear();
-    {
-        const auto fim = qScopeGuard([this] { m_registrando = false; });
-        if (m_ganchoRegistro)
-            m_ganchoRegistro(peso);
-        else
-            m_registro->RegistraPesagemDIF(peso);
     }
-    const QString pendente = std::exchange(m_crachaPendente, QString());
-    if (!pendente.isEmpty())
-        leituraLeitor(pendente);
+    registra(Ev::Confirma, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+void PesagemDIFSession::registra(EventoPesagemDIF e, double peso)
+{
+    const bool pausada = leituraPausada();
+    evento(e);
+    if (!registrando())
+        return;
+    Ocupada ocupada(*this);
+    m_pausaRegistro = pausada;
+    auto fim = qScopeGuard([this] { evento(Ev::NaoRegistrada); });
+    if (m_ganchoRegistro)
+        m_ganchoRegistro(peso);
+    else
+        m_registro->RegistraPesagemDIF(peso);
+    fim.dismiss();
+    evento(m_pausaRegistro ? Ev::Registrada : Ev::NaoRegistrada);
+}
+
+void PesagemDIFSession::pausaLeitura(bool pausa)
+{
+    // The registration pauses the readings once the half is registered and
+    // puts them back when it fails; the reversal's pause and release leave the
+    // state to its stop.
+    if (registrando())
+        m_pausaRegistro = pausa;
+}
+
+RegistroPesagemDIF::Pesagem::Cracha PesagemDIFSession::cracha() const
+{
+    return {m_cracha.texto(), m_cracha.codigoBarras(), registrando() ? m_pausaRegistro : leituraPausada(),
+            idCarcacaPesagem};
+}
+
+void PesagemDIFSession::restauraCracha(const RegistroPesagemDIF::Pesagem::Cracha &c)
+{
+    m_cracha.define(c.etiqueta);
+    m_cracha.defineCodigoBarras(c.codBarra);
+    m_pausaRegistro = c.pausaLeitura;
+    idCarcacaPesagem = c.idCarcacaPesagem;
+}
+
+void PesagemDIFSession::liberaCracha()
+{
+    m_cracha.define(QString());
+    m_cracha.defineCodigoBarras(QString());
+}
+
+bool PesagemDIFSession::podeFechar()
+{
+    db::Query &oc = m_st.Q_OcorrenciaGrid;
+    const bool ocorrencias = oc.isOpen() && oc.updatesPending();
+    if (!estado_dif::temBanda(m_estado) && !ocorrencias)
+        return true;
+    return m_operador->confirma(
+        Traduz(QStringLiteral("A banda lida e as ocorrências informadas não foram gravadas e serão perdidas. "
+                              "Deseja sair?"),
+               QStringLiteral("La media canal leída y las ocurrencias informadas no se grabaron y se perderán. "
+                              "¿Desea salir?"),
+               QStringLiteral("The half read and the occurrences noted are not recorded and will be lost. "
+                              "Exit anyway?")));
 }
 
 void PesagemDIFSession::encerra()
@@ -276,116 +335,155 @@ void PesagemDIFSession::encerra()
     m_dispositivos->fecha();
     if (m_st.emTransacao())
         m_st.desfazTransacao();
+    // What was accepted or noted is gone with the screen: a later close has
+    // nothing left to ask about.
+    if (m_st.Q_OcorrenciaGrid.isOpen())
+        m_st.Q_OcorrenciaGrid.cancelUpdates();
+    m_estado = semPeso() ? EstadoPesagemDIF::SemPeso : EstadoPesagemDIF::Parada;
 }
 
 // ---------------------------------------------------------------------------
-// Device watch
+// Badge
+
+bool PesagemDIFSession::leituraLeitor(const QString &pacote)
+{
+    const QString texto = CrachaPesagemDIF::textoLido(pacote);
+    if (texto.isEmpty())
+        return false;
+    if (m_ocupada > 0) {
+        // The registration (or lookup) works on the half accepted before; the
+        // last badge read is looked up when it ends.
+        m_adiado.adia(TrabalhoAdiadoDIF::Tipo::Cracha, [this, texto] { leituraLeitor(texto); });
+        return false;
+    }
+    m_cracha.defineCodigoBarras(texto);
+    m_cracha.define(texto);
+    edtEtiquetaExit();
+    return true;
+}
+
+void PesagemDIFSession::saiEtiqueta()
+{
+    if (m_cracha.digitadoDesdeConsulta())
+        edtEtiquetaExit();
+}
+
+bool PesagemDIFSession::consultaEtiquetaDigitada()
+{
+    if (!m_cracha.digitadoDesdeConsulta())
+        return true;
+    const auto r = edtEtiquetaExit();
+    return r == CrachaPesagemDIF::Resultado::Aceita || r == CrachaPesagemDIF::Resultado::Vazio;
+}
+
+CrachaPesagemDIF::Resultado PesagemDIFSession::edtEtiquetaExit()
+{
+    using R = CrachaPesagemDIF::Resultado;
+    if (m_ocupada > 0) {
+        // A message box of the lookup takes the focus from the badge field:
+        // the text is looked up once the step under way has ended.
+        m_adiado.adia(TrabalhoAdiadoDIF::Tipo::Cracha, [this] { edtEtiquetaExit(); });
+        return R::Vazio;
+    }
+    Ocupada ocupada(*this);
+    const R r = m_cracha.consulta();
+    switch (r) {
+    case R::Aceita: aceita(); break;
+    case R::Recusada:
+        if (iniciada())
+            m_linha.mostra(false, QString());
+        evento(Ev::CrachaRecusado);
+        break;
+    case R::Vazio:
+        // The badge field emptied: its half is let go.
+        if (estado_dif::temBanda(m_estado))
+            liberaBanda();
+        break;
+    case R::Liberada: liberaBanda(); break;
+    }
+    return r;
+}
+
+void PesagemDIFSession::aceita()
+{
+    m_balanca.CarregaFatoresPesagem(vCodigoEmpresa);
+    m_linha.mostra(false, kAguardandoPesagemAceite);
+    m_st.iniciaTransacao();
+    m_st.abreRegistroAbateDIF(FDataAbate.date());
+    evento(Ev::CrachaAceito);
+    m_view.mostraTara(LeituraBalancaDIF::formataTara(tara()));
+}
+
+void PesagemDIFSession::liberaBanda()
+{
+    m_st.Q_RegistroAbate.close();
+    m_view.mostraCarcaca({}, {}, {}, {}, {});
+    m_cracha.limpa();
+    evento(Ev::CrachaLiberado);
+    m_linha.mostra(false, LinhaStatusDIF::aguardandoCracha());
+}
+
+void PesagemDIFSession::leituraManual(bool manual)
+{
+    m_view.etiquetaEditavel(manual);
+    if (manual) {
+        m_cracha.define(QString());
+        m_dispositivos->fechaLeitor();
+    } else {
+        m_dispositivos->abreLeitor();
+    }
+    m_view.focaEtiqueta();
+}
+
+void PesagemDIFSession::iniciaLeitor()
+{
+    const bool manual = parametroPeriferico.TipoLeitor == QLatin1String("L");
+    m_view.mostraLeituraManual(manual);
+    leituraManual(manual);
+}
+
+void PesagemDIFSession::chegouPacoteLeitor(const QString &pacote)
+{
+    try {
+        const QString texto = m_dispositivos->textoPacoteLeitor(pacote);
+        if (texto.isEmpty())
+            return;
+        m_dispositivos->suspendeLeitor();
+        const auto libera = qScopeGuard([this] { m_dispositivos->liberaLeitor(); });
+        leituraLeitor(texto);
+        // A badge read: the screen moves on from the badge field.
+        m_view.avancaFoco();
+    } catch (...) {
+        m_operador->erro(m_operador->mensagemDe(std::current_exception()));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Devices
 
 void PesagemDIFSession::dispositivoSemComunicacao(PesagemDIFView::Dispositivo d, bool semComunicacao)
 {
-    if (d == PesagemDIFView::Dispositivo::Balanca)
-        m_balancaSemComunicacao = semComunicacao;
-    else
-        m_leitorSemComunicacao = semComunicacao;
-    m_view.mostraSemComunicacao(d, semComunicacao);
-    m_linhaStatusMostrada = true;
-    const auto [erro, texto] = linhaStatus();
-    m_view.pintaLinhaStatus(erro, texto);
+    m_linha.dispositivo(d, semComunicacao);
 }
 
 void PesagemDIFSession::balancaReconectando()
 {
-    Nova_pesagem = false;
-    m_quadroEmEspera.reset();
-    objBalanca = TBalanca();
-    SetConfiguracaoBalanca();
+    evento(Ev::BalancaReconectando);
+    m_adiado.descarta(TrabalhoAdiadoDIF::Tipo::Quadro);
+    m_balanca.reinicia();
 }
 
-// ---------------------------------------------------------------------------
-// Status line
-
-std::pair<bool, QString> PesagemDIFSession::linhaStatus() const
+void PesagemDIFSession::chegouQuadro(const QString &quadro)
 {
-    QStringList avisos;
-    if (m_balancaSemComunicacao)
-        avisos << Traduz(QStringLiteral("Balança sem comunicação"), QStringLiteral("Báscula sin comunicación"),
-                         QStringLiteral("Scale not communicating"));
-    if (m_leitorSemComunicacao)
-        avisos << Traduz(QStringLiteral("Leitor sem comunicação"), QStringLiteral("Lector sin comunicación"),
-                         QStringLiteral("Badge reader not communicating"));
-    if (avisos.isEmpty())
-        return {m_mensagemErro, m_mensagem};
-    if (!m_mensagem.trimmed().isEmpty())
-        avisos << m_mensagem.trimmed();
-    return {true, avisos.join(QStringLiteral(" - "))};
-}
-
-void PesagemDIFSession::mostrarMensagem(bool erro, const QString &texto)
-{
-    m_mensagem = texto;
-    m_mensagemErro = erro;
-    m_linhaStatusMostrada = true;
-    const auto [vermelho, linha] = linhaStatus();
-    m_view.mostrarMensagem(vermelho, linha);
-}
-
-void PesagemDIFSession::reapresentaLinhaStatus()
-{
-    // Before the weighing's first text the line keeps what the screen shows.
-    if (!m_linhaStatusMostrada)
-        return;
-    const auto [erro, texto] = linhaStatus();
-    m_view.pintaLinhaStatus(erro, texto);
+    try {
+        ComDataPacketBalancaPacket(quadro);
+    } catch (...) {
+        m_operador->erro(m_operador->mensagemDe(std::current_exception()));
+    }
 }
 
 // ---------------------------------------------------------------------------
 // Scale
-
-void PesagemDIFSession::CarregaFatoresPesagem()
-{
-    try {
-        const FatorPesagem f = m_st.lerFatorPesagem();
-        tipo_fator = f.tipoFator;
-        fator = f.fator;
-        multiplicador_fator = f.multiplicador;
-        fator_macho = f.fatorMacho;
-        fator_femea = f.fatorFemea;
-
-        db::Query &ra = m_st.Q_RegistroAbate;
-        PesoMinimo = arredondaPar(valorDe(ra, QStringLiteral("PESO_MINIMO")));
-
-        const int grupo = int(valorDe(ra, QStringLiteral("ID_GRUPO_ESPECIE")));
-        if (m_st.abreTaraGrupoEspecie(grupo, vCodigoEmpresa))
-            vTara = m_st.qryTaraGrupoEspecie.fieldByName(QStringLiteral("TARA")).asFloat();
-        else
-            vTara = m_st.Q_Parametro.fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat();
-    } catch (...) {
-        // No discount; the minimum weight and the tare keep what they were.
-        const FatorPesagem semDesconto;
-        tipo_fator = semDesconto.tipoFator;
-        fator = semDesconto.fator;
-        multiplicador_fator = semDesconto.multiplicador;
-        fator_macho = semDesconto.fatorMacho;
-        fator_femea = semDesconto.fatorFemea;
-    }
-}
-
-void PesagemDIFSession::SetConfiguracaoBalanca()
-{
-    const TParametrizacaoPeriferico &p = parametroPeriferico;
-    if (p.TipoRotinaBalanca != QLatin1String("G"))
-        return;
-    objBalanca.setPosicaoCaracterEstabilizacao(qint16(p.PosicoesInicioEstab));
-    objBalanca.setCaracterPesoEstavel(p.CaracterEstab);
-    objBalanca.setPosicaoInicioPeso(qint16(p.PosicoesInicioPeso));
-    objBalanca.setTamanhoPeso(qint16(p.TamanhoString));
-    objBalanca.setCasasDecimaisPeso(qint16(p.NumeroDecimais));
-    objBalanca.setUtilizaEstabilizacaoBalanca(qint16(p.UtilizaEstabilizacaoBalanca));
-    objBalanca.setQuantidadeVerificacoesPeso(qint16(p.QuantidadeVerificacaoPeso));
-    objBalanca.setFormaEnvioPeso(qint16(p.FormaEnvioPeso));
-    objBalanca.setPosicaoInicioIndicadorPesagem(qint16(p.PosicaoInicioIndicadorPesagem));
-    objBalanca.setTamanhoIndicadorPesagem(qint16(p.TamanhoIndicadorPesagem));
-}
 
 void PesagemDIFSession::ComDataPacketBalancaPacket(const QString &quadro)
 {
@@ -394,109 +492,47 @@ void PesagemDIFSession::ComDataPacketBalancaPacket(const QString &quadro)
         LeituraGenerica(quadro);
 }
 
-double PesagemDIFSession::ArredondaPeso(int decimais, int intervalo, double peso)
-{
-    if (!DIFStatements::arredondamentoAtivo(decimais, intervalo))
-        return peso;
-    return m_st.arredondaPeso(decimais, intervalo, peso);
-}
-
-double PesagemDIFSession::descontaEArredonda(double w)
-{
-    if (w <= 0)
-        return w;
-    if (tipo_fator == QLatin1String("K")) {
-        if (3.0 * fator < w)
-            w -= fator;
-    } else if (tipo_fator == QLatin1String("P")) {
-        if ((fator / 100.0) * w * 3.0 < w)
-            w -= (fator * multiplicador_fator / 100.0) * w;
-    } else if (tipo_fator == QLatin1String("A")) {
-        if ((fator / 100.0) * w * 3.0 < w) {
-            db::Query &ra = m_st.Q_RegistroAbate;
-            const bool macho = temCarcaca() && ra.fieldByName(QStringLiteral("SEXO")).asString() == QLatin1String("M");
-            const double x = macho ? fator_macho : fator_femea;
-            // The discount is taken in whole hundredths of a kilogram.
-            const double d = arredondaPar(x / 100.0 * w * 100.0);
-            w -= d / 100.0;
-        }
-    }
-    return ArredondaPeso(parametroPeriferico.NumeroDecimais, parametroPeriferico.IntervaloPeso, w);
-}
-
 void PesagemDIFSession::LeituraGenerica(const QString &quadro)
 {
-    // One frame at a time. A frame is the scale's state: of the frames that
-    // arrive while one is handled (the screen repaints inside the handling, a
-    // message box stays open) only the newest waits for its turn.
-    if (m_lendoQuadro) {
-        m_quadroEmEspera = quadro;
+    if (m_ocupada > 0) {
+        m_adiado.adia(TrabalhoAdiadoDIF::Tipo::Quadro, [this, quadro] { LeituraGenerica(quadro); });
         return;
     }
-    m_lendoQuadro = true;
-    const auto fim = qScopeGuard([this] { m_lendoQuadro = false; });
+    Ocupada ocupada(*this);
     processaQuadro(quadro);
-    while (m_quadroEmEspera) {
-        const QString proximo = *std::exchange(m_quadroEmEspera, std::nullopt);
-        processaQuadro(proximo);
-    }
 }
 
 void PesagemDIFSession::processaQuadro(const QString &quadro)
 {
-    const QString tara = QStringLiteral("-") + formataTara(vTara);
-    if (pausa_leitura) {
-        m_view.mostraPesos(formataPeso(0), tara, formataPeso(0 - vTara));
-        m_view.processaEventosPendentes();
+    if (leituraPausada()) {
+        m_balanca.mostraNeutro();
         return;
     }
     try {
-        if (parametroPeriferico.TempoEspera > 0)
-            QThread::msleep(ulong(parametroPeriferico.TempoEspera));
-        objBalanca.processarString(quadro);
-        if (!objBalanca.StringProcessada())
+        const LeituraBalancaDIF::Leitura l = m_balanca.le(quadro);
+        if (!l.lida)
             return;
-        const double w = objBalanca.Peso();
-        const bool estavel = objBalanca.PesoEstavel();
-        double p = w;
-        double q = w;
-
-        p = descontaEArredonda(p);
-        m_view.mostraPesos(formataPeso(p), tara, q - vTara < 0 ? formataPeso(p) : formataPeso(p - vTara));
-        m_view.processaEventosPendentes();
-
-        if (p >= PesoMinimo) {
-            if (estavel) {
-                m_view.corLiquido(PesagemDIFView::CorPeso::Verde);
-            } else {
-                m_view.corLiquido(PesagemDIFView::CorPeso::Amarelo);
-                mostrarMensagem(false, kEstabilizando);
-            }
-        } else {
-            m_view.corLiquido(PesagemDIFView::CorPeso::Vermelho);
-            mostrarMensagem(false, kAguardandoPesagem);
-            Nova_pesagem = true;
+        if (l.abaixoDoMinimo) {
+            m_linha.mostra(false, kAguardandoPesagem);
+            evento(Ev::AbaixoDoMinimo);
             m_dispositivos->limpaBuffersBalanca();
+        } else if (!l.estavel) {
+            m_linha.mostra(false, kEstabilizando);
         }
         m_view.processaEventosPendentes();
-
-        if (!estavel)
+        if (!l.estavel)
             return;
 
-        Peso_Gravar = 0;
-        if (q > 0) {
-            q = descontaEArredonda(q);
-            const double liquido = q - vTara;
-            if (Nova_pesagem && liquido > 0)
-                Peso_Gravar = std::round(liquido * 10000.0) / 10000.0;
-        }
-
-        if (Peso_Gravar > PesoMinimo && Nova_pesagem) {
-            Nova_pesagem = false;
-            m_view.mostraPesos(formataPeso(q), tara, formataPeso(Peso_Gravar));
-            mostrarMensagem(false, kConfirmando);
-            RegistraPesagemDIF(Peso_Gravar);
+        Peso_Gravar = armada() && l.liquido > 0 ? std::round(l.liquido * 10000.0) / 10000.0 : 0;
+        if (Peso_Gravar > pesoMinimo() && armada()) {
+            m_balanca.mostraRegistro(l.bruto, Peso_Gravar);
+            m_linha.mostra(false, kConfirmando);
+            registra(Ev::EstavelAcimaDoMinimo, Peso_Gravar);
             m_view.processaEventosPendentes();
+        } else if (!l.abaixoDoMinimo && iniciada()) {
+            // A stable weight that registers nothing: the operator is told why.
+            m_linha.mantem(false,
+                           armada() ? LinhaStatusDIF::abaixoDoMinimo(pesoMinimo()) : LinhaStatusDIF::esvazieGancho());
         }
     } catch (...) {
         m_operador->erro(QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") +

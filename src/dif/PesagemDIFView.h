@@ -10,8 +10,9 @@ class PesagemDIFView
 {
 public:
     // The colour of the net weight: below the minimum (waiting for the half,
-    // re-arms), at or above it while unstable, stable.
-    enum class CorPeso { Vermelho, Amarelo, Verde };
+    // re-arms), at or above it while unstable, stable; and no reading (no half
+    // weighed: the panel's own colour).
+    enum class CorPeso { Vermelho, Amarelo, Verde, Neutro };
 
     virtual ~PesagemDIFView() = default;
 
@@ -37,6 +38,8 @@ public:
     // shows it and forwards what the operator types).
     virtual void mostraTextoEtiqueta(const QString &texto) = 0;
     virtual void focaEtiqueta() = 0;
+    // A badge was read: the focus moves on from the badge field.
+    virtual void avancaFoco() {}
     // The badge field takes typing (manual reading) or is read-only (a reader).
     virtual void etiquetaEditavel(bool) {}
     // The "F2 - Manual" box shows this state.
@@ -62,8 +65,8 @@ public:
     // again: while the scale is silent the weights show no number (the status
     // line comes through pintaLinhaStatus).
     virtual void mostraSemComunicacao(Dispositivo, bool) {}
-    // The number of traceability sends waiting for the service (0: none); the
-    // status line's other texts come first.
+    // The number of halves whose traceability sends wait for the service (0:
+    // none); the status line's other texts come first.
     virtual void mostraEnviosPendentes(int) {}
 };
 

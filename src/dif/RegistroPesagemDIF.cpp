@@ -1,7 +1,7 @@
 #include "RegistroPesagemDIF.h"
 
 #include "DIFStatements.h"
-#include "PesagemDIFSession.h"
+#include "CrachaPesagemDIF.h"
 #include "base/PesagemError.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -11,7 +11,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "session/RotinasSessao.h"
 
-#include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 
 namespace {
@@ -65,13 +65,6 @@ RegistroPesagemDIF::~RegistroPesagemDIF() = default;
 
 void RegistroPesagemDIF::RegistraPesagemDIF(double w)
 {
-    // The reading routine disarms before calling, so a second call can only
-    // come from an event handled inside this one.
-    if (m_emAndamento)
-        return;
-    m_emAndamento = true;
-    const auto fim = qScopeGuard([this] { m_emAndamento = false; });
-
     PesagemDIFView &v = m_s.view();
     DIFStatements &st = m_s.statements();
     // What the session held when the registration began: put back when the
@@ -157,7 +150,7 @@ void RegistroPesagemDIF::registra(double w, Pesagem::Cracha &entrada, bool &conf
         db::Query &atual = st.Q_CarcacaAtual;
         if (atual.isEmpty())
             throw PesagemError(m_s.mensagemNaoLocalizado(false));
-        const QString recusa = PesagemDIFSession::recusaBandaClassificada(atual, banda);
+        const QString recusa = CrachaPesagemDIF::recusaBandaClassificada(atual, banda);
         if (!recusa.isEmpty())
             throw PesagemError(recusa);
         m_pesagemLigada = atual.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat();
@@ -400,9 +393,22 @@ void RegistroPesagemDIF::gravaOcorrencias(const QString &banda)
     if (!oc.isOpen())
         return;
     const QVariant idRegistro = st.Q_RegistroAbate.fieldByName(col("ID_REGISTRO_ABATE")).value();
+    // One row per half and code: a code noted for "AB" before the badge and
+    // again for the half after it is the same occurrence of the weighed half.
+    QSet<double> codigos;
     for (int i = 0; i < oc.recordCount(); ++i) {
         oc.moveTo(i);
-        if (!vazioOuZero(oc.fieldByName(col("ID_REGISTRO_ABATE"))))
+        const bool semCarcaca = vazioOuZero(oc.fieldByName(col("ID_REGISTRO_ABATE")));
+        const double codigo = oc.fieldByName(col("ID_OCORRENCIA_QUALIDADE")).asFloat();
+        if (semCarcaca || oc.fieldByName(col("BANDA")).asString() == banda) {
+            if (codigos.contains(codigo)) {
+                oc.remove();
+                --i;
+                continue;
+            }
+            codigos.insert(codigo);
+        }
+        if (!semCarcaca)
             continue;
         if (oc.updateStatus() == db::UpdateStatus::Inserted) {
             oc.edit();

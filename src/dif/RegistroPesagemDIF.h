@@ -28,7 +28,8 @@ struct TEtiqueta;
 // weighing as it was committed.
 //
 // Made by the session, which hands it every weight to register (its reading
-// routine and "CONFIRMAR").
+// routine and "CONFIRMAR"), one at a time: while one runs the session is in a
+// registering state and holds back whatever comes.
 class RegistroPesagemDIF
 {
 public:
@@ -82,8 +83,6 @@ public:
     // recorded without weighing). Success and failure show in the status line,
     // the sound, the message box and the refreshed day grid.
     void RegistraPesagemDIF(double w);
-    // True while a registration runs (events handled inside it must wait).
-    bool emAndamento() const { return m_emAndamento; }
 
     // The pause after the writes, before the commit (300 ms at a station; a
     // scripted run or a benchmark sets 0).
@@ -118,7 +117,6 @@ private:
     EnvioRastreabilidadeDIF &m_envio;
     IniciaEtiqueta m_iniciaEtiqueta;
     int m_esperaMs = 300;
-    bool m_emAndamento = false;
     bool m_pesagemNova = false;
     // The carcass's weighing record as the lot's lock found it (0: none).
     double m_pesagemLigada = 0;

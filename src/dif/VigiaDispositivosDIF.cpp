@@ -1,6 +1,6 @@
 #include "VigiaDispositivosDIF.h"
 
-#include "PesagemDIFSession.h"
+#include "devices/TParametrizacaoPeriferico.h"
 #include "base/InstallSettings.h"
 #include "devices/DataPacket.h"
 #include "devices/PortasSeriais.h"
@@ -23,9 +23,8 @@ int configurado(const char *chave, int padrao)
 
 } // namespace
 
-VigiaDispositivosDIF::VigiaDispositivosDIF(PesagemDIFSession &sessao, QSerialPort *portaBalanca,
-                                           DataPacket *pacotesBalanca, QSerialPort *portaLeitor,
-                                           DataPacket *pacotesLeitor, QObject *parent)
+VigiaDispositivosDIF::VigiaDispositivosDIF(Estacao &sessao, QSerialPort *portaBalanca, DataPacket *pacotesBalanca,
+                                           QSerialPort *portaLeitor, DataPacket *pacotesLeitor, QObject *parent)
     : QObject(parent), m_sessao(sessao), m_balanca(portaBalanca, QStringLiteral("scale")),
       m_leitor(portaLeitor, QStringLiteral("reader"))
 {

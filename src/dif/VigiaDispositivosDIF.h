@@ -1,17 +1,18 @@
 #pragma once
 
+#include "PesagemDIFView.h"
 #include "devices/VigiaPorta.h"
 
 #include <QObject>
 
 class DataPacket;
-class PesagemDIFSession;
 class QSerialPort;
+struct TParametrizacaoPeriferico;
 
 // The DIF screen's watch over its scale and its serial badge reader (see
 // VigiaPorta): the scale while a weighing runs, the reader while its port is
 // open. What the operator sees goes through the session; a scale that comes
-// back resumes the weighing disarmed (PesagemDIFSession::balancaReconectando).
+// back resumes the weighing disarmed (Estacao::balancaReconectando).
 //
 // Times come from the installation settings (InstallSettings, group
 // [devices]):
@@ -24,7 +25,21 @@ class VigiaDispositivosDIF : public QObject
 {
     Q_OBJECT
 public:
-    VigiaDispositivosDIF(PesagemDIFSession &sessao, QSerialPort *portaBalanca, DataPacket *pacotesBalanca,
+    // What the watch reads and tells of the station (the weighing session).
+    class Estacao
+    {
+    public:
+        virtual const TParametrizacaoPeriferico &parametroPerifericoAtual() const = 0;
+        // The scale's port was lost, or opened again after it was.
+        virtual void balancaReconectando() = 0;
+        // A device went quiet or away (true), or talks again.
+        virtual void dispositivoSemComunicacao(PesagemDIFView::Dispositivo d, bool semComunicacao) = 0;
+
+    protected:
+        ~Estacao() = default;
+    };
+
+    VigiaDispositivosDIF(Estacao &estacao, QSerialPort *portaBalanca, DataPacket *pacotesBalanca,
                          QSerialPort *portaLeitor, DataPacket *pacotesLeitor, QObject *parent = nullptr);
     ~VigiaDispositivosDIF() override;
 
@@ -40,7 +55,7 @@ public:
     VigiaPorta &leitor() { return m_leitor; }
 
 private:
-    PesagemDIFSession &m_sessao;
+    Estacao &m_sessao;
     VigiaPorta m_balanca;
     VigiaPorta m_leitor;
 };

@@ -59,6 +59,12 @@ QString TDBGrid::fieldNameOf(int column) const
     return m_query ? m_query->fieldNames().value(column) : QString();
 }
 
+void TDBGrid::setFieldOrder(const QStringList &fieldNames)
+{
+    m_order = fieldNames;
+    applyTitles();
+}
+
 int TDBGrid::columnOf(const QString &fieldName) const
 {
     if (!m_query)
@@ -96,5 +102,12 @@ void TDBGrid::applyTitles()
         for (const QString &h : m_hidden)
             hide = hide || h.compare(names[c], Qt::CaseInsensitive) == 0;
         setColumnHidden(c, hide);
+    }
+    // A reset model loses the header's moved sections.
+    QHeaderView *header = horizontalHeader();
+    for (int i = 0; i < m_order.size(); ++i) {
+        const int c = columnOf(m_order[i]);
+        if (c >= 0 && header->visualIndex(c) != i)
+            header->moveSection(header->visualIndex(c), i);
     }
 }

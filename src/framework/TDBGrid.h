@@ -23,6 +23,8 @@ public:
     // Column titles by field name (missing names keep the field name).
     void setTitles(const QStringList &fieldNames, const QStringList &titles);
     void hideField(const QString &fieldName);
+    // The columns of these fields first, in this order, also after the query reopens.
+    void setFieldOrder(const QStringList &fieldNames);
     QString fieldNameOf(int column) const;
     int columnOf(const QString &fieldName) const;
 
@@ -40,5 +42,6 @@ private:
     QStringList m_titleFields;
     QStringList m_titles;
     QStringList m_hidden;
+    QStringList m_order;
     bool m_readOnly = false;
 };

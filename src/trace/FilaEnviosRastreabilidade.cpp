@@ -174,6 +174,14 @@ int FilaEnviosRastreabilidade::contaPendentes(const QString &base)
     return int(q.fieldByName(QStringLiteral("QTDE")).asInteger());
 }
 
+int FilaEnviosRastreabilidade::contaBandasPendentes(const QString &base)
+{
+    db::Query q(base, QStringLiteral("SELECT COUNT(*) QTDE FROM (SELECT DISTINCT ID_REGISTRO_ABATE, BANDA FROM ") +
+                          kTabela + QStringLiteral(" WHERE SITUACAO = 'P') BANDAS"));
+    q.open();
+    return int(q.fieldByName(QStringLiteral("QTDE")).asInteger());
+}
+
 int FilaEnviosRastreabilidade::contaPendentesDaCarcaca(const QString &base, qint64 idRegistroAbate)
 {
     db::Query q(base, QStringLiteral("SELECT COUNT(*) QTDE FROM ") + kTabela +

@@ -71,6 +71,8 @@ public:
     // Pending, refused and not sendable sends, oldest first (for the plant's IT).
     static QList<EnvioRastreabilidade> pendentesERecusados(const QString &base);
     static int contaPendentes(const QString &base);
+    // The carcass halves with a send pending (a half's sends count once).
+    static int contaBandasPendentes(const QString &base);
     // Pending sends of one carcass (a registration's sends wait behind them).
     static int contaPendentesDaCarcaca(const QString &base, qint64 idRegistroAbate);
 

@@ -384,13 +384,14 @@ void TstTurno::falhasDaLinha_data()
         << QStringList{"SELECT PESO1 || '/' || PESO2 FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 403 => "
                        "137.5/138.5"}
         << 1;
-    // The reader sends garbage: refused with the station's messages, nothing
-    // written, the next good badge is weighed.
+    // The reader sends garbage: refused with the station's messages (the text
+    // as the badge field shows it, in capitals), nothing written, the next good
+    // badge is weighed.
     QTest::newRow("reader garbage")
         << QString("timeout 30000\nstart\nbadge #?@!%&*)(~\nexpect-message Não foi localizado o Registro Abate "
                    "para o Crachá\n"
                    "badge 1234567890123456789012345\nexpect-message Crachá (\"1234567890123456789012345\")\n"
-                   "badge RZ9?x\nexpect-message 'Z9?x' não é um número válido.\nstop\nstart\n") +
+                   "badge RZ9?x\nexpect-message 'Z9?X' não é um número válido.\nstop\nstart\n") +
                QString("badge-next\nexpect-status Aguardando Pesagem..\nhang 150.0\nexpect-status Aguardando Leitura "
                        "Crachá.. \nremove\n") +
                "expect-labels 1\nstop\n"

@@ -122,7 +122,7 @@ private slots:
     void duasReversoesMaisNovaPrimeiro();
     void outraEstacaoNuncaRevertida_data() { HostDbFixture::addEngineRows(); }
     void outraEstacaoNuncaRevertida();
-    void naoNaoMudaNadaMasAtualizaEDespausa();
+    void naoNaoMudaNadaMasAtualiza();
     void semRegistroDifAvisa_data() { HostDbFixture::addEngineRows(); }
     void semRegistroDifAvisa();
     void carcacaPesadaDeNovoGanhaNovaPesagem_data() { HostDbFixture::addEngineRows(); }
@@ -204,7 +204,7 @@ void tst_EstornoPesagemDIF::segundaBandaMantemPrimeiraEReclassifica()
     QCOMPARE(textosMensagens(), QStringList{QStringLiteral("Deseja estornar a ultima pesagem?")});
     QCOMPARE(e.view->mensagens.last(), QStringLiteral("Pesagem Estornada .."));
     QVERIFY(!e.sessao->iniciada());
-    QCOMPARE(e.sessao->leituraPausada(), false);
+    QCOMPARE(e.sessao->estado(), EstadoPesagemDIF::Parada);
     QVERIFY(!e.st->emTransacao());
     QCOMPARE(e.valor(QStringLiteral("SELECT PESO1 || '/' || PESO2 || '/' || ID_CLASSIFICACAO_PESAGEM FROM "
                                     "OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = %1")
@@ -280,10 +280,10 @@ void tst_EstornoPesagemDIF::outraEstacaoNuncaRevertida()
     QCOMPARE(textosMensagens().last(), kSemPesagem);
     QCOMPARE(GravadorMensagens::registros().last().kind, MessageService::Error);
     QCOMPARE(e.estado(), antes);
-    QCOMPARE(e.sessao->leituraPausada(), false);
+    QCOMPARE(e.sessao->estado(), EstadoPesagemDIF::Parada);
 }
 
-void tst_EstornoPesagemDIF::naoNaoMudaNadaMasAtualizaEDespausa()
+void tst_EstornoPesagemDIF::naoNaoMudaNadaMasAtualiza()
 {
     Estacao &e = *m_e;
     pesa(6, QStringLiteral("A"), 120);
@@ -296,7 +296,8 @@ void tst_EstornoPesagemDIF::naoNaoMudaNadaMasAtualizaEDespausa()
     QCOMPARE(e.estado(), antes);
     QVERIFY(e.st->Q_GridPrincipal.isOpen());
     QCOMPARE(e.st->Q_GridPrincipal.recordCount(), 1);
-    QCOMPARE(e.sessao->leituraPausada(), false);
+    // Nothing accepted: the weighing goes on waiting for a badge.
+    QCOMPARE(e.sessao->estado(), EstadoPesagemDIF::AguardandoCrachaDesarmada);
     QVERIFY(e.sessao->iniciada()); // the weighing is not stopped
 }
 
@@ -310,7 +311,7 @@ void tst_EstornoPesagemDIF::semRegistroDifAvisa()
     QCOMPARE(textosMensagens().last(), kSemDif);
     QCOMPARE(GravadorMensagens::registros().last().kind, MessageService::Warning);
     QCOMPARE(e.estado(), antes);
-    QCOMPARE(e.sessao->leituraPausada(), false);
+    QCOMPARE(e.sessao->estado(), EstadoPesagemDIF::Parada);
 }
 
 // After the only weighed half is reverted the carcass still names the deleted
@@ -412,7 +413,7 @@ void tst_EstornoPesagemDIF::nadaPelaMetade()
         QVERIFY(textosMensagens().last().contains(QStringLiteral("falha injetada")));
         QVERIFY(!e.st->emTransacao());
         QVERIFY2(e.estado(filtro(1000 + n)) == antes, qPrintable(QStringLiteral("position %1").arg(pos)));
-        QCOMPARE(e.sessao->leituraPausada(), false);
+        QCOMPARE(e.sessao->estado(), EstadoPesagemDIF::Parada);
         ++tentadas;
 
         // A registration commits next: the carcass stays as it was.

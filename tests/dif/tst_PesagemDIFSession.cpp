@@ -6,6 +6,7 @@
 #include "dif/DIFStatements.h"
 #include "HostDbFixture.h"
 #include "dif/PesagemDIFSession.h"
+#include "dif/EstadoPesagemDIF.h"
 #include "dif/tela/OperadorCaixasDIF.h"
 #include "base/PesagemError.h"
 #include "framework/MessageService.h"
@@ -134,6 +135,8 @@ private slots:
 
     void inicioSemCrachaMostraSoNeutro_data() { HostDbFixture::addEngineRows(); }
     void inicioSemCrachaMostraSoNeutro();
+    void neutroSemPesoNemCor_data() { HostDbFixture::addEngineRows(); }
+    void neutroSemPesoNemCor();
     void instavelNuncaRegistra_data() { HostDbFixture::addEngineRows(); }
     void instavelNuncaRegistra();
     void mesmoPesoEstavelRegistraUmaVez_data() { HostDbFixture::addEngineRows(); }
@@ -147,8 +150,8 @@ private slots:
     void f5SemPainelNaoFazNada();
     void cracha_data();
     void cracha();
-    void etiquetaInvalidaNaoMudaNada_data();
-    void etiquetaInvalidaNaoMudaNada();
+    void textoDoCracha_data();
+    void textoDoCracha();
     void descontos_data();
     void descontos();
     void fatoresCarregadosEFallback();
@@ -280,6 +283,26 @@ void tst_PesagemDIFSession::inicioSemCrachaMostraSoNeutro()
     QVERIFY(!m_sessao->dispositivos().balancaEmUso());
     QCOMPARE(s.armada(), false);
     QCOMPARE(s.leituraPausada(), true);
+}
+
+// While no half is weighed the net shows no weight in no reading's colour:
+// not the tare as a negative weight, green from the last stable reading.
+void tst_PesagemDIFSession::neutroSemPesoNemCor()
+{
+    aceitaEInicia();
+    frames({quadro(120)});
+    QCOMPARE(m_view->cores.last(), PesagemDIFView::CorPeso::Verde);
+    // The badge field emptied: nothing weighed any more.
+    m_sessao->etiquetaDigitada(QString());
+    m_sessao->saiEtiqueta();
+    QCOMPARE(m_sessao->leituraPausada(), true);
+    QCOMPARE(m_view->mensagens.last(), QStringLiteral("Aguardando Leitura Crachá.. "));
+    frames({quadro(120), quadro(121)});
+    QCOMPARE(m_view->bruto, QStringLiteral("0000.0"));
+    QCOMPARE(m_view->tara, QStringLiteral("-2.5"));
+    QCOMPARE(m_view->liquido, QStringLiteral("0000.0"));
+    QCOMPARE(m_view->cores.last(), PesagemDIFView::CorPeso::Neutro);
+    QCOMPARE(m_sessao->registros.size(), 1);
 }
 
 void tst_PesagemDIFSession::instavelNuncaRegistra()
@@ -578,45 +601,113 @@ void tst_PesagemDIFSession::cracha()
     }
 }
 
-void tst_PesagemDIFSession::etiquetaInvalidaNaoMudaNada_data()
+// A text read or typed while a half is accepted and weighing (0001, half A):
+// what it names, the box it shows, whether a half stays accepted, and which
+// carcass the next half hung on the scale is handed over for (0: none).
+void tst_PesagemDIFSession::textoDoCracha_data()
 {
+    QTest::addColumn<QString>("como"); // "le" the reader, "digita" typed and the field left
     QTest::addColumn<QString>("etiqueta");
-    QTest::addColumn<bool>("erro"); // the general error handling gets an error
+    QTest::addColumn<double>("carcaca"); // accepted after it (0: none)
+    QTest::addColumn<QString>("banda");
+    QTest::addColumn<QString>("caixa"); // the box shown ("" none)
+    QTest::addColumn<double>("pesada"); // the carcass the next weight goes to (0: none)
 
-    QTest::newRow("empty") << QString() << false;
-    QTest::newRow("blanks") << QStringLiteral("   ") << false;
-    QTest::newRow("traceability label with a letter") << QStringLiteral("R00000000010X7") << true;
-    QTest::newRow("traceability label with a blank") << QStringLiteral("R000000 001007") << true;
-    QTest::newRow("R alone") << QStringLiteral("R") << true;
-    QTest::newRow("traceability label with a sign") << QStringLiteral("R-000000001007") << true;
+    const QString naoNumero = QStringLiteral("'00000000I2345' não é um número válido.");
+    for (HostEngine e : HostDbFixture::engines()) {
+        const auto row = [e](const char *name) -> QTestData & { return HostDbFixture::newEngineRow(e, name); };
+        row("reader: small half letter b is half B") << "le"
+                                                     << "0005.015.005b" << 1005.0 << "B"
+                                                     << "" << 1005.0;
+        row("typed: small half letter b is half B") << "digita"
+                                                    << "0005.015.005b" << 1005.0 << "B"
+                                                    << "" << 1005.0;
+        row("reader: small r traceability label") << "le"
+                                                  << "r0000000001007" << 1007.0 << "A"
+                                                  << "" << 1007.0;
+        row("reader: another badge replaces the half") << "le"
+                                                       << "0002.015.002A" << 1002.0 << "A"
+                                                       << "" << 1002.0;
+        row("reader: traceability label with a letter lets the half go")
+            << "le"
+            << "R00000000I2345" << 0.0 << "" << naoNumero << 0.0;
+        row("typed: traceability label with a letter lets the half go")
+            << "digita"
+            << "R00000000I2345" << 0.0 << "" << naoNumero << 0.0;
+        row("typed: R alone") << "digita"
+                              << "R" << 0.0 << ""
+                              << "'' não é um número válido." << 0.0;
+        row("typed: traceability label with a blank") << "digita"
+                                                      << "R000000 001007" << 0.0 << ""
+                                                      << "'000000 001007' não é um número válido." << 0.0;
+        row("reader: traceability label with a sign") << "le"
+                                                      << "R-000000001007" << 0.0 << ""
+                                                      << "'-000000001007' não é um número válido." << 0.0;
+        row("typed: field emptied lets the half go") << "digita"
+                                                     << "" << 0.0 << ""
+                                                     << "" << 0.0;
+        row("typed: blanks let the half go") << "digita"
+                                             << "   " << 0.0 << ""
+                                             << "" << 0.0;
+        row("reader: unknown badge (refused, stops)")
+            << "le"
+            << "0099.015.099A" << 0.0 << ""
+            << "ATENÇÃO! Não foi localizado o Registro Abate para o Crachá" << 0.0;
+        row("reader: small ra is a badge label, not found")
+            << "le"
+            << "ra07.015.007a" << 0.0 << ""
+            << "ATENÇÃO! Não foi localizado o Registro Abate para o Crachá" << 0.0;
+    }
 }
 
-void tst_PesagemDIFSession::etiquetaInvalidaNaoMudaNada()
+void tst_PesagemDIFSession::textoDoCracha()
 {
+    QFETCH(QString, como);
     QFETCH(QString, etiqueta);
-    QFETCH(bool, erro);
+    QFETCH(double, carcaca);
+    QFETCH(QString, banda);
+    QFETCH(QString, caixa);
+    QFETCH(double, pesada);
 
-    // A half already accepted and weighing: the bad text must not disturb it.
     aceitaEInicia();
-    const int mensagens = int(m_view->mensagens.size());
-    m_sessao->etiquetaDigitada(etiqueta);
-    bool lancou = false;
-    try {
+    QVERIFY(!m_view->lote.isEmpty());
+    if (como == QLatin1String("le")) {
+        m_sessao->leituraLeitor(etiqueta);
+    } else {
+        m_sessao->etiquetaDigitada(etiqueta);
         m_sessao->saiEtiqueta();
-    } catch (const PesagemError &e) {
-        lancou = true;
-        QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("número")));
     }
-    QCOMPARE(lancou, erro);
-    QVERIFY(GravadorMensagens::registros().isEmpty());
-    QCOMPARE(m_sessao->bandaAceita(), QStringLiteral("A"));
-    QCOMPARE(m_sessao->codigoBarras(), QStringLiteral("0001.015.001A"));
-    QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), 1001.0);
-    QVERIFY(m_sessao->iniciada());
-    QCOMPARE(m_sessao->leituraPausada(), false);
-    QCOMPARE(m_view->mensagens.size(), mensagens);
-    frames({quadro(120)});
-    QCOMPARE(m_sessao->registros, QList<double>{117.5});
+    if (caixa.isEmpty()) {
+        QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
+    } else {
+        QCOMPARE(GravadorMensagens::registros().size(), 1);
+        QVERIFY2(GravadorMensagens::registros().at(0).text.startsWith(caixa),
+                 qPrintable(GravadorMensagens::registros().at(0).text));
+    }
+    const bool aceita = carcaca != 0;
+    QCOMPARE(estado_dif::temBanda(m_sessao->estado()), aceita);
+    QCOMPARE(m_sessao->leituraPausada(), !aceita);
+    if (aceita) {
+        QCOMPARE(m_sessao->bandaAceita(), banda);
+        QCOMPARE(m_st->Q_RegistroAbate.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat(), carcaca);
+        QCOMPARE(m_view->banda, banda);
+    } else {
+        // Nothing of the half before stays on the screen.
+        QCOMPARE(m_sessao->textoEtiqueta().trimmed(), QString());
+        QCOMPARE(m_sessao->codigoBarras(), QString());
+    }
+    QCOMPARE(m_view->lote.isEmpty(), !aceita);
+
+    // The next half hung on the scale.
+    frames({quadro(0), quadro(120)});
+    if (pesada == 0)
+        QVERIFY(m_sessao->registros.isEmpty());
+    else
+        QCOMPARE(m_sessao->carcacas, QList<double>{pesada});
+    // Nor do F5 and CONFIRMAR hand over a half that is gone.
+    m_sessao->btnConfirmaClick();
+    if (pesada == 0)
+        QVERIFY(m_sessao->registros.isEmpty());
 }
 
 void tst_PesagemDIFSession::descontos_data()

@@ -704,14 +704,16 @@ void tst_ReenvioRastreabilidade::contagemNaTela_data()
 {
     QTest::addColumn<int>("idioma");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("português") << 1 << "Envios à rastreabilidade pendentes: 2";
-    QTest::newRow("español") << 2 << "Envíos a la trazabilidad pendientes: 2";
-    QTest::newRow("english") << 3 << "Traceability sends pending: 2";
+    // One half weighed: its two sends (classification, rescue weights) are one
+    // half for the operator.
+    QTest::newRow("português") << 1 << "Bandas com envio pendente à rastreabilidade: 1";
+    QTest::newRow("español") << 2 << "Medias canales con envío pendiente a la trazabilidad: 1";
+    QTest::newRow("english") << 3 << "Halves with traceability sends pending: 1";
 }
 
-// The screen opened on a database with two sends waiting (a station that
-// stopped with them) shows their number beside its status line while the
-// service is down, and nothing once they went.
+// The screen opened on a database with two sends of one half waiting (a
+// station that stopped with them) shows the number of halves beside its status
+// line while the service is down, and nothing once they went.
 void tst_ReenvioRastreabilidade::contagemNaTela()
 {
     QFETCH(int, idioma);

@@ -689,7 +689,7 @@ void tst_RegistroPesagemDIF::crachaDuranteRegistroEsperaOFim()
     m_amb->sim->setFault(QStringLiteral("/Ecotrace/EnviaClassificacaoAbate"), TraceSimulator::Fault::delay(500, 1));
     int durante = 0;
     QTimer::singleShot(150, [&] {
-        if (e.registro->emAndamento())
+        if (e.sessao->registrando())
             ++durante;
         e.le(cracha(21, QStringLiteral("B")));
     });
@@ -746,11 +746,11 @@ void tst_RegistroPesagemDIF::acaoDuranteRegistroEsperaOFim()
     QList<Visto> vistos;
     int chamadasDuranteORegistro = 0;
     QTimer::singleShot(150, [&] {
-        if (!e.registro->emAndamento())
+        if (!e.sessao->registrando())
             return;
         ++chamadasDuranteORegistro;
         e.sessao->quandoLivre([&] {
-            vistos << Visto{e.registro->emAndamento(), e.st->emTransacao(),
+            vistos << Visto{e.sessao->registrando(), e.st->emTransacao(),
                             e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE_DIF"))};
         });
         QVERIFY(vistos.isEmpty()); // not while the registration runs

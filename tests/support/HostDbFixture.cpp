@@ -253,6 +253,17 @@ HostDbFixture::HostDbFixture(HostEngine engine, const QString &existing, const Q
                                           : QStringLiteral("SELECT OKTRA__PKG_OKTRA__SET_EMPRESA(1)"));
 }
 
+QStringList HostDbFixture::opcoesFerramenta(const QString &variavelSenha) const
+{
+    if (m_engine == HostEngine::Sqlite)
+        return {QStringLiteral("--db"), m_path};
+    const PgHostDb::Options o = pgOptions(m_path);
+    qputenv(variavelSenha.toLocal8Bit().constData(), o.password.toUtf8());
+    return {QStringLiteral("--driver"),       QStringLiteral("QPSQL"), QStringLiteral("--host"),   o.host,
+            QStringLiteral("--port"),         QString::number(o.port), QStringLiteral("--user"),   o.user,
+            QStringLiteral("--password-env"), variavelSenha,           QStringLiteral("--dbname"), o.database};
+}
+
 void HostDbFixture::openPostgres(const QString &database)
 {
     m_qtName = QStringLiteral("fixture-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTestData>
 #include <QVariant>
@@ -84,6 +85,11 @@ public:
     // slaughter day, the day its database was made) and gives that day: a test
     // that reads the server's date then never sees it change at midnight.
     QDate fixaDiaDoServidor(QDate dia = QDate());
+
+    // The connection options of a tool (pesagem-sql, pesagem-check) for this
+    // database; the PostgreSQL password goes through the environment variable
+    // named, which this sets in the test's process (children inherit it).
+    QStringList opcoesFerramenta(const QString &variavelSenha = QStringLiteral("PESAGEM_TESTE_SENHA_PG")) const;
 
     void exec(const QString &sql) const;
     QVariant scalar(const QString &sql) const;

@@ -14,8 +14,7 @@
 // masking as the module's own (the installation's role password). A statement
 // given with -c is visible to other users in the process list; type secrets on
 // standard input instead.
-#include "HostDb.h"
-#include "PgHostDb.h"
+#include "ConexaoHost.h"
 #include "base/InstallSettings.h"
 #include "db/Database.h"
 #include "base/PesagemError.h"
@@ -117,10 +116,10 @@ int envios(qint64 reenvia)
 
 // What the command line asked; the program ends with `codigo` when `fim`.
 struct Opcoes {
-    QString path, command, driver, passwordEnv;
+    ConexaoHost conexao;
+    QString command;
     bool envios = false;
     qint64 reenvia = 0;
-    PgHostDb::Options pg;
     int company = 1;
     bool create = false, demo = false, trace = false;
     bool fim = false;
@@ -136,16 +135,8 @@ Opcoes leOpcoes(const QStringList &args)
         "holding only \"/\"), run through the module's own database layer."));
     const O help = p.addHelpOption();
     const O version = p.addVersionOption();
+    p.addOptions(ConexaoHost::opcoes());
     p.addOptions({
-        O(QStringLiteral("db"), QStringLiteral("The SQLite host database."), QStringLiteral("PATH")),
-        O(QStringLiteral("driver"), QStringLiteral("QPSQL for the PostgreSQL host."), QStringLiteral("DRIVER")),
-        O(QStringLiteral("host"), QStringLiteral("With --driver: the server or its socket folder."),
-          QStringLiteral("HOST")),
-        O(QStringLiteral("port"), QStringLiteral("With --driver: the server's port."), QStringLiteral("PORT")),
-        O(QStringLiteral("user"), QStringLiteral("With --driver: the database user."), QStringLiteral("USER")),
-        O(QStringLiteral("password-env"),
-          QStringLiteral("With --driver: the environment variable that holds the password."), QStringLiteral("VAR")),
-        O(QStringLiteral("dbname"), QStringLiteral("With --driver: the database's name."), QStringLiteral("NAME")),
         O(QStringLiteral("c"), QStringLiteral("Run this one statement and end."), QStringLiteral("STATEMENT")),
         O(QStringLiteral("company"), QStringLiteral("The session's company (default 1)."), QStringLiteral("N")),
         O(QStringLiteral("create"), QStringLiteral("Create the host database when it does not exist.")),
@@ -179,12 +170,6 @@ Opcoes leOpcoes(const QStringList &args)
     }
     if (!p.positionalArguments().isEmpty())
         return recusa(QStringLiteral("unexpected argument '%1'").arg(p.positionalArguments().constFirst()));
-    o.path = p.value(QStringLiteral("db"));
-    o.driver = p.value(QStringLiteral("driver"));
-    o.pg.host = p.value(QStringLiteral("host"));
-    o.pg.user = p.value(QStringLiteral("user"));
-    o.pg.database = p.value(QStringLiteral("dbname"));
-    o.passwordEnv = p.value(QStringLiteral("password-env"));
     o.command = p.value(QStringLiteral("c"));
     o.demo = p.isSet(QStringLiteral("demo"));
     o.create = o.demo || p.isSet(QStringLiteral("create"));
@@ -199,39 +184,17 @@ Opcoes leOpcoes(const QStringList &args)
     }
     if (int(o.envios) + int(o.reenvia > 0) + int(!o.command.isEmpty()) > 1)
         return recusa(QStringLiteral("-c, --sends and --resend go apart"));
-    struct Numero {
-        const char *nome;
-        int minimo, maximo;
-        int *alvo;
-    };
-    for (const Numero &n : {Numero{"port", 1, 65535, &o.pg.port}, Numero{"company", 1, 9999, &o.company}}) {
-        const QString nome = QLatin1String(n.nome);
-        if (!p.isSet(nome))
-            continue;
+    if (p.isSet(QStringLiteral("company"))) {
         bool ok = false;
-        const int v = p.value(nome).toInt(&ok);
-        if (!ok || v < n.minimo || v > n.maximo)
-            return recusa(QStringLiteral("--%1 needs a whole number from %2 to %3, not '%4'")
-                              .arg(nome)
-                              .arg(n.minimo)
-                              .arg(n.maximo)
-                              .arg(p.value(nome)));
-        *n.alvo = v;
+        o.company = p.value(QStringLiteral("company")).toInt(&ok);
+        if (!ok || o.company < 1 || o.company > 9999)
+            return recusa(QStringLiteral("--company needs a whole number from 1 to 9999, not '%1'")
+                              .arg(p.value(QStringLiteral("company"))));
     }
-    for (const char *d : {"dbname", "host", "port", "user", "password-env"})
-        if (p.isSet(QLatin1String(d)) && o.driver.isEmpty())
-            return recusa(QStringLiteral("--%1 goes with --driver").arg(QLatin1String(d)));
-    if (!o.driver.isEmpty() && o.driver != QLatin1String("QPSQL"))
-        return recusa(QStringLiteral("the console knows the drivers QSQLITE (--db) and QPSQL"));
-    if (!o.driver.isEmpty() && !o.path.isEmpty())
-        return recusa(QStringLiteral("--db and --driver go apart: one host database"));
-    if (o.driver.isEmpty() && o.path.isEmpty())
-        return recusa(QStringLiteral("give --db PATH (SQLite host database) or --driver QPSQL with its connection "
-                                     "options"));
-    if (!o.driver.isEmpty() && o.pg.database.isEmpty())
-        return recusa(QStringLiteral("--driver needs --dbname"));
-    if (!o.passwordEnv.isEmpty() && !qEnvironmentVariableIsSet(o.passwordEnv.toLocal8Bit().constData()))
-        return recusa(QStringLiteral("--password-env: the environment variable %1 is not set").arg(o.passwordEnv));
+    QString erro;
+    o.conexao = ConexaoHost::le(p, &erro);
+    if (!erro.isEmpty())
+        return recusa(erro);
     return o;
 }
 
@@ -245,46 +208,16 @@ int main(int argc, char **argv)
     Opcoes opcoes = leOpcoes(app.arguments());
     if (opcoes.fim)
         return opcoes.codigo;
-    const QString path = opcoes.path, command = opcoes.command, driver = opcoes.driver,
-                  passwordEnv = opcoes.passwordEnv;
-    PgHostDb::Options &pg = opcoes.pg;
+    const QString command = opcoes.command;
     const int company = opcoes.company;
-    const bool create = opcoes.create, demo = opcoes.demo;
     if (!opcoes.trace)
         qputenv("PESAGEMDIF_LOG_SQL_TRACE", "false");
-    if (!passwordEnv.isEmpty())
-        pg.password = qEnvironmentVariable(passwordEnv.toLatin1().constData());
-    if (!driver.isEmpty()) {
-        try {
-            QSqlDatabase d = PgHostDb::open(pg, QStringLiteral("console"));
-            if (create && !PgHostDb::exists(d))
-                PgHostDb::create(d, demo, demo);
-            if (!PgHostDb::exists(d)) {
-                std::fprintf(stderr, "error: no host database in %s (use --create or --demo)\n",
-                             qPrintable(pg.database));
-                return 2;
-            }
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "error: %s\n", e.what());
-            return 2;
-        }
-        db::Database::setPreparer(QStringLiteral("QPSQL"), [](QSqlDatabase &d) { PgHostDb::prepare(d); });
-    } else {
-        try {
-            if (create && !HostDb::exists(path))
-                HostDb::create(path, demo, demo);
-            if (!HostDb::exists(path)) {
-                std::fprintf(stderr, "error: no host database at %s (use --create or --demo)\n", qPrintable(path));
-                return 2;
-            }
-            HostDb::open(path, QStringLiteral("console"));
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "error: %s\n", e.what());
-            return 2;
-        }
-        db::Database::setPreparer(QStringLiteral("QSQLITE"), [](QSqlDatabase &d) { HostDb::prepare(d); });
+    try {
+        opcoes.conexao.abre(QStringLiteral("console"), opcoes.create, opcoes.demo);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 2;
     }
-    db::Database::registerAlias(QStringLiteral("Data_Base"), QStringLiteral("console"));
     runStatement(QStringLiteral("BEGIN OKTRA.PKG_OKTRA.SET_EMPRESA(%1); END;").arg(company), true);
 
     if (!command.isEmpty())

@@ -6,6 +6,7 @@
 #include "dif/OcorrenciasPesagemDIF.h"
 #include "dif/PesagemDIFSession.h"
 #include "dif/RegistroPesagemDIF.h"
+#include "dif/VerificacaoBancoDIF.h"
 #include "framework/TDBLookupComboBox.h"
 #include "TF_PesagemDIFConfiguracao.h"
 #include "framework/TRadioGroup.h"
@@ -105,11 +106,7 @@ void TF_PesagemDIF::ligaHandlers()
             ErrorGuard::slot(this, [this](const QString &t) { m_sessao->etiquetaDigitada(t); }));
     // The badge field's focus-out reaches eventFilter through key preview's
     // application-wide filter; a filter of its own would preview keys twice.
-    // Packets go to the session as the splitters deliver them.
-    connect(ComDataPacketLeitor, &DataPacket::packet, this,
-            ErrorGuard::slot(this, [this](const QString &p) { ComDataPacketLeitorPacket(p); }));
-    connect(ComDataPacketBalanca, &DataPacket::packet, this,
-            ErrorGuard::slot(this, [this](const QString &q) { ComDataPacketBalancaPacket(q); }));
+    // The serial packets go to the session straight from its devices.
 }
 
 void TF_PesagemDIF::traduz()
@@ -140,14 +137,17 @@ void TF_PesagemDIF::FormCreate()
     TF_DetailGrid5::FormCreate();
     FirstTabField = edtEtiqueta;
     F_PesagemDIFConfiguracao = new TF_PesagemDIFConfiguracao(this);
-    PesagemDIFSession &s = *m_sessao;
-    s.defineEmpresa();
+    m_sessao->defineEmpresa();
     OrganizaBarraFerramentas(ToolBar1);
-    const bool temEndereco = s.abreListasCriacao();
-    dbcQualidade->setEnabled(s.modoQualidade() == 0);
+    const bool temEndereco = m_sessao->abreListasCriacao();
+    dbcQualidade->setEnabled(m_sessao->modoQualidade() == 0);
     if (!temEndereco) {
         MessageService::error(PesagemDIFSession::mensagemSemEndereco());
         m_fecharAoExibir = true;
+    } else {
+        // What the weighing needs of the database, told once now rather than
+        // at every half.
+        VerificacaoBancoDIF::avisaNaAbertura();
     }
     PlayerErro->setProperty("FileName", QStringLiteral("c:\\work\\erro.wav"));
     PlayerOK->setProperty("FileName", QStringLiteral("c:\\work\\ok.wav"));
@@ -170,15 +170,14 @@ void TF_PesagemDIF::showEvent(QShowEvent *e)
 void TF_PesagemDIF::FormShow()
 {
     TF_DetailGrid5::FormShow();
-    PesagemDIFSession &s = *m_sessao;
-    s.preparaExibicao();
+    m_sessao->preparaExibicao();
     F_PesagemDIFConfiguracao->rgPesagemAutomatica->setItemIndex(0);
     lblTara->setText(QStringLiteral("0.0"));
-    s.abreRegistrosDIFDoDia();
-    s.iniciaLeitor();
-    s.completaExibicao();
+    m_sessao->abreRegistrosDIFDoDia();
+    m_sessao->iniciaLeitor();
+    m_sessao->completaExibicao();
     configuraGradePrincipal();
-    s.AjustaPainelPesagem();
+    m_sessao->AjustaPainelPesagem();
 }
 
 void TF_PesagemDIF::configuraGradePrincipal()
@@ -199,12 +198,8 @@ void TF_PesagemDIF::configuraGradePrincipal()
     for (const QString &f : q.fieldNames())
         if (!campos.contains(f, Qt::CaseInsensitive))
             grdPrincipal->hideField(f);
-    QHeaderView *cab = grdPrincipal->horizontalHeader();
-    for (int i = 0; i < campos.size(); ++i) {
-        const int col = grdPrincipal->columnOf(campos[i]);
-        if (col >= 0)
-            cab->moveSection(cab->visualIndex(col), i);
-    }
+    // The columns keep this order whenever the day's rows are read again.
+    grdPrincipal->setFieldOrder(campos);
     const QStringList camposOc{QStringLiteral("BANDA"), QStringLiteral("DESCRICAO_TIPO"), QStringLiteral("CODIGO")};
     cxGridDBOcorrencia->setTitles(camposOc,
                                   {QStringLiteral("Banda"), QStringLiteral("Tipo"), QStringLiteral("Ocorrência")});
@@ -215,7 +210,9 @@ void TF_PesagemDIF::configuraGradePrincipal()
 
 bool TF_PesagemDIF::FormClose()
 {
-    if (!TF_DetailGrid5::FormClose())
+    // Esc, "Sair" and the close box: a half accepted, or occurrences noted,
+    // are not dropped without the operator's word.
+    if (!m_sessao->podeFechar() || !TF_DetailGrid5::FormClose())
         return false;
     // A half accepted and never registered leaves no transaction behind; the
     // ports close.
@@ -317,11 +314,9 @@ void TF_PesagemDIF::ckbLeituraManualClick()
     m_sessao->leituraManual(ckbLeituraManual->isChecked());
 }
 
-void TF_PesagemDIF::ComDataPacketLeitorPacket(const QString &pacote)
+void TF_PesagemDIF::avancaFoco()
 {
-    // A badge read: the focus moves on from the badge field.
-    if (m_sessao->pacoteLeitor(pacote))
-        focusNextChild();
+    focusNextChild();
 }
 
 bool TF_PesagemDIF::eventFilter(QObject *watched, QEvent *e)
@@ -334,11 +329,6 @@ bool TF_PesagemDIF::eventFilter(QObject *watched, QEvent *e)
 
 // ---------------------------------------------------------------------------
 // Scale
-
-void TF_PesagemDIF::ComDataPacketBalancaPacket(const QString &quadro)
-{
-    m_sessao->ComDataPacketBalancaPacket(quadro);
-}
 
 VigiaDispositivosDIF &TF_PesagemDIF::vigia()
 {
@@ -359,7 +349,8 @@ void TF_PesagemDIF::corLiquido(CorPeso cor)
 {
     pintaTexto(Label22, cor == CorPeso::Vermelho  ? QColor(Qt::red)
                         : cor == CorPeso::Amarelo ? QColor(Qt::yellow)
-                                                  : QColor(Qt::green));
+                        : cor == CorPeso::Verde   ? QColor(Qt::green)
+                                                  : QColor(Qt::white));
 }
 
 void TF_PesagemDIF::mostraTara(const QString &tara)
@@ -391,11 +382,12 @@ void TF_PesagemDIF::mostraSemComunicacao(Dispositivo d, bool semComunicacao)
 
 void TF_PesagemDIF::mostraEnviosPendentes(int n)
 {
-    lblEnviosPendentes->setText(n > 0 ? Traduz(QStringLiteral("Envios à rastreabilidade pendentes: %1"),
-                                               QStringLiteral("Envíos a la trazabilidad pendientes: %1"),
-                                               QStringLiteral("Traceability sends pending: %1"))
-                                            .arg(n)
-                                      : QString());
+    lblEnviosPendentes->setText(n > 0
+                                    ? Traduz(QStringLiteral("Bandas com envio pendente à rastreabilidade: %1"),
+                                             QStringLiteral("Medias canales con envío pendiente a la trazabilidad: %1"),
+                                             QStringLiteral("Halves with traceability sends pending: %1"))
+                                          .arg(n)
+                                    : QString());
     lblEnviosPendentes->setVisible(n > 0);
 }
 

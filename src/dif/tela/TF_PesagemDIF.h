@@ -27,8 +27,8 @@ class VigiaDispositivosDIF;
 class TSpeedButton;
 
 // The DIF weighing screen ("Pesagem DIF"). It shows what the weighing session
-// reports and forwards keys, buttons, badge packets and scale frames to it; the
-// session decides. The base screen's record editing is not used: "new" and
+// reports and forwards keys and buttons to it; the session hears its own scale
+// and reader, and decides. The base screen's record editing is not used: "new" and
 // "save" are hidden and their keys do nothing, since they would save through a
 // transaction of their own and end the weighing's.
 class TF_PesagemDIF : public TF_DetailGrid5, public PesagemDIFView
@@ -114,8 +114,6 @@ public:
     void dbcDestinoExit();
     void SpeedButton3Click();
     void ckbLeituraManualClick();
-    void ComDataPacketLeitorPacket(const QString &pacote);
-    void ComDataPacketBalancaPacket(const QString &quadro);
     // An operator's action handed to the session, which runs it now or once a
     // registration under way has ended; its errors go to the error handler.
     void aposRegistro(std::function<void()> acao);
@@ -132,6 +130,7 @@ public:
     void mostraPainelSemPeso(bool semPeso) override;
     void mostraTextoEtiqueta(const QString &texto) override;
     void focaEtiqueta() override;
+    void avancaFoco() override;
     void etiquetaEditavel(bool editavel) override;
     void mostraLeituraManual(bool manual) override;
     void mostraBanda(const QString &banda) override;

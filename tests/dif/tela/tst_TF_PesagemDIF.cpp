@@ -165,7 +165,8 @@ void tst_TF_PesagemDIF::controlesEBarra()
           "txtBanda",     "txtEspecie",    "pnlPesagem",         "pnlMensagem",   "lblMensagem",   "pnlConfirmaSemPeso",
           "grdPrincipal", "pnlIniciar",    "ComPortBalanca",     "ComPortLeitor", "PlayerErro",    "PlayerOK"})
         QVERIFY2(t->findChild<QObject *>(QString::fromLatin1(nome)), nome);
-    QCOMPARE(t->lblMensagem->text(), QStringLiteral("Estabilizando Peso.."));
+    // Shown, the screen waits for the first badge and says so.
+    QCOMPARE(t->lblMensagem->text(), QStringLiteral("Aguardando Leitura Crachá.. "));
     QCOMPARE(t->cmbBanda->currentText(), QStringLiteral("A"));
     QVERIFY(!t->pnlConfirmaSemPeso->isVisible());
     QVERIFY(t->pnlPesagem->isVisible());
@@ -291,6 +292,11 @@ void tst_TF_PesagemDIF::teclasDeRegistroNaoFazemNada()
 void tst_TF_PesagemDIF::destinoSemPesagemPeloTeclado()
 {
     auto t = mostra();
+    // A half accepted: CONFIRMAR has one to register.
+    t->edtEtiqueta->setFocus();
+    QTest::keyClicks(t->edtEtiqueta, QStringLiteral("0007.015.007A"));
+    QTest::keyClick(t->edtEtiqueta, Qt::Key_Tab);
+    QCOMPARE(t->sessao().bandaAceita(), QStringLiteral("A"));
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
     QVERIFY(t->sessao().iniciada());
     // The destination recorded without weighing, picked in the selector.
@@ -384,7 +390,17 @@ void tst_TF_PesagemDIF::leitorEBalancaSimulados()
     QCOMPARE(m_registros.size(), 2);
     QVERIFY(GravadorMensagens::registros().isEmpty());
 
+    // Closed with the half still accepted (the hand-overs registered nothing):
+    // asked, and answered yes.
+    QStringList perguntas;
+    MessageService::setResponder(
+        [&](MessageService::Kind k, const QString &, const QString &texto, MessageService::Buttons) {
+            if (k == MessageService::Confirmation)
+                perguntas << texto;
+            return MessageService::ResultYes;
+        });
     t->close();
+    QCOMPARE(perguntas.size(), 1);
     QVERIFY(!t->ComPortBalanca->isOpen());
     QVERIFY(!t->ComPortLeitor->isOpen());
     encerraSimulador(balanca);

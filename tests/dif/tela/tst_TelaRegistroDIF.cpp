@@ -10,6 +10,7 @@
 #include "TraceAmbiente.h"
 #include "dif/DIFStatements.h"
 #include "dif/PesagemDIFSession.h"
+#include "framework/TDBGrid.h"
 #include "framework/TDBLookupComboBox.h"
 #include "dif/tela/TF_PesagemDIF.h"
 #include "framework/MessageService.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -60,6 +62,11 @@ private slots:
     void destinoEscolhido_data();
     void destinoEscolhido();
     void crachaDoLeitorDuranteRegistroNaTela();
+    void escPerguntaAntesDePerder_data();
+    void escPerguntaAntesDePerder();
+    void iniciarAposDigitarEApagar();
+    void iniciarComConfirmarNaTela();
+    void gradeELinhaDeStatus();
 
 private:
     std::unique_ptr<TF_PesagemDIF> mostra();
@@ -147,8 +154,8 @@ void tst_TelaRegistroDIF::le(TF_PesagemDIF &t, const QString &cracha)
 
 void tst_TelaRegistroDIF::pendura(TF_PesagemDIF &t, double bruto)
 {
-    t.ComDataPacketBalancaPacket(quadro(0));
-    t.ComDataPacketBalancaPacket(quadro(bruto));
+    t.sessao().ComDataPacketBalancaPacket(quadro(0));
+    t.sessao().ComDataPacketBalancaPacket(quadro(bruto));
 }
 
 QString tst_TelaRegistroDIF::bandaA(const HostDbFixture &fx, int idRegistro)
@@ -189,7 +196,7 @@ void tst_TelaRegistroDIF::crachaDigitadoEAcao()
     QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
     const QString antes = bandaA(*m_db, 1007);
     QVERIFY2(antes.startsWith(QLatin1String("118.5|1|118.5|1")), qPrintable(antes));
-    t->ComDataPacketBalancaPacket(quadro(0));
+    t->sessao().ComDataPacketBalancaPacket(quadro(0));
 
     const bool semPeso = acao != QLatin1String("iniciar");
     if (semPeso) {
@@ -252,7 +259,7 @@ void tst_TelaRegistroDIF::estornoDuranteAPausa()
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
     pendura(*t, 121.0);
     QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
-    t->ComDataPacketBalancaPacket(quadro(0));
+    t->sessao().ComDataPacketBalancaPacket(quadro(0));
     // The day grid orders the weighings by their time to the second; at a
     // line a station's halves come seconds apart, never within one second.
     QTest::qWait(1100);
@@ -330,7 +337,7 @@ void tst_TelaRegistroDIF::destinoEscolhido()
     le(*t, QStringLiteral("0007.015.007A"));
     QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
     QVERIFY(t->sessao().iniciada());
-    t->ComDataPacketBalancaPacket(quadro(0));
+    t->sessao().ComDataPacketBalancaPacket(quadro(0));
 
     db::Query &destinos = t->statements().Q_SiglaTipificacao;
     const int cDescricao = int(destinos.fieldNames().indexOf(QStringLiteral("DESCRICAO")));
@@ -476,6 +483,120 @@ void tst_TelaRegistroDIF::crachaDoLeitorDuranteRegistroNaTela()
     t.reset();
     encerraSimulador(balanca);
     encerraSimulador(leitor);
+}
+
+void tst_TelaRegistroDIF::escPerguntaAntesDePerder_data()
+{
+    QTest::addColumn<QString>("antes"); // "cracha": a half accepted; "ocorrencia": a code noted; "": nothing
+    QTest::addColumn<bool>("pergunta");
+    QTest::newRow("a half accepted") << QStringLiteral("cracha") << true;
+    QTest::newRow("an occurrence noted") << QStringLiteral("ocorrencia") << true;
+    QTest::newRow("nothing to lose") << QString() << false;
+}
+
+// Esc is "Sair": with a half accepted, or occurrences noted, it asks first; No
+// keeps the screen and the half; Yes closes and drops them.
+void tst_TelaRegistroDIF::escPerguntaAntesDePerder()
+{
+    QFETCH(QString, antes);
+    QFETCH(bool, pergunta);
+    auto t = mostra();
+    if (antes == QLatin1String("cracha"))
+        le(*t, QStringLiteral("0007.015.007A"));
+    else if (antes == QLatin1String("ocorrencia"))
+        QTest::mouseClick(t->btnAdicionarOcorrencia, Qt::LeftButton);
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
+    MessageService::Result resposta = MessageService::ResultNo;
+    QStringList perguntas;
+    MessageService::setResponder(
+        [&](MessageService::Kind k, const QString &, const QString &texto, MessageService::Buttons) {
+            if (k == MessageService::Confirmation)
+                perguntas << texto;
+            return resposta;
+        });
+    QTest::keyClick(t->edtEtiqueta, Qt::Key_Escape);
+    if (!pergunta) {
+        QVERIFY(perguntas.isEmpty());
+        QTRY_VERIFY(!t->isVisible());
+        return;
+    }
+    QCOMPARE(perguntas.size(), 1);
+    QVERIFY2(perguntas.first().contains(QStringLiteral("Deseja sair?")), qPrintable(perguntas.first()));
+    QVERIFY(t->isVisible());
+    if (antes == QLatin1String("cracha"))
+        QCOMPARE(t->sessao().bandaAceita(), QStringLiteral("A"));
+    resposta = MessageService::ResultYes;
+    QTest::keyClick(t->edtEtiqueta, Qt::Key_Escape);
+    QCOMPARE(perguntas.size(), 2);
+    QTRY_VERIFY(!t->isVisible());
+    QVERIFY(!t->statements().emTransacao());
+    // Closed again (the host ends): nothing left to ask about.
+    t->close();
+    QCOMPARE(perguntas.size(), 2);
+}
+
+// A text typed and erased: the first click on "Iniciar Pesagem" starts (and
+// waits for a badge); CONFIRMAR and F5 with the field empty ask for the badge.
+void tst_TelaRegistroDIF::iniciarAposDigitarEApagar()
+{
+    auto t = mostra();
+    t->edtEtiqueta->setFocus();
+    QTest::keyClicks(t->edtEtiqueta, QStringLiteral("1"));
+    QTest::keyClick(t->edtEtiqueta, Qt::Key_Backspace);
+    QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
+    QVERIFY(t->sessao().iniciada());
+    // (The station has no scale port: its warning leads the line.)
+    QVERIFY2(t->lblMensagem->text().endsWith(kAguardandoCracha.trimmed()), qPrintable(t->lblMensagem->text()));
+    // Waiting for a badge (disarmed: the missing scale counts as lost).
+    QVERIFY(!estado_dif::temBanda(t->sessao().estado()));
+    QVERIFY(t->sessao().leituraPausada());
+    QVERIFY(GravadorMensagens::registros().isEmpty());
+}
+
+// The CONFIRMAR panel shown (GRAXARIA chosen for an accepted half): Alt+I and
+// the start button start nothing, and a half hung registers nothing.
+void tst_TelaRegistroDIF::iniciarComConfirmarNaTela()
+{
+    auto t = mostra();
+    le(*t, QStringLiteral("0007.015.007A"));
+    db::Query &destinos = t->statements().Q_SiglaTipificacao;
+    QVERIFY(regdif::Estacao::seleciona(destinos, QStringLiteral("PESAGEM_CARCACA_DIF"), 1));
+    t->sessao().destinoEscolhido();
+    QVERIFY(t->pnlConfirmaSemPeso->isVisible());
+    QTest::keyClick(t->windowHandle(), Qt::Key_I, Qt::AltModifier);
+    QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
+    QVERIFY(!t->sessao().iniciada());
+    QVERIFY(t->pnlConfirmaSemPeso->isVisible());
+    QVERIFY2(t->lblMensagem->text().contains(QStringLiteral("CONFIRMAR")), qPrintable(t->lblMensagem->text()));
+    pendura(*t, 121.0);
+    QCOMPARE(bandaA(*m_db, 1007), QStringLiteral("-1|-1|-1|0"));
+}
+
+// The status line asks for a badge from the start; the day grid keeps its
+// columns' order after a registration reads its rows again.
+void tst_TelaRegistroDIF::gradeELinhaDeStatus()
+{
+    auto t = mostra();
+    QCOMPARE(t->lblMensagem->text(), kAguardandoCracha);
+    const QStringList ordem{QStringLiteral("NUMERO_LOTE"), QStringLiteral("Rastreabilidade"), QStringLiteral("BANDA"),
+                            QStringLiteral("Peso")};
+    auto ordemVista = [&] {
+        QStringList vista;
+        for (const QString &c : ordem)
+            vista << QString::number(t->grdPrincipal->horizontalHeader()->visualIndex(t->grdPrincipal->columnOf(c)));
+        return vista.join(QLatin1Char(','));
+    };
+    QCOMPARE(ordemVista(), QStringLiteral("0,1,2,3"));
+    le(*t, QStringLiteral("0007.015.007A"));
+    QTest::mouseClick(t->btnIniciarPesagem, Qt::LeftButton);
+    pendura(*t, 121.0);
+    QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
+    QCOMPARE(t->statements().Q_GridPrincipal.recordCount(), 1);
+    QCOMPARE(ordemVista(), QStringLiteral("0,1,2,3"));
+    // Waiting for the next badge, the net shows no weight.
+    t->sessao().ComDataPacketBalancaPacket(quadro(121.0));
+    QCOMPARE(t->Label22->text(), QStringLiteral("0000.0"));
+    t->close();
 }
 
 QTEST_MAIN(tst_TelaRegistroDIF)

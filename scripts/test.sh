@@ -44,6 +44,8 @@ lado_pid=$!
 (
     # Every libFuzzer target for a fixed number of inputs, after its regression inputs.
     passo "fuzz build and runs" nice -n 10 bash "$root/scripts/fuzz-smoke.sh"
+    # Every benchmark program once, one short iteration each (no figure judged).
+    passo "benchmark smoke runs" nice -n 10 bash "$root/scripts/bench-smoke.sh"
 ) >"$lado_fuzz" 2>&1 &
 fuzz_pid=$!
 # The PostgreSQL host's tests run on a private cluster, started here and stopped

@@ -1,5 +1,5 @@
 // Registration and reversal on each host database, the embedded SQLite one
-// (argument 0) and the PostgreSQL server over its local unix socket (argument 1,
+// (postgresql:0) and the PostgreSQL server over its local unix socket (postgresql:1,
 // when scripts/pg-cluster.sh runs), in the same run:
 //  - a stable frame of an armed half to its registration committed (frame
 //    reading, DIF row, weighing record, slaughter record, an occurrence, the
@@ -105,7 +105,7 @@ static void BM_RegistroPesagem(benchmark::State &state)
     if (e.etiquetas != int(state.iterations()) || !semErros() || e.st.emTransacao())
         state.SkipWithError("a registration did not complete");
 }
-BENCHMARK(BM_RegistroPesagem)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegistroPesagem)->ArgName("postgresql")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 static void BM_Estorno(benchmark::State &state)
 {
@@ -124,7 +124,7 @@ static void BM_Estorno(benchmark::State &state)
     if (!semErros() || fx->count(QStringLiteral("OKTRA_PEC.CARCACA_PESAGEM")) != 0)
         state.SkipWithError("a reversal did not complete");
 }
-BENCHMARK(BM_Estorno)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Estorno)->ArgName("postgresql")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

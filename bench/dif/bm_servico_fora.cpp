@@ -13,6 +13,7 @@
 // first registration of an outage does at a station.
 // Embedded SQLite host, the station's fixed 300 ms pause left out.
 #include "EstacaoSemJanela.h"
+#include "Fumaca.h"
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
 #include "MainBenchDIF.h"
@@ -102,7 +103,12 @@ static void BM_ProntoParaOProximoCracha(benchmark::State &state)
     amb.sim->clearFaults();
     e.reset();
 }
-BENCHMARK(BM_ProntoParaOProximoCracha)->Arg(0)->Arg(1)->Arg(2)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProntoParaOProximoCracha)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(iteracoes(30))
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

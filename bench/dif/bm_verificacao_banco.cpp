@@ -31,7 +31,7 @@ void BM_VerificacaoBancoAbertura(benchmark::State &state)
     }
     state.SetLabel(HostDbFixture::engineName(motor).toStdString());
 }
-BENCHMARK(BM_VerificacaoBancoAbertura)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerificacaoBancoAbertura)->ArgName("postgresql")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 //    station's stability check over several frames and its fixed 300 ms pause.
 // The last two run in this process with the real module and the simulated line
 // (scale, reader, traceability service, label printer) of the demo station.
+#include "Fumaca.h"
 #include "HostDb.h"
 #include "LinhaSimulada.h"
 #include "entry/PesagemDifHost.h"
@@ -107,7 +108,7 @@ void BM_AberturaEstacao(benchmark::State &state)
     state.counters["carga_dbsync_ms"] = benchmark::Counter(carga, benchmark::Counter::kAvgIterations);
     state.counters["tela_ms"] = benchmark::Counter(tela, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_AberturaEstacao)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AberturaEstacao)->UseManualTime()->Iterations(iteracoes(5))->Unit(benchmark::kMillisecond);
 
 void BM_TurnoLongo(benchmark::State &state)
 {
@@ -119,8 +120,9 @@ void BM_TurnoLongo(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         const Execucao r =
-            rodaHost({QStringLiteral("--db"), base + QStringLiteral("/planta.db"), QStringLiteral("--halves"),
-                      QString::number(meias), QStringLiteral("--line-dir"), base + QStringLiteral("/linha")},
+            rodaHost({QStringLiteral("--create"), QStringLiteral("--db"), base + QStringLiteral("/planta.db"),
+                      QStringLiteral("--halves"), QString::number(meias), QStringLiteral("--line-dir"),
+                      base + QStringLiteral("/linha")},
                      3600 * 1000);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         QList<QPair<qint64, int>> pontos;
@@ -128,7 +130,8 @@ void BM_TurnoLongo(benchmark::State &state)
             const QRegularExpressionMatch m = it.next();
             pontos << qMakePair(m.captured(1).toLongLong(), m.captured(2).toInt());
         }
-        if (r.codigo != 0 || pontos.size() < 2) {
+        // The figure every 100 halves and the one at the end (a short shift: only that one).
+        if (r.codigo != 0 || pontos.size() < (meias > 100 ? 2 : 1)) {
             state.SkipWithError(
                 qPrintable(QStringLiteral("shift failed (%1): %2").arg(r.codigo).arg(r.saida.right(3000))));
             return;
@@ -141,7 +144,8 @@ void BM_TurnoLongo(benchmark::State &state)
         state.counters["s_por_meia"] = double(t.nsecsElapsed()) / 1e9 / meias;
     }
 }
-BENCHMARK(BM_TurnoLongo)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+// A short shift in smoke mode (8 halves, the least the host takes).
+BENCHMARK(BM_TurnoLongo)->Arg(modoFumaca() ? 8 : 1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 // The module in this process with the demo station's line, screen open, weighing started.
 class Estacao
@@ -359,13 +363,13 @@ void BM_CrachaAceito(benchmark::State &state)
 {
     mede(state, true);
 }
-BENCHMARK(BM_CrachaAceito)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrachaAceito)->UseManualTime()->Iterations(iteracoes(20))->Unit(benchmark::kMillisecond);
 
 void BM_FrameARegistro(benchmark::State &state)
 {
     mede(state, false);
 }
-BENCHMARK(BM_FrameARegistro)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameARegistro)->UseManualTime()->Iterations(iteracoes(20))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

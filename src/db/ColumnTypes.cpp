@@ -15,18 +15,12 @@ namespace {
 
 FieldType fromMetaType(QMetaType t)
 {
+    if (metaTypeIsNumber(t))
+        return FieldType::Float;
     switch (t.id()) {
     case QMetaType::QDateTime: return FieldType::DateTime;
     case QMetaType::QDate: return FieldType::Date;
     case QMetaType::QTime: return FieldType::DateTime;
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort: return FieldType::Float;
     case QMetaType::QByteArray: return FieldType::Blob;
     case QMetaType::QString: return FieldType::String;
     case QMetaType::Bool: return FieldType::Boolean;

@@ -28,16 +28,8 @@ double variantToDouble(const QVariant &v, double ifNull)
 {
     if (v.isNull())
         return ifNull;
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool: return v.toDouble();
-    default: break;
-    }
+    if (variantIsNumber(v) || v.typeId() == QMetaType::Bool)
+        return v.toDouble();
     bool ok = false;
     QString s = v.toString().trimmed();
     double d = s.toDouble(&ok);
@@ -82,7 +74,12 @@ QDateTime variantToDateTime(const QVariant &v)
 
 bool variantIsNumber(const QVariant &v)
 {
-    switch (v.typeId()) {
+    return metaTypeIsNumber(v.metaType());
+}
+
+bool metaTypeIsNumber(QMetaType t)
+{
+    switch (t.id()) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:

@@ -18,5 +18,7 @@ QDateTime variantToDateTime(const QVariant &v);
 QString variantToText(const QVariant &v); // null -> ""; doubles without a useless ".0"
 // Whether the value holds a number of any width (not text that reads as one).
 bool variantIsNumber(const QVariant &v);
+// Whether the type is a number of any width (floating point or integer, signed or not).
+bool metaTypeIsNumber(QMetaType t);
 
 } // namespace db

@@ -3,16 +3,15 @@
 // when a real station (the host program with the module) is told to stop with
 // SIGTERM in the middle of a weighing.
 #include "HostDbFixture.h"
+#include "HostDeTeste.h"
 #include "base/PesagemError.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/SqlTrace.h"
 
-#include <QProcess>
 #include <QtTest>
 
 #include <csignal>
-#include <sys/types.h>
 
 class TstSqlTrace : public QObject
 {
@@ -94,37 +93,17 @@ void TstSqlTrace::stationStoppedBySigtermLeavesItsStatements()
                 "expect-status Aguardando Pesagem..\n"
                 "wait 60000\n");
     }
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("PESAGEMDIF_LOG_DIR", logs);
     env.remove("ClientName");
-    p.setProcessEnvironment(env);
+    HostDeTeste host(env);
+    QProcess &p = host.processo;
     p.start(QStringLiteral(PESAGEM_HOST),
             {"--module", QStringLiteral(PESAGEM_MODULE), "--db", dir.filePath("planta.db"), "--create", "--demo-shift",
              "--terminal", "ESTACAO-DEMO", "--script", script, "--line-dir", dir.filePath("linha")});
     QVERIFY(p.waitForStarted(10000));
-    struct Fim {
-        QProcess &p;
-        ~Fim()
-        {
-            if (p.state() != QProcess::NotRunning) {
-                p.kill();
-                p.waitForFinished(5000);
-            }
-        }
-    } fim{p};
-    QByteArray saida;
-    QElapsedTimer t;
-    t.start();
-    while (!saida.contains("wait 60000") && t.elapsed() < 90000 && p.state() == QProcess::Running) {
-        p.waitForReadyRead(200);
-        saida += p.readAllStandardOutput();
-    }
-    QVERIFY2(saida.contains("wait 60000"), saida.constData());
-    ::kill(pid_t(p.processId()), SIGTERM);
-    QVERIFY(p.waitForFinished(30000));
-    saida += p.readAllStandardOutput();
+    QVERIFY2(host.esperaSaida("wait 60000", 90000), host.saida.constData());
+    QVERIFY(host.terminaCom(SIGTERM, 30000));
     QCOMPARE(p.exitCode(), 130);
     QFile f(QDir(logs).filePath("sql-trace.log"));
     QVERIFY(f.open(QIODevice::ReadOnly));

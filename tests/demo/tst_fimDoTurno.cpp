@@ -4,6 +4,8 @@
 // stops the simulated line, and answers message boxes until the module is
 // released, so the run ends by itself with 0, every time, and the label is
 // printed. (PESAGEM_FIM_DO_TURNO_VEZES runs it more times: 20 for a report.)
+#include "HostDeTeste.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,12 +46,11 @@ void TstFimDoTurno::umaPesagemTerminaSozinha()
     QStringList tempos;
     for (int i = 1; i <= vezes; ++i) {
         const QString linha = dir.filePath(QStringLiteral("linha-%1").arg(i));
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TMPDIR"), tmp); // PORT.INI of its own
         env.remove(QStringLiteral("ClientName"));
-        p.setProcessEnvironment(env);
+        HostDeTeste host(env);
+        QProcess &p = host.processo;
         p.setProcessChannelMode(QProcess::MergedChannels);
         QElapsedTimer t;
         t.start();
@@ -61,10 +62,8 @@ void TstFimDoTurno::umaPesagemTerminaSozinha()
         // a run's few seconds even on a loaded machine.
         const bool terminou = p.waitForFinished(60000);
         const qint64 ms = t.elapsed();
-        if (!terminou) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
+        if (!terminou)
+            host.mata();
         const QString saida = QString::fromUtf8(p.readAll());
         QVERIFY2(terminou, qPrintable(QStringLiteral("run %1 did not end in 60 s:\n%2").arg(i).arg(saida)));
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
@@ -92,12 +91,11 @@ void TstFimDoTurno::passoDeBalancaErradoFalha()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("scale hnag 12\n");
     }
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("TMPDIR"), dir.path());
     env.remove(QStringLiteral("ClientName"));
-    p.setProcessEnvironment(env);
+    HostDeTeste host(env);
+    QProcess &p = host.processo;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(PESAGEM_HOST),
             {QStringLiteral("--module"), QStringLiteral(PESAGEM_MODULE), QStringLiteral("--db"),

@@ -5,6 +5,8 @@
 // with its weight and half, and a refused badge must write nothing. Faults of
 // the line while it runs (service gone, printer gone, reader garbage) leave the
 // database whole and the station working.
+#include "HostDeTeste.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,7 +19,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <sys/types.h>
 
 namespace {
 
@@ -436,33 +437,15 @@ void TstTurno::sinalEncerraTudo()
 {
     // SIGTERM in the middle of a shift: the host ends with 130 and nothing it
     // started is left running.
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("TMPDIR", tmp());
-    p.setProcessEnvironment(env);
+    HostDeTeste host(env);
+    QProcess &p = host.processo;
     p.start(QStringLiteral(PESAGEM_HOST),
             {"--module", QStringLiteral(PESAGEM_MODULE), "--db", dir.filePath("sinal.db"), "--create", "--demo-shift",
              "--terminal", "ESTACAO-DEMO", "--line-dir", dir.filePath("sinal-linha")});
     QVERIFY(p.waitForStarted(10000));
-    struct Fim {
-        QProcess &p;
-        ~Fim()
-        {
-            if (p.state() != QProcess::NotRunning) {
-                p.kill();
-                p.waitForFinished(5000);
-            }
-        }
-    } fim{p};
-    QByteArray saida;
-    QElapsedTimer t;
-    t.start();
-    while (!saida.contains("DIF screen opened") && t.elapsed() < 60000 && p.state() == QProcess::Running) {
-        p.waitForReadyRead(200);
-        saida += p.readAllStandardOutput();
-    }
-    QVERIFY2(saida.contains("DIF screen opened"), saida.constData());
+    QVERIFY2(host.esperaSaida("DIF screen opened", 60000), host.saida.constData());
     QList<qint64> filhos;
     QFile f(QString("/proc/%1/task/%1/children").arg(p.processId()));
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -470,11 +453,9 @@ void TstTurno::sinalEncerraTudo()
         if (!id.isEmpty())
             filhos << id.toLongLong();
     QVERIFY2(filhos.size() >= 2, "the scale and reader simulators run as children of the host");
-    ::kill(pid_t(p.processId()), SIGTERM);
-    QVERIFY(p.waitForFinished(30000));
-    saida += p.readAllStandardOutput();
+    QVERIFY(host.terminaCom(SIGTERM, 30000));
     QCOMPARE(p.exitCode(), 130);
-    QVERIFY2(saida.contains("Simulators stopped"), saida.constData());
+    QVERIFY2(host.saida.contains("Simulators stopped"), host.saida.constData());
     for (qint64 id : filhos) {
         QFile cmd(QString("/proc/%1/cmdline").arg(id));
         const QByteArray c = cmd.open(QIODevice::ReadOnly) ? cmd.readAll() : QByteArray();

@@ -3,7 +3,7 @@
 // requester's dataset, and what the requester's dataset, status bar and gauge
 // show afterwards, looked at on the user-interface thread.
 #include "labels/CanaisImpressora.h"
-#include "HostDbFixture.h"
+#include "JobEtiquetaFixture.h"
 #include "labels/TFixCriticalSection.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 
@@ -60,16 +60,11 @@ struct Toques {
 
 } // namespace
 
-class TstEtiquetaInterna : public QObject
+class TstEtiquetaInterna : public QObject, JobEtiquetaFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<HostDbFixture> m_fx;
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    QList<MessageService::PadraoRecord> m_mensagens;
-    QStringList m_impressas; // the port file as each confirmed label left it
-    QMutex m_mutexJob;
-    QList<qint64> m_duracoes; // of the confirmations, as the job asked for them
+    QStringList m_impressas; // the port file as each confirmed label left it (under m_mutexDuracoes)
 
     void layoutModelo(const QString &sql)
     {
@@ -101,53 +96,20 @@ class TstEtiquetaInterna : public QObject
         return e;
     }
 
-    static bool travaLivre()
-    {
-        auto &t = TFixCriticalSection::travaImpressora();
-        if (!t.try_lock())
-            return false;
-        t.unlock();
-        return true;
-    }
-
 private slots:
     void initTestCase() { qputenv("ClientName", "ESTACAO-DEMO"); }
 
     void init()
     {
-        m_tmp = std::make_unique<QTemporaryDir>();
-        qputenv("TMPDIR", m_tmp->path().toUtf8());
-        m_fx = std::make_unique<HostDbFixture>();
-        m_mensagens.clear();
         m_impressas.clear();
-        SelecionaImpressoraAtual(QString());
-        MessageService::setPadraoResponder([this](const QString &t, int fonte, bool som) {
-            m_mensagens.append({t, fonte, som});
-        });
         // Every label that came out is confirmed once; the port file then holds it.
-        // Runs on the job's thread: what it saw is checked on this one.
-        TGeraEtiquetaTesteira::defineEspera([this](std::chrono::milliseconds ms) {
-            QMutexLocker l(&m_mutexJob);
-            m_duracoes << qint64(ms.count());
-            m_impressas << QString::fromUtf8(le(arquivoPorta()));
-        });
+        preparaJob([this] { m_impressas << QString::fromUtf8(le(arquivoPorta())); });
     }
 
     void cleanup()
     {
-        QVERIFY(TGeraEtiquetaTesteira::aguardaTermino(30000));
-        {
-            QMutexLocker l(&m_mutexJob);
-            for (qint64 d : std::as_const(m_duracoes))
-                QCOMPARE(d, qint64(800)); // the confirmation shows for 800 ms
-            m_duracoes.clear();
-        }
-        QVERIFY(travaLivre());
-        TGeraEtiquetaTesteira::defineEspera({});
-        MessageService::clearPadraoResponder();
-        m_fx.reset();
-        qunsetenv("TMPDIR");
-        m_tmp.reset();
+        verificaFimDoJob();
+        encerraJob();
     }
 
     // What the job keeps of the request before it starts: looked at while the

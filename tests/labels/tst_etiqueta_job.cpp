@@ -3,7 +3,7 @@
 // and export layouts, box numbers, failures, the printer lock and the UI thread.
 #include "labels/CanaisImpressora.h"
 #include "CupsFixture.h"
-#include "HostDbFixture.h"
+#include "JobEtiquetaFixture.h"
 #include "LayoutsDeTeste.h"
 #include "labels/ImpressaoLayoutExportacao.h"
 #include "labels/TFixCriticalSection.h"
@@ -84,16 +84,11 @@ QByteArray le(const QString &p)
 
 } // namespace
 
-class TstEtiquetaJob : public QObject
+class TstEtiquetaJob : public QObject, JobEtiquetaFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<HostDbFixture> m_fx;
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    QList<MessageService::PadraoRecord> m_mensagens;
     std::atomic<int> m_esperas{0};
-    QMutex m_mutexDuracoes;
-    QList<qint64> m_duracoes; // of the confirmations, as the job asked for them
 
     void layoutModelo(int id, const QString &sql, const QString &z203, const QString &z300 = {},
                       const QString &z600 = {})
@@ -167,15 +162,6 @@ class TstEtiquetaJob : public QObject
     QString porta(const QString &nome) const { return QStringLiteral("FILE:") + arquivo(nome); }
     QString arquivo(const QString &nome) const { return m_tmp->filePath(nome); }
 
-    static bool travaLivre()
-    {
-        auto &t = TFixCriticalSection::travaImpressora();
-        if (!t.try_lock())
-            return false;
-        t.unlock();
-        return true;
-    }
-
     // Nothing of an ended job's connection stays: neither the connection nor what
     // the statements learnt about it.
     static bool conexoesDoJobFechadas()
@@ -192,40 +178,15 @@ private slots:
 
     void init()
     {
-        m_tmp = std::make_unique<QTemporaryDir>();
-        // The working folder of export labels lives under the temporary folder.
-        qputenv("TMPDIR", m_tmp->path().toUtf8());
-        m_fx = std::make_unique<HostDbFixture>();
-        m_mensagens.clear();
         m_esperas = 0;
-        SelecionaImpressoraAtual(QString());
-        MessageService::setPadraoResponder([this](const QString &t, int fonte, bool som) {
-            m_mensagens.append({t, fonte, som});
-        });
-        // Runs on the job's thread: the durations are checked on this one.
-        TGeraEtiquetaTesteira::defineEspera([this](std::chrono::milliseconds ms) {
-            QMutexLocker l(&m_mutexDuracoes);
-            m_duracoes << qint64(ms.count());
-            ++m_esperas;
-        });
+        preparaJob([this] { ++m_esperas; });
     }
 
     void cleanup()
     {
-        QVERIFY(TGeraEtiquetaTesteira::aguardaTermino(30000));
-        {
-            QMutexLocker l(&m_mutexDuracoes);
-            for (qint64 d : std::as_const(m_duracoes))
-                QCOMPARE(d, qint64(800)); // the confirmation shows for 800 ms
-            m_duracoes.clear();
-        }
-        QVERIFY(travaLivre());
+        verificaFimDoJob();
         QVERIFY(conexoesDoJobFechadas());
-        TGeraEtiquetaTesteira::defineEspera({});
-        MessageService::clearPadraoResponder();
-        m_fx.reset();
-        qunsetenv("TMPDIR");
-        m_tmp.reset();
+        encerraJob();
     }
 
     void difPorResolucao_data()

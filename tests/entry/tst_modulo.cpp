@@ -54,8 +54,13 @@ private:
 
 void TstModulo::init()
 {
+    // The demo plant's station, read from the keyboard: the screen checks the
+    // station's row when it opens, and a missing row or reader would add its
+    // box to the ones these tests count.
+    qputenv("ClientName", "ESTACAO-DEMO");
     // The host's session: its own Qt connection, not yet named "Data_Base".
     fx = new HostDbFixture(true, QStringLiteral("Host_Session"));
+    fx->exec("UPDATE OKTRA_PCP.PARAMETRO_BALANCA SET TIPO_LEITOR = 'T' WHERE ESTACAO = 'ESTACAO-DEMO'");
     ModuloPesagemDIF::inicializa();
     GravadorMensagens::limpa();
     MessageService::setResponder([](MessageService::Kind, const QString &, const QString &, MessageService::Buttons) {

@@ -102,7 +102,7 @@ void TstOpcoes::opcoes_data()
     QTest::newRow("sql: user without a driver")
         << sql << QStringList{"--db", db, "--user", "pesagem"} << 2 << "--user goes with --driver";
     QTest::newRow("sql: another driver") << sql << QStringList{"--driver", "QOCI", "--dbname", "ERP"} << 2
-                                         << "the console knows the drivers QSQLITE (--db) and QPSQL";
+                                         << "the tools know the drivers QSQLITE (--db) and QPSQL";
     QTest::newRow("sql: database and driver")
         << sql << QStringList{"--db", db} + pg << 2 << "--db and --driver go apart: one host database";
     QTest::newRow("sql: no database") << sql << QStringList{"-c", "select 1 from dual"} << 2

@@ -275,6 +275,18 @@ void TstJanelaSimulador::pessoaPesaUmaMeiaCarcacaPelaJanela()
              clica(J, QStringLiteral("btEsvaziar"));
          }},
         {QStringLiteral("the screen closed"), {}, [&] { janelaVisivel(T)->close(); }},
+        // The line has read the next half's badge by now: the screen asks before
+        // it drops that half, and the operator agrees.
+        {QStringLiteral("the half read given up on closing"),
+         [&] {
+             auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+             return (caixa && caixa->findChild<QAbstractButton *>(QStringLiteral("btnYes"))) || !janelaVisivel(T);
+         },
+         [] {
+             if (auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                 if (auto *sim = caixa->findChild<QAbstractButton *>(QStringLiteral("btnYes")))
+                     sim->click();
+         }},
     };
     r.comeca();
     const int codigo = HostProgram::run(o);

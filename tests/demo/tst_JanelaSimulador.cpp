@@ -274,9 +274,19 @@ void TstJanelaSimulador::pessoaPesaUmaMeiaCarcacaPelaJanela()
              fotografa();
              clica(J, QStringLiteral("btEsvaziar"));
          }},
-        {QStringLiteral("the screen closed"), {}, [&] { janelaVisivel(T)->close(); }},
-        // The line has read the next half's badge by now: the screen asks before
-        // it drops that half, and the operator agrees.
+        // Closed from an event of its own, so that the steps go on while the
+        // screen's question waits (a timer does not fire again inside its own
+        // handler's nested loop).
+        {QStringLiteral("the screen closed"),
+         {},
+         [&] {
+             QTimer::singleShot(0, [&] {
+                 if (QWidget *t = janelaVisivel(T))
+                     t->close();
+             });
+         }},
+        // When the line has read the next half's badge by then, the screen asks
+        // before it drops that half, and the operator agrees.
         {QStringLiteral("the half read given up on closing"),
          [&] {
              auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

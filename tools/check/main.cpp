@@ -11,6 +11,7 @@
 // Nothing is written: no statement changes a row, no label is printed, no
 // operation is sent to the service (only its login), the statement trace is off.
 #include "ConexaoHost.h"
+#include "LinhaComando.h"
 #include "RelatorioVerificacao.h"
 #include "VerificacaoArquivos.h"
 #include "VerificacaoDispositivos.h"
@@ -51,8 +52,8 @@ Opcoes leOpcoes(const QStringList &args)
         "Checks a DIF weighing station the way it runs: the module's objects and this station's rows on the plant "
         "database, the scale's and the reader's ports, the label printer, the traceability service, the clock and "
         "the log folder. One line a check; exit 0 when nothing failed, 1 when something failed, 2 on bad options."));
-    const O help = p.addHelpOption();
-    const O version = p.addVersionOption();
+    p.addHelpOption();
+    p.addVersionOption();
     p.addOptions(ConexaoHost::opcoes());
     p.addOptions({
         O(QStringLiteral("terminal"), QStringLiteral("The station's terminal name (default: as the module finds it)."),
@@ -70,23 +71,15 @@ Opcoes leOpcoes(const QStringList &args)
     });
     Opcoes o;
     auto recusa = [&o](const QString &texto) {
-        std::fprintf(stderr, "pesagem-check: %s\n(pesagem-check --help lists the options)\n", qPrintable(texto));
         o.fim = true;
-        o.codigo = 2;
+        o.codigo = recusaLinhaComando(texto);
         return o;
     };
-    if (!p.parse(args))
-        return recusa(p.errorText());
-    if (p.isSet(help) || p.isSet(version)) {
-        std::printf("%s\n",
-                    qPrintable(p.isSet(help) ? p.helpText()
-                                             : QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(),
-                                                                           QCoreApplication::applicationVersion())));
+    if (const int codigo = leLinhaComando(p, args); codigo >= 0) {
         o.fim = true;
+        o.codigo = codigo;
         return o;
     }
-    if (!p.positionalArguments().isEmpty())
-        return recusa(QStringLiteral("unexpected argument '%1'").arg(p.positionalArguments().constFirst()));
     struct Numero {
         const char *nome;
         int minimo, maximo;

@@ -15,6 +15,7 @@
 // given with -c is visible to other users in the process list; type secrets on
 // standard input instead.
 #include "ConexaoHost.h"
+#include "LinhaComando.h"
 #include "base/InstallSettings.h"
 #include "db/Database.h"
 #include "base/PesagemError.h"
@@ -133,8 +134,8 @@ Opcoes leOpcoes(const QStringList &args)
     p.setApplicationDescription(QStringLiteral(
         "A SQL console on a host database: statements in the ERP's dialect, one a line (or lines ended by a line "
         "holding only \"/\"), run through the module's own database layer."));
-    const O help = p.addHelpOption();
-    const O version = p.addVersionOption();
+    p.addHelpOption();
+    p.addVersionOption();
     p.addOptions(ConexaoHost::opcoes());
     p.addOptions({
         O(QStringLiteral("c"), QStringLiteral("Run this one statement and end."), QStringLiteral("STATEMENT")),
@@ -153,23 +154,15 @@ Opcoes leOpcoes(const QStringList &args)
     });
     Opcoes o;
     auto recusa = [&o](const QString &texto) {
-        std::fprintf(stderr, "pesagem-sql: %s\n(pesagem-sql --help lists the options)\n", qPrintable(texto));
         o.fim = true;
-        o.codigo = 2;
+        o.codigo = recusaLinhaComando(texto);
         return o;
     };
-    if (!p.parse(args))
-        return recusa(p.errorText());
-    if (p.isSet(help) || p.isSet(version)) {
-        std::printf("%s\n",
-                    qPrintable(p.isSet(help) ? p.helpText()
-                                             : QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(),
-                                                                           QCoreApplication::applicationVersion())));
+    if (const int codigo = leLinhaComando(p, args); codigo >= 0) {
         o.fim = true;
+        o.codigo = codigo;
         return o;
     }
-    if (!p.positionalArguments().isEmpty())
-        return recusa(QStringLiteral("unexpected argument '%1'").arg(p.positionalArguments().constFirst()));
     o.command = p.value(QStringLiteral("c"));
     o.demo = p.isSet(QStringLiteral("demo"));
     o.create = o.demo || p.isSet(QStringLiteral("create"));

@@ -68,6 +68,19 @@ QString metade(int i, int *carcaca = nullptr)
     return i % 2 == 0 ? QStringLiteral("A") : QStringLiteral("B");
 }
 
+// A station weighs the first `meias` halves in turn while the service cannot
+// be reached, and closes: their sends wait in the outbox.
+void pesaComServicoFora(teste::TraceAmbiente &amb, int meias)
+{
+    Estacao e(&amb.fx, true);
+    amb.sim->setFault(kAutenticacao, TraceSimulator::Fault::drop());
+    for (int i = 0; i < meias; ++i) {
+        int c = 0;
+        const QString b = metade(i, &c);
+        e.pesa(cracha(c, b), b == QLatin1String("A") ? 130 : 120);
+    }
+}
+
 int pendentes(const HostDbFixture &fx)
 {
     return fx.count(QStringLiteral("OKTRA_PEC.DIF_ENVIO_RASTREABILIDADE WHERE SITUACAO = 'P'"));
@@ -392,15 +405,7 @@ void tst_ReenvioRastreabilidade::estacaoMortaComEnviosPendentes()
 void tst_ReenvioRastreabilidade::duasEstacoesUmaFila()
 {
     teste::TraceAmbiente &amb = *m_amb;
-    {
-        Estacao e(&amb.fx, true);
-        amb.sim->setFault(kAutenticacao, TraceSimulator::Fault::drop());
-        for (int i = 0; i < 12; ++i) {
-            int c = 0;
-            const QString b = metade(i, &c);
-            e.pesa(cracha(c, b), b == QLatin1String("A") ? 130 : 120);
-        }
-    }
+    pesaComServicoFora(amb, 12);
     const QStringList fila = textosDaFila(amb.fx);
     QCOMPARE(fila.size(), 6 * 5);
     QCOMPARE(pendentes(amb.fx), 30);
@@ -555,15 +560,7 @@ void tst_ReenvioRastreabilidade::servicoLento()
 void tst_ReenvioRastreabilidade::duasEstacoesServicoLento()
 {
     teste::TraceAmbiente &amb = *m_amb;
-    {
-        Estacao e(&amb.fx, true);
-        amb.sim->setFault(kAutenticacao, TraceSimulator::Fault::drop());
-        for (int i = 0; i < 8; ++i) {
-            int c = 0;
-            const QString b = metade(i, &c);
-            e.pesa(cracha(c, b), b == QLatin1String("A") ? 130 : 120);
-        }
-    }
+    pesaComServicoFora(amb, 8);
     QCOMPARE(pendentes(amb.fx), 4 * 5);
     amb.sim->clearJournal();
     amb.sim->clearFault(kAutenticacao);

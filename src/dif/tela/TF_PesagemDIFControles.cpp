@@ -4,36 +4,22 @@
 #include "TF_PesagemDIFPintura.h"
 
 #include "dif/DIFStatements.h"
-#include "dif/EstornoPesagemDIF.h"
-#include "dif/OcorrenciasPesagemDIF.h"
 #include "dif/PesagemDIFSession.h"
-#include "dif/RegistroPesagemDIF.h"
 #include "framework/TDBLookupComboBox.h"
-#include "TF_PesagemDIFConfiguracao.h"
-#include "framework/TRadioGroup.h"
 #include "dif/DispositivosPesagemDIF.h"
-#include "framework/BarraFerramentas.h"
-#include "framework/ErrorGuard.h"
-#include "framework/MessageService.h"
 #include "framework/TDBGrid.h"
 #include "framework/TMenuItem.h"
 #include "framework/TSpeedButton.h"
-#include "session/Idioma.h"
-#include "session/RotinasSessao.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSoundEffect>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace pintura_dif;

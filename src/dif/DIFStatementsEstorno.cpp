@@ -88,13 +88,13 @@ QString DIFStatements::sqlEscrita(Escrita e)
 DELETE FROM OKTRA_PEC.REGISTRO_ABATE_DIF WHERE ID_REGISTRO_ABATE_DIF = :ID_REGISTRO_ABATE_DIF
 )SQL");
     case Escrita::LimpaSaidaBanda1:
-        return sql(R"SQL(
-UPDATE OKTRA_PEC.REGISTRO_ABATE_DIF SET PESO_BANDA1_SAIDA = NULL WHERE ID_REGISTRO_ABATE_DIF = :ID_REGISTRO_ABATE_DIF
-)SQL");
     case Escrita::LimpaSaidaBanda2:
+        // The half's exit weight: PESO_BANDA1_SAIDA or PESO_BANDA2_SAIDA.
         return sql(R"SQL(
-UPDATE OKTRA_PEC.REGISTRO_ABATE_DIF SET PESO_BANDA2_SAIDA = NULL WHERE ID_REGISTRO_ABATE_DIF = :ID_REGISTRO_ABATE_DIF
-)SQL");
+UPDATE OKTRA_PEC.REGISTRO_ABATE_DIF SET %1 = NULL WHERE ID_REGISTRO_ABATE_DIF = :ID_REGISTRO_ABATE_DIF
+)SQL")
+            .arg(e == Escrita::LimpaSaidaBanda1 ? QStringLiteral("PESO_BANDA1_SAIDA")
+                                                : QStringLiteral("PESO_BANDA2_SAIDA"));
     case Escrita::LimpaBandaA:
         return sql(R"SQL(
 UPDATE OKTRA_PEC.REGISTRO_ABATE
@@ -111,19 +111,19 @@ UPDATE OKTRA_PEC.REGISTRO_ABATE
  WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
 )SQL");
     case Escrita::ZeraPesagemBanda1:
+    case Escrita::ZeraPesagemBanda2: {
+        // The half's weight and its current account sequence: PESO1 and
+        // SEQUENCIAL_CONTA_CORRENTE1, or PESO2 and SEQUENCIAL_CONTA_CORRENTE2.
+        const bool a = e == Escrita::ZeraPesagemBanda1;
         return sql(R"SQL(
 UPDATE OKTRA_PEC.CARCACA_PESAGEM
-   SET PESO1 = 0, SEQUENCIAL_CONTA_CORRENTE1 = NULL,
+   SET %1 = 0, %2 = NULL,
        ID_CLASSIFICACAO_PESAGEM = :ID_CLASSIFICACAO_PESAGEM
  WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
-)SQL");
-    case Escrita::ZeraPesagemBanda2:
-        return sql(R"SQL(
-UPDATE OKTRA_PEC.CARCACA_PESAGEM
-   SET PESO2 = 0, SEQUENCIAL_CONTA_CORRENTE2 = NULL,
-       ID_CLASSIFICACAO_PESAGEM = :ID_CLASSIFICACAO_PESAGEM
- WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
-)SQL");
+)SQL")
+            .arg(a ? QStringLiteral("PESO1") : QStringLiteral("PESO2"),
+                 a ? QStringLiteral("SEQUENCIAL_CONTA_CORRENTE1") : QStringLiteral("SEQUENCIAL_CONTA_CORRENTE2"));
+    }
     case Escrita::ExcluiPesagem:
         return sql(R"SQL(
 DELETE FROM OKTRA_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM

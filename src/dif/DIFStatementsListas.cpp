@@ -48,8 +48,9 @@ SELECT ID_OCORRENCIA_QUALIDADE, CODIGO
 
     // Active addresses of the company's production storage in a seizure chamber:
     // those of an active chamber that still has room today, and those of a
-    // storage location in use whose chamber has a capacity at all.
-    Q_Endereco.setSql(sql(R"SQL(
+    // storage location in use whose chamber has a capacity at all. Both
+    // branches start alike; they differ in the chamber's room.
+    static const char *enderecos = R"SQL(
 SELECT DISTINCT EA.id_endereco_almoxarifado, EA.CODIGO_ALMOXARIFADO, EA.DESCRICAO DESCRICAO, EA.BUSCA BUSCA
   FROM OKTRA_MAT.ENDERECO_ALMOXARIFADO EA
   JOIN OKTRA_PCP.LINHA_PRODUCAO LP ON LP.CODIGO_ALMOXARIFADO_PRODUCAO = EA.CODIGO_ALMOXARIFADO
@@ -57,7 +58,9 @@ SELECT DISTINCT EA.id_endereco_almoxarifado, EA.CODIGO_ALMOXARIFADO, EA.DESCRICA
  WHERE EA.ATIVO = 1
    AND LP.ATIVA = 1
    AND LP.CODIGO_EMPRESA = :codigo_empresa
-   AND CA.TIPO_CAMARA = 'S'
+   AND CA.TIPO_CAMARA = 'S')SQL";
+    const QString e = sql(enderecos);
+    Q_Endereco.setSql(e + QString::fromUtf8(R"SQL(
    AND CA.ATIVO = 1
    AND CA.CAPACIDADE - (SELECT COUNT(*)
                           FROM OKTRA_PEC.CARCACA_PESAGEM CP
@@ -66,18 +69,10 @@ SELECT DISTINCT EA.id_endereco_almoxarifado, EA.CODIGO_ALMOXARIFADO, EA.DESCRICA
                          WHERE CP.ID_ENDERECO_ALMOXARIFADO = EA.ID_ENDERECO_ALMOXARIFADO
                            AND LA.DATA = TRUNC(SYSDATE)) > 0
 UNION
-SELECT DISTINCT EA.id_endereco_almoxarifado, EA.CODIGO_ALMOXARIFADO, EA.DESCRICAO DESCRICAO, EA.BUSCA BUSCA
-  FROM OKTRA_MAT.ENDERECO_ALMOXARIFADO EA
-  JOIN OKTRA_PCP.LINHA_PRODUCAO LP ON LP.CODIGO_ALMOXARIFADO_PRODUCAO = EA.CODIGO_ALMOXARIFADO
-  JOIN OKTRA_MAT.CAMARA CA ON CA.ID_CAMARA = EA.ID_CAMARA
- WHERE EA.ATIVO = 1
-   AND LP.ATIVA = 1
-   AND LP.CODIGO_EMPRESA = :codigo_empresa
-   AND CA.TIPO_CAMARA = 'S'
+)SQL") + e + QString::fromUtf8(R"SQL(
    AND EA.CODIGO_ALMOXARIFADO IN (SELECT VA.CODIGO_ALMOXARIFADO FROM OKTRA_MAT.V_ALMOXARIFADO VA)
    AND CA.CAPACIDADE > 0
- ORDER BY DESCRICAO, BUSCA
-)SQL"));
+ ORDER BY DESCRICAO, BUSCA)SQL"));
 }
 
 // ---- parameter sets ------------------------------------------------------------
@@ -210,37 +205,13 @@ SELECT RA.ID_REGISTRO_ABATE,
                            QStringLiteral("\n   AND :TIPO_LEITURA = 'R'"
                                           "\n   AND RA.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"));
     Q_RegistroAbate.setCachedUpdates(true);
-    Q_RegistroAbate.setUpdateSql({QString(), sql(R"SQL(
-UPDATE OKTRA_PEC.REGISTRO_ABATE
-   SET ID_TIPIFICACAO_CARCACA = :ID_TIPIFICACAO_CARCACA,
-       CLASSIFICADO = :CLASSIFICADO,
-       CLASSIFICADO_DIF = :CLASSIFICADO_DIF,
-       USUARIO_CLASSIFICACAO = :USUARIO_CLASSIFICACAO,
-       DATA_CLASSIFICACAO = :DATA_CLASSIFICACAO,
-       SEQUENCIA_CLASSIFICACAO = :SEQUENCIA_CLASSIFICACAO,
-       ID_TIPIFICACAO = :ID_TIPIFICACAO,
-       ID_QUALIDADE = :ID_QUALIDADE,
-       CLASSIFICADO_BANDA_B = :CLASSIFICADO_BANDA_B,
-       USUARIO_CLASS_BANDA_B = :USUARIO_CLASS_BANDA_B,
-       DATA_CLASS_BANDA_B = :DATA_CLASS_BANDA_B,
-       ID_TIPIFICACAO_B = :ID_TIPIFICACAO_B,
-       ID_QUALIDADE_B = :ID_QUALIDADE_B,
-       CLASSIFICADO_DIF_BANDA_B = :CLASSIFICADO_DIF_BANDA_B,
-       ULTIMO_PONTO_ATUALIZADO = :ULTIMO_PONTO_ATUALIZADO,
-       ULTIMA_BANDA_CLASSIFICADA = :ULTIMA_BANDA_CLASSIFICADA,
-       ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM,
-       DATA_PESAGEM_BANDA_A = :DATA_PESAGEM_BANDA_A,
-       DATA_PESAGEM_BANDA_B = :DATA_PESAGEM_BANDA_B,
-       ID_ENDERECO_ALMOXARIFADO = :ID_ENDERECO_ALMOXARIFADO,
-       ID_ENDERECO_ALMOXARIFADO_B = :ID_ENDERECO_ALMOXARIFADO_B
- WHERE ID_REGISTRO_ABATE = :OLD_ID_REGISTRO_ABATE
-)SQL"),
-                                  QString()});
+    Q_RegistroAbate.setUpdateSql(
+        {QString(), atualizaLinha("OKTRA_PEC.REGISTRO_ABATE", kRegistroAbate, "ID_REGISTRO_ABATE"), QString()});
 }
 
 void DIFStatements::definirRegistroAbateDIF()
 {
-    Q_RegistroAbateDIF.setSql(QStringLiteral("SELECT ") + kColunasRegistroAbateDIF + sql(R"SQL(,
+    Q_RegistroAbateDIF.setSql(QStringLiteral("SELECT ") + colunasRegistroAbateDIF() + sql(R"SQL(,
        RA.SEQUENCIA_ABATE,
        LA.NUMERO_LOTE,
        MED.DESCRICAO_MOTIVO_ENTRADA_DIF,
@@ -267,41 +238,16 @@ void DIFStatements::definirRegistroAbateDIF()
  ORDER BY RAD.ID_REGISTRO_ABATE_DIF
 )SQL"));
     Q_RegistroAbateDIF.setCachedUpdates(true);
-    // The entry weights are written when the row is made, never by a modification.
-    Q_RegistroAbateDIF.setUpdateSql({sql(R"SQL(
-INSERT INTO OKTRA_PEC.REGISTRO_ABATE_DIF
-  (ID_REGISTRO_ABATE_DIF, ID_REGISTRO_ABATE, ID_TIPIFICACAO, ID_MOTIVO_ENTRADA_DIF,
-   MUTILACAO, ID_GRAU_MUTILACAO, ID_QUARTO_MUTILACAO,
-   CONTUSAO, ID_GRAU_CONTUSAO, ID_QUARTO_CONTUSAO,
-   PESO_BANDA1_ENTRADA, PESO_BANDA2_ENTRADA, PESO_BANDA1_SAIDA, PESO_BANDA2_SAIDA)
-VALUES
-  (:ID_REGISTRO_ABATE_DIF, :ID_REGISTRO_ABATE, :ID_TIPIFICACAO, :ID_MOTIVO_ENTRADA_DIF,
-   :MUTILACAO, :ID_GRAU_MUTILACAO, :ID_QUARTO_MUTILACAO,
-   :CONTUSAO, :ID_GRAU_CONTUSAO, :ID_QUARTO_CONTUSAO,
-   :PESO_BANDA1_ENTRADA, :PESO_BANDA2_ENTRADA, :PESO_BANDA1_SAIDA, :PESO_BANDA2_SAIDA)
-)SQL"),
-                                     sql(R"SQL(
-UPDATE OKTRA_PEC.REGISTRO_ABATE_DIF
-   SET ID_TIPIFICACAO = :ID_TIPIFICACAO,
-       ID_MOTIVO_ENTRADA_DIF = :ID_MOTIVO_ENTRADA_DIF,
-       MUTILACAO = :MUTILACAO,
-       ID_GRAU_MUTILACAO = :ID_GRAU_MUTILACAO,
-       ID_QUARTO_MUTILACAO = :ID_QUARTO_MUTILACAO,
-       CONTUSAO = :CONTUSAO,
-       ID_GRAU_CONTUSAO = :ID_GRAU_CONTUSAO,
-       ID_QUARTO_CONTUSAO = :ID_QUARTO_CONTUSAO,
-       PESO_BANDA1_SAIDA = :PESO_BANDA1_SAIDA,
-       PESO_BANDA2_SAIDA = :PESO_BANDA2_SAIDA
- WHERE ID_REGISTRO_ABATE_DIF = :OLD_ID_REGISTRO_ABATE_DIF
-)SQL"),
-                                     QString()});
+    Q_RegistroAbateDIF.setUpdateSql(
+        {insere("OKTRA_PEC.REGISTRO_ABATE_DIF", kRegistroAbateDIF),
+         atualizaLinha("OKTRA_PEC.REGISTRO_ABATE_DIF", kRegistroAbateDIF, "ID_REGISTRO_ABATE_DIF"), QString()});
 }
 
 // The carcass's DIF row alone, without the joins of the day's list: a row
 // that a join would hide must still be found, or the carcass gets a second one.
 void DIFStatements::definirRegistroAbateDIFCarcaca()
 {
-    Q_RegistroAbateDIFCarcaca.setSql(QStringLiteral("SELECT ") + kColunasRegistroAbateDIF + QLatin1Char('\n') +
+    Q_RegistroAbateDIFCarcaca.setSql(QStringLiteral("SELECT ") + colunasRegistroAbateDIF() + QLatin1Char('\n') +
                                      sql(R"SQL(
   FROM OKTRA_PEC.REGISTRO_ABATE_DIF RAD
  WHERE RAD.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE
@@ -315,51 +261,11 @@ void DIFStatements::definirRegistroAbateDIFCarcaca()
 
 void DIFStatements::definirGridPrincipal()
 {
-    // One branch per half; the banda B branch takes the half's own quality and
-    // destination when it has them.
+    // One branch per half (%1 the record's columns for it, %2 the half, %3 its
+    // weighing date's column); the banda B branch takes the half's own quality
+    // and destination when it has them.
     static const char *ramo = R"SQL(
-SELECT EG.DESCRICAO "Espécie",
-       C.CARCACA1 "Número Carcaça1",
-       C.CARCACA2 "Número Carcaça2",
-       C.%1 "Peso",
-       '%2' BANDA,
-       R.%3 DATA_PESAGEM,
-       C.PESO1 + C.PESO2 "Total",
-       TG.SIGLA,
-       TG.DESCRICAO "Tipificação",
-       QC.DESCRICAO "Qualidade",
-       CP.DESCRICAO "Classificação",
-       C.ID_CARCACA_PESAGEM,
-       C.ID_CLASSIFICACAO_PESAGEM,
-       C.ID_QUALIDADE_CARCACA,
-       C.ID_TIPIFICACAO_GADO,
-       C.ID_LOTE_ABATE,
-       C.ID_ESPECIE_GADO,
-       C.SEQUENCIA1,
-       C.SEQUENCIA2,
-       EG.PESAGEM PESAGEM_UNICA,
-       C.IMPRESSO,
-       C.CODIGO_ALMOXARIFADO,
-       C.ID_ENDERECO_ALMOXARIFADO,
-       C.ID_TIPIFICACAO_CARCACA,
-       R.SEXO,
-       C.TARA,
-       C.NOME_TERMINAL,
-       C.PERCENTUAL_DESCONTO_PESO,
-       R.SEQUENCIA_ABATE "Rastreabilidade",
-       C.ID_RACA,
-       C.ID_IDADE,
-       C.ID_DESTINO_ABATE,
-       C.ID_OCORRENCIA_ABATE,
-       C.ID_ENDERECO_ALMOXARIFADO_B,
-       DECODE(TG.GERA_QUARTEIO_VIRTUAL, 1, 1, 0) GERA_QUARTEIO_VIRTUAL,
-       LA.NUMERO_LOTE,
-       EN.NOME NOME_PECUARISTA,
-       C.PESO1,
-       C.PESO2,
-       C.ID_QUALIDADE_CARCACA_B,
-       C.ID_TIPIFICACAO_GADO_B,
-       EG.PESO_MINIMO,
+SELECT %1,
        MED.DESCRICAO_MOTIVO_ENTRADA_DIF,
        (SELECT COUNT(*)
           FROM OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA RAO
@@ -380,11 +286,11 @@ SELECT EG.DESCRICAO "Espécie",
    AND UPPER(C.NOME_TERMINAL) = UPPER(:NOME_TERMINAL)
    AND R.%6 = 1
    AND R.%3 IS NOT NULL)SQL";
-    const QString a = sql(ramo).arg(QStringLiteral("PESO1"), QStringLiteral("A"),
+    const QString a = sql(ramo).arg(colunasCarcacaPesagem(true), QStringLiteral("A"),
                                     QStringLiteral("DATA_PESAGEM_BANDA_A"), QStringLiteral("C.ID_QUALIDADE_CARCACA"),
                                     QStringLiteral("C.ID_TIPIFICACAO_GADO"), QStringLiteral("CLASSIFICADO_DIF"));
     const QString b =
-        sql(ramo).arg(QStringLiteral("PESO2"), QStringLiteral("B"), QStringLiteral("DATA_PESAGEM_BANDA_B"),
+        sql(ramo).arg(colunasCarcacaPesagem(false), QStringLiteral("B"), QStringLiteral("DATA_PESAGEM_BANDA_B"),
                       QStringLiteral("NVL(C.ID_QUALIDADE_CARCACA_B, C.ID_QUALIDADE_CARCACA)"),
                       QStringLiteral("NVL(C.ID_TIPIFICACAO_GADO_B, C.ID_TIPIFICACAO_GADO)"),
                       QStringLiteral("CLASSIFICADO_DIF_BANDA_B"));

@@ -15,73 +15,15 @@ void DIFStatements::defineBandaGravada(const QString &banda)
 {
     const bool a = banda == QLatin1String("A");
     db::UpdateSql ra = Q_RegistroAbate.updateSql();
-    ra.modifySql = a ? atualiza("OKTRA_PEC.REGISTRO_ABATE",
-                                {{"ID_TIPIFICACAO_CARCACA"},
-                                 {"CLASSIFICADO"},
-                                 {"CLASSIFICADO_DIF"},
-                                 {"USUARIO_CLASSIFICACAO"},
-                                 {"DATA_CLASSIFICACAO"},
-                                 {"ID_TIPIFICACAO"},
-                                 {"ID_QUALIDADE"},
-                                 {"ULTIMO_PONTO_ATUALIZADO"},
-                                 {"ULTIMA_BANDA_CLASSIFICADA"},
-                                 {"ID_CARCACA_PESAGEM"},
-                                 {"DATA_PESAGEM_BANDA_A"},
-                                 {"ID_ENDERECO_ALMOXARIFADO"}},
-                                "ID_REGISTRO_ABATE")
-                     : atualiza("OKTRA_PEC.REGISTRO_ABATE",
-                                {{"ID_TIPIFICACAO_CARCACA"},
-                                 {"CLASSIFICADO_BANDA_B"},
-                                 {"USUARIO_CLASS_BANDA_B"},
-                                 {"DATA_CLASS_BANDA_B"},
-                                 {"ID_TIPIFICACAO_B"},
-                                 {"ID_QUALIDADE_B"},
-                                 {"CLASSIFICADO_DIF_BANDA_B"},
-                                 {"ULTIMO_PONTO_ATUALIZADO"},
-                                 {"ULTIMA_BANDA_CLASSIFICADA"},
-                                 {"ID_CARCACA_PESAGEM"},
-                                 {"DATA_PESAGEM_BANDA_B"},
-                                 {"ID_ENDERECO_ALMOXARIFADO_B"}},
-                                "ID_REGISTRO_ABATE");
+    ra.modifySql = atualizaMetade("OKTRA_PEC.REGISTRO_ABATE", kRegistroAbate, "ID_REGISTRO_ABATE", a);
     Q_RegistroAbate.setUpdateSql(ra);
 
     db::UpdateSql dif = Q_RegistroAbateDIFCarcaca.updateSql();
-    dif.modifySql = atualiza("OKTRA_PEC.REGISTRO_ABATE_DIF",
-                             {{"ID_TIPIFICACAO"},
-                              {"ID_MOTIVO_ENTRADA_DIF"},
-                              {"MUTILACAO"},
-                              {"ID_GRAU_MUTILACAO"},
-                              {"ID_QUARTO_MUTILACAO"},
-                              {"CONTUSAO"},
-                              {"ID_GRAU_CONTUSAO"},
-                              {"ID_QUARTO_CONTUSAO"},
-                              {a ? "PESO_BANDA1_SAIDA" : "PESO_BANDA2_SAIDA"}},
-                             "ID_REGISTRO_ABATE_DIF");
+    dif.modifySql = atualizaMetade("OKTRA_PEC.REGISTRO_ABATE_DIF", kRegistroAbateDIF, "ID_REGISTRO_ABATE_DIF", a);
     Q_RegistroAbateDIFCarcaca.setUpdateSql(dif);
 
     db::UpdateSql gp = Q_GravaPesagem.updateSql();
-    gp.modifySql = a ? atualiza("OKTRA_PEC.CARCACA_PESAGEM",
-                                {{"CARCACA1", ":\"Número Carcaça1\""},
-                                 {"PESO1", ":\"Peso\""},
-                                 {"SEQUENCIA1"},
-                                 {"ID_QUALIDADE_CARCACA"},
-                                 {"ID_TIPIFICACAO_GADO"},
-                                 {"ID_ENDERECO_ALMOXARIFADO"},
-                                 {"ID_CLASSIFICACAO_PESAGEM"},
-                                 {"ID_TIPIFICACAO_CARCACA"},
-                                 {"PERCENTUAL_DESCONTO_PESO"}},
-                                "ID_CARCACA_PESAGEM")
-                     : atualiza("OKTRA_PEC.CARCACA_PESAGEM",
-                                {{"CARCACA2", ":\"Número Carcaça2\""},
-                                 {"PESO2"},
-                                 {"SEQUENCIA2"},
-                                 {"ID_QUALIDADE_CARCACA_B"},
-                                 {"ID_TIPIFICACAO_GADO_B"},
-                                 {"ID_ENDERECO_ALMOXARIFADO_B"},
-                                 {"ID_CLASSIFICACAO_PESAGEM"},
-                                 {"ID_TIPIFICACAO_CARCACA"},
-                                 {"PERCENTUAL_DESCONTO_PESO"}},
-                                "ID_CARCACA_PESAGEM");
+    gp.modifySql = atualizaMetade("OKTRA_PEC.CARCACA_PESAGEM", kCarcacaPesagem, "ID_CARCACA_PESAGEM", a);
     Q_GravaPesagem.setUpdateSql(gp);
 }
 
@@ -123,49 +65,8 @@ SELECT COUNT(*) QTDE
 
 void DIFStatements::definirGravaPesagem()
 {
-    Q_GravaPesagem.setSql(sql(R"SQL(
-SELECT EG.DESCRICAO "Espécie",
-       C.CARCACA1 "Número Carcaça1",
-       C.CARCACA2 "Número Carcaça2",
-       C.PESO1 "Peso",
-       'A' BANDA,
-       R.DATA_PESAGEM_BANDA_A DATA_PESAGEM,
-       C.PESO1 + C.PESO2 "Total",
-       TG.SIGLA,
-       TG.DESCRICAO "Tipificação",
-       QC.DESCRICAO "Qualidade",
-       CP.DESCRICAO "Classificação",
-       C.ID_CARCACA_PESAGEM,
-       C.ID_CLASSIFICACAO_PESAGEM,
-       C.ID_QUALIDADE_CARCACA,
-       C.ID_TIPIFICACAO_GADO,
-       C.ID_LOTE_ABATE,
-       C.ID_ESPECIE_GADO,
-       C.SEQUENCIA1,
-       C.SEQUENCIA2,
-       EG.PESAGEM PESAGEM_UNICA,
-       C.IMPRESSO,
-       C.CODIGO_ALMOXARIFADO,
-       C.ID_ENDERECO_ALMOXARIFADO,
-       C.ID_TIPIFICACAO_CARCACA,
-       R.SEXO,
-       C.TARA,
-       C.NOME_TERMINAL,
-       C.PERCENTUAL_DESCONTO_PESO,
-       R.SEQUENCIA_ABATE "Rastreabilidade",
-       C.ID_RACA,
-       C.ID_IDADE,
-       C.ID_DESTINO_ABATE,
-       C.ID_OCORRENCIA_ABATE,
-       C.ID_ENDERECO_ALMOXARIFADO_B,
-       DECODE(TG.GERA_QUARTEIO_VIRTUAL, 1, 1, 0) GERA_QUARTEIO_VIRTUAL,
-       LA.NUMERO_LOTE,
-       EN.NOME NOME_PECUARISTA,
-       C.PESO1,
-       C.PESO2,
-       C.ID_QUALIDADE_CARCACA_B,
-       C.ID_TIPIFICACAO_GADO_B,
-       EG.PESO_MINIMO,
+    // Half A's columns: "Peso" is PESO1, BANDA 'A'.
+    Q_GravaPesagem.setSql(QStringLiteral("SELECT ") + colunasCarcacaPesagem(true) + sql(R"SQL(,
        C.LOCAL_PESAGEM_DIF
   FROM OKTRA_PEC.CARCACA_PESAGEM C
   JOIN OKTRA_PEC.ESPECIE_GADO EG ON EG.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
@@ -181,49 +82,8 @@ SELECT EG.DESCRICAO "Espécie",
     // The weight class is outer-joined: a reversal can leave class 0, and a
     // record that reads as missing would be started again beside the first.
     Q_GravaPesagem.setCachedUpdates(true);
-    Q_GravaPesagem.setUpdateSql({sql(R"SQL(
-INSERT INTO OKTRA_PEC.CARCACA_PESAGEM
-  (CARCACA1, PESO1, CARCACA2, PESO2,
-   ID_CARCACA_PESAGEM, ID_CLASSIFICACAO_PESAGEM, ID_QUALIDADE_CARCACA, ID_TIPIFICACAO_GADO,
-   ID_TIPIFICACAO_CARCACA, ID_LOTE_ABATE, ID_ESPECIE_GADO, SEQUENCIA1, SEQUENCIA2, IMPRESSO,
-   CODIGO_ALMOXARIFADO, ID_ENDERECO_ALMOXARIFADO, TARA, NOME_TERMINAL, PERCENTUAL_DESCONTO_PESO,
-   ID_RACA, ID_IDADE, ID_DESTINO_ABATE, ID_OCORRENCIA_ABATE, ID_QUALIDADE_CARCACA_B,
-   ID_TIPIFICACAO_GADO_B, LOCAL_PESAGEM_DIF, ID_ENDERECO_ALMOXARIFADO_B)
-VALUES
-  (:"Número Carcaça1", :"Peso", :"Número Carcaça2", :PESO2,
-   :ID_CARCACA_PESAGEM, :ID_CLASSIFICACAO_PESAGEM, :ID_QUALIDADE_CARCACA, :ID_TIPIFICACAO_GADO,
-   :ID_TIPIFICACAO_CARCACA, :ID_LOTE_ABATE, :ID_ESPECIE_GADO, :SEQUENCIA1, :SEQUENCIA2, :IMPRESSO,
-   :CODIGO_ALMOXARIFADO, :ID_ENDERECO_ALMOXARIFADO, :TARA, :NOME_TERMINAL, :PERCENTUAL_DESCONTO_PESO,
-   :ID_RACA, :ID_IDADE, :ID_DESTINO_ABATE, :ID_OCORRENCIA_ABATE, :ID_QUALIDADE_CARCACA_B,
-   :ID_TIPIFICACAO_GADO_B, :LOCAL_PESAGEM_DIF, :ID_ENDERECO_ALMOXARIFADO_B)
-)SQL"),
-                                 sql(R"SQL(
-UPDATE OKTRA_PEC.CARCACA_PESAGEM
-   SET CARCACA1 = :"Número Carcaça1",
-       PESO1 = :"Peso",
-       CARCACA2 = :"Número Carcaça2",
-       PESO2 = :PESO2,
-       ID_CLASSIFICACAO_PESAGEM = :ID_CLASSIFICACAO_PESAGEM,
-       ID_QUALIDADE_CARCACA = :ID_QUALIDADE_CARCACA,
-       ID_TIPIFICACAO_GADO = :ID_TIPIFICACAO_GADO,
-       ID_TIPIFICACAO_CARCACA = :ID_TIPIFICACAO_CARCACA,
-       ID_ESPECIE_GADO = :ID_ESPECIE_GADO,
-       SEQUENCIA1 = :SEQUENCIA1,
-       SEQUENCIA2 = :SEQUENCIA2,
-       IMPRESSO = :IMPRESSO,
-       ID_ENDERECO_ALMOXARIFADO = :ID_ENDERECO_ALMOXARIFADO,
-       TARA = :TARA,
-       NOME_TERMINAL = :NOME_TERMINAL,
-       PERCENTUAL_DESCONTO_PESO = :PERCENTUAL_DESCONTO_PESO,
-       ID_RACA = :ID_RACA,
-       ID_IDADE = :ID_IDADE,
-       ID_DESTINO_ABATE = :ID_DESTINO_ABATE,
-       ID_OCORRENCIA_ABATE = :ID_OCORRENCIA_ABATE,
-       ID_QUALIDADE_CARCACA_B = :ID_QUALIDADE_CARCACA_B,
-       ID_TIPIFICACAO_GADO_B = :ID_TIPIFICACAO_GADO_B,
-       ID_ENDERECO_ALMOXARIFADO_B = :ID_ENDERECO_ALMOXARIFADO_B
- WHERE ID_CARCACA_PESAGEM = :OLD_ID_CARCACA_PESAGEM
-)SQL"),
+    Q_GravaPesagem.setUpdateSql({insere("OKTRA_PEC.CARCACA_PESAGEM", kCarcacaPesagem),
+                                 atualizaLinha("OKTRA_PEC.CARCACA_PESAGEM", kCarcacaPesagem, "ID_CARCACA_PESAGEM"),
                                  sql(R"SQL(
 DELETE FROM OKTRA_PEC.CARCACA_PESAGEM
  WHERE ID_CARCACA_PESAGEM = :OLD_ID_CARCACA_PESAGEM

@@ -71,7 +71,7 @@ void EstornoPesagemDIF::btnEstornarClick()
 {
     DIFStatements &st = m_s.statements();
     const auto sempre = qScopeGuard([this] {
-        // 8: on every path.
+        // The day grid again and the reading resumed, on every path.
         try {
             m_s.statements().abreGridPrincipal(m_s.diaAbate(), NomeTerminal());
         } catch (...) {
@@ -94,14 +94,15 @@ void EstornoPesagemDIF::btnEstornarClick()
         m_s.operador().erro(mensagem);
     };
 
-    // 3 before 1: the question names the half it will reverse.
+    // The station's last weighing is read before the question: the question
+    // names the half it will reverse.
     Metade alvo;
     try {
         st.abreUltimoPeso(m_s.diaAbate(), NomeTerminal());
         st.Q_UltimoPeso.first();
         if (st.Q_UltimoPeso.isEmpty()) {
-            // Nothing to ask about: the weighing stops as after a Yes (2), and
-            // the operator is told (3).
+            // Nothing to ask about: the weighing stops as after a Yes, and the
+            // operator is told.
             m_s.pausaLeitura(true);
             m_s.paraPesagem();
             m_s.operador().erro(kSemPesagem);
@@ -113,9 +114,10 @@ void EstornoPesagemDIF::btnEstornarClick()
         falha();
         return;
     }
-    if (!m_s.operador().confirma(kPergunta + QLatin1Char('\n') + descricao(alvo))) // 1
+    // The operator confirms the half; the reading pauses and the weighing stops.
+    if (!m_s.operador().confirma(kPergunta + QLatin1Char('\n') + descricao(alvo)))
         return;
-    m_s.pausaLeitura(true); // 2
+    m_s.pausaLeitura(true);
     m_s.paraPesagem();
 
     try {
@@ -161,9 +163,10 @@ std::optional<EstornoPesagemDIF::Caixa> EstornoPesagemDIF::estorna(const Metade 
     // The lot's lock, taken before anything is read for writing, as a
     // registration takes it: another station may be weighing the carcass's
     // other half, and whether the carcass keeps a weighed half decides what
-    // goes. The last weighing is read again under it. Steps 4 to 6 are one
-    // transaction, committed at the end of the block; a step that ends the
-    // reversal early rolls it back, which lets the lock go before its box.
+    // goes. The last weighing is read again under it. The DIF row, the
+    // occurrences and the weighing's reversal are one transaction, committed
+    // at the end of the block; a step that ends the reversal early rolls it
+    // back, which lets the lock go before its box.
     st.iniciaTransacao();
     auto desfaz = qScopeGuard([&st] {
         try {
@@ -190,7 +193,8 @@ std::optional<EstornoPesagemDIF::Caixa> EstornoPesagemDIF::estorna(const Metade 
     const QString &banda = alvo.banda;
     const double idRegistro = alvo.idRegistroAbate;
 
-    // 4
+    // The carcass's DIF row: deleted when it holds this half alone, else this
+    // half's exit weight cleared.
     db::Query &dif = st.Q_RegistroAbateDIF;
     st.abreRegistroAbateDIF(m_s.diaAbate());
     if (!dif.locate(col("ID_REGISTRO_ABATE"), idRegistro))
@@ -203,7 +207,7 @@ std::optional<EstornoPesagemDIF::Caixa> EstornoPesagemDIF::estorna(const Metade 
     else if (difDuasBandas == 2)
         st.limpaSaidaBandaDIF(banda, idDif);
 
-    // 5: the half's occurrences, each deletion written at once.
+    // The half's occurrences, each deletion written at once.
     db::Query &oc = st.Q_OcorrenciaGrid;
     oc.cancelUpdates();
     st.abreOcorrenciaGrid(idRegistro, banda);
@@ -214,7 +218,8 @@ std::optional<EstornoPesagemDIF::Caixa> EstornoPesagemDIF::estorna(const Metade 
         oc.commitUpdates();
     }
 
-    // 6
+    // The half leaves the weighing record and the slaughter record, and the
+    // list of the halves each station weighed.
     reverteBloco(banda, duasBandas, alvo.idCarcacaPesagem, alvo.peso, pesoTotal, idEspecie);
     st.removePesagemEstacao(idRegistro, banda);
     // The service never hears of a weighing that no longer exists.
@@ -222,7 +227,7 @@ std::optional<EstornoPesagemDIF::Caixa> EstornoPesagemDIF::estorna(const Metade 
     st.confirmaTransacao();
     desfaz.dismiss();
 
-    // 7
+    // The status line tells the half reversed.
     m_s.mostrarMensagem(false, kEstornada);
 
     // A half accepted meanwhile holds the carcass as it was read; a reverted

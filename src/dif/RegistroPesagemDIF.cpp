@@ -119,16 +119,19 @@ void RegistroPesagemDIF::registra(double w, Pesagem::Cracha &entrada, bool &conf
     DIFStatements &st = m_s.statements();
     db::Query &ra = st.Q_RegistroAbate;
 
-    st.iniciaTransacao(); // 1
+    // The whole registration is one transaction. No badge read, or a station
+    // that is not a DIF station: refused before anything is written.
+    st.iniciaTransacao();
     if (!m_s.temEtiqueta())
-        throw PesagemError(kInformeEtiqueta); // 2
+        throw PesagemError(kInformeEtiqueta);
     if (!m_s.estacaoDIF())
-        throw PesagemError(kTerminalDif); // 3
+        throw PesagemError(kTerminalDif);
 
     QString banda;
     double idRegistro = 0;
     double idLote = 0;
-    const bool temCarcaca = ra.isOpen() && !ra.isEmpty(); // 4
+    // The badge named a carcass: its half is written.
+    const bool temCarcaca = ra.isOpen() && !ra.isEmpty();
     if (temCarcaca) {
         banda = ra.fieldByName(col("BANDA")).asString();
         idRegistro = ra.fieldByName(col("ID_REGISTRO_ABATE")).asFloat();
@@ -158,15 +161,21 @@ void RegistroPesagemDIF::registra(double w, Pesagem::Cracha &entrada, bool &conf
         // Only this half's columns are written.
         st.defineBandaGravada(banda);
 
-        gravaRegistroDIF(w, banda); // 5, 6
-        m_s.liberaCracha();         // 7
-        gravaPesagem(w, banda);     // 8 to 16
-        gravaRegistroAbate(banda);  // 17
-        gravaOcorrencias(banda);    // 18
+        // The carcass's DIF row with the half's exit weight; the badge read
+        // is cleared; the weighing record with the half's weight, number and
+        // class; the half's classification on the slaughter record; the
+        // half's occurrences.
+        gravaRegistroDIF(w, banda);
+        m_s.liberaCracha();
+        gravaPesagem(w, banda);
+        gravaRegistroAbate(banda);
+        gravaOcorrencias(banda);
         // The half as this station's: its reversal is this station's alone.
         st.registraPesagemEstacao(idRegistro, banda, m_s.idCarcacaPesagemAtual(), NomeTerminal());
 
-        if (m_esperaMs > 0) // 19
+        // The pause before the commit; then the reading pauses and the status
+        // line asks for the next badge.
+        if (m_esperaMs > 0)
             QThread::msleep(ulong(m_esperaMs));
         m_s.pausaLeitura(true);
         m_s.mostrarMensagem(false, kAguardandoCracha);
@@ -178,7 +187,7 @@ void RegistroPesagemDIF::registra(double w, Pesagem::Cracha &entrada, bool &conf
     if (temCarcaca)
         m_envio.registraEnvios(banda, idRegistro, idLote);
 
-    if (st.emTransacao()) // 20
+    if (st.emTransacao())
         st.confirmaTransacao();
     confirmado = true;
     confirmaDatasets();
@@ -190,14 +199,15 @@ void RegistroPesagemDIF::registra(double w, Pesagem::Cracha &entrada, bool &conf
 
     // The half's label first: it does not depend on the sends, which may
     // wait for the network.
-    if (temCarcaca) // 23
+    if (temCarcaca)
         ImprimeEtiquetaBanda(banda, m_s.idCarcacaPesagemAtual());
 
-    // 21: the sends never undo the registration; what became of one that did
-    // not go is told as such.
+    // The traceability sends never undo the registration; what became of one
+    // that did not go is told as such.
     const QString avisoEnvios = temCarcaca ? m_envio.enviaRegistrados() : QString();
 
-    st.abreGridPrincipal(m_s.diaAbate(), NomeTerminal()); // 22
+    // The day grid shows the new half; the station waits for the next badge.
+    st.abreGridPrincipal(m_s.diaAbate(), NomeTerminal());
     m_s.liberaCracha();
     v.focaEtiqueta();
     v.habilitaBanda();
@@ -268,7 +278,7 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
     db::Query &gp = st.Q_GravaPesagem;
     db::Query &ra = st.Q_RegistroAbate;
 
-    // 8
+    // The carcass's weighing record, made when its first half is weighed.
     const double ligada = m_pesagemLigada;
     st.abreGravaPesagem(ligada);
     m_pesagemNova = gp.isEmpty();
@@ -284,13 +294,14 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
         gp.edit();
     }
 
-    // 9: the lot's halves already weighed, this one not counted (under the
+    // The half's number follows the lot's halves already weighed, this one not counted (under the
     // lot's lock): their count, or their highest number when a reversal left
     // a gap below it.
     st.abreTotalCarcaca(ra.fieldByName(col("ID_LOTE_ABATE")).asFloat());
     const double n = st.Q_TotalCarcaca.isEmpty() ? 0 : st.maiorNumeroDoLote();
 
-    // 10
+    // The half's weight, weighing factor, quality, destination, storage
+    // address and number.
     const QVariant qualidade = selecionado(st.Q_QualidadeCarcaca, "ID_QUALIDADE_CARCACA");
     const QVariant destino = selecionado(st.Q_SiglaTipificacao, "ID_TIPIFICACAO_GADO");
     const QVariant endereco = selecionado(st.Q_Endereco, "ID_ENDERECO_ALMOXARIFADO");
@@ -311,15 +322,17 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
         define(gp, "Número Carcaça2", n + 1);
     }
 
-    // 11
+    // The scale's reading paused; the record is the carcass's from now on.
     m_s.pausaLeitura(true);
     m_s.defineIdCarcacaPesagem(gp.fieldByName(col("ID_CARCACA_PESAGEM")).asFloat());
 
-    // 12: the total as read plus this half.
+    // The carcass's total: as read, plus this half.
     const double total = gp.fieldByName(col("Total")).asFloat() + w;
     define(gp, "Total", total);
 
-    // 13
+    // The weight class of the total, less the company's default price
+    // discount where it applies; a destination weighed without the scale is
+    // classed too.
     db::Query &par = st.Q_Parametro;
     const double perc = selecionado(par, "PERC_DESCONTO_ACERTO_PRECO").toDouble();
     const QVariant pesagemDif = selecionado(st.Q_SiglaTipificacao, "PESAGEM_CARCACA_DIF");
@@ -333,17 +346,18 @@ void RegistroPesagemDIF::gravaPesagem(double w, const QString &banda)
         if (cp.isEmpty())
             throw PesagemError(kSemClassificacao);
     }
-    // 14: without a lookup the class of the previous one stands.
+    // The class and the discount; without a lookup the class of the previous
+    // half stands.
     define(gp, "ID_CLASSIFICACAO_PESAGEM", selecionado(cp, "ID_CLASSIFICACAO_PESAGEM"));
     define(gp, "PERCENTUAL_DESCONTO_PESO", selecionado(par, "PERC_DESCONTO_ACERTO_PRECO"));
 
-    // 15
+    // A weight at or under the species' minimum is refused.
     if (w > 0 && w <= m_s.pesoMinimoAceito()) {
         m_s.view().TocaSomErro();
         throw PesagemError(kPesoMinimo);
     }
 
-    // 16
+    // The record written.
     gp.post();
     gp.applyUpdates();
 }

@@ -15,11 +15,13 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QSerialPort;
 class QSoundEffect;
 class QUrl;
+class QVBoxLayout;
 class TDBGrid;
 class TDBLookupComboBox;
 class TF_PesagemDIFConfiguracao;
@@ -154,7 +156,16 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    // The controls by the screen's areas, top to bottom; the grid of the day
+    // and the tab order in criaControles itself.
     void criaControles();
+    void criaBarraFerramentas();
+    void criaCabecalho(QVBoxLayout *raiz);
+    QLayout *criaClassificacao(); // the selectors' grid
+    QLayout *criaOcorrencias();   // the half's occurrences
+    void criaPesos(QVBoxLayout *raiz);
+    void criaLinhaStatus(QVBoxLayout *raiz);
+    void ligaDispositivos();
     void configuraGradePrincipal();
     void ligaHandlers();
     static void toca(QSoundEffect *player, bool habilitado, const QUrl &padrao);

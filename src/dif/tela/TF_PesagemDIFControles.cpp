@@ -4,36 +4,22 @@
 #include "TF_PesagemDIFPintura.h"
 
 #include "dif/DIFStatements.h"
-#include "dif/EstornoPesagemDIF.h"
-#include "dif/OcorrenciasPesagemDIF.h"
 #include "dif/PesagemDIFSession.h"
-#include "dif/RegistroPesagemDIF.h"
 #include "framework/TDBLookupComboBox.h"
-#include "TF_PesagemDIFConfiguracao.h"
-#include "framework/TRadioGroup.h"
 #include "dif/DispositivosPesagemDIF.h"
-#include "framework/BarraFerramentas.h"
-#include "framework/ErrorGuard.h"
-#include "framework/MessageService.h"
 #include "framework/TDBGrid.h"
 #include "framework/TMenuItem.h"
 #include "framework/TSpeedButton.h"
-#include "session/Idioma.h"
-#include "session/RotinasSessao.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSoundEffect>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace pintura_dif;
@@ -68,7 +54,36 @@ QLabel *texto(const QString &nome, QWidget *pai)
 
 void TF_PesagemDIF::criaControles()
 {
-    // --- toolbar: the screen's buttons join the base ones; the tags order them.
+    criaBarraFerramentas();
+
+    auto *raiz = new QVBoxLayout(ClientArea);
+    raiz->setContentsMargins(6, 6, 6, 6);
+    criaCabecalho(raiz);
+    auto *meio = new QHBoxLayout;
+    meio->addLayout(criaClassificacao(), 3);
+    meio->addLayout(criaOcorrencias(), 2);
+    raiz->addLayout(meio);
+    criaPesos(raiz);
+    criaLinhaStatus(raiz);
+
+    // --- day grid
+    grdPrincipal = new TDBGrid(QStringLiteral("grdPrincipal"), ClientArea);
+    grdPrincipal->setQuery(&m_st->Q_GridPrincipal);
+    grdPrincipal->setReadOnly(true);
+    raiz->addWidget(grdPrincipal, 1);
+
+    ligaDispositivos();
+
+    setTabOrder(edtEtiqueta, dbcDestino);
+    setTabOrder(dbcDestino, dbcTipificacao);
+    setTabOrder(dbcTipificacao, dbcQualidade);
+    setTabOrder(dbcQualidade, dbcMotivoDIF);
+    setTabOrder(dbcMotivoDIF, dbcEndereco);
+}
+
+// The toolbar: the screen's buttons join the base ones; the tags order them.
+void TF_PesagemDIF::criaBarraFerramentas()
+{
     B_Novo->hide();
     B_Grava->hide();
     Novo1->setEnabled(false);
@@ -108,12 +123,12 @@ void TF_PesagemDIF::criaControles()
     B_Sair->setProperty("Tag", 6);
     SpeedButton3->setProperty("Tag", 7);
     SpeedButton1->setProperty("Tag", 8);
+}
 
+// The badge's line and the carcass it names.
+void TF_PesagemDIF::criaCabecalho(QVBoxLayout *raiz)
+{
     QWidget *area = ClientArea;
-    auto *raiz = new QVBoxLayout(area);
-    raiz->setContentsMargins(6, 6, 6, 6);
-
-    // --- badge and carcass header
     auto *linhaEtiqueta = new QHBoxLayout;
     lblEtiqueta = rotulo(QStringLiteral("lblEtiqueta"), QStringLiteral("Etiqueta Crachá"), area);
     edtEtiqueta = new QLineEdit(area);
@@ -145,8 +160,12 @@ void TF_PesagemDIF::criaControles()
         cabecalho->addWidget(campo, campo == txtPecuarista ? 3 : 1);
     }
     raiz->addLayout(cabecalho);
+}
 
-    // --- classification selectors, each beside its key button
+// The classification selectors, each beside its key button.
+QLayout *TF_PesagemDIF::criaClassificacao()
+{
+    QWidget *area = ClientArea;
     auto *grade = new QGridLayout;
     auto seletor = [&](int linha, const QString &nomeRotulo, const QString &titulo, const QString &nome,
                        const QString &nomeBotao, const QString &tecla, QLabel *&lbl, TDBLookupComboBox *&combo,
@@ -180,8 +199,14 @@ void TF_PesagemDIF::criaControles()
                                 QStringLiteral("DESCRICAO_MOTIVO_ENTRADA_DIF"));
     dbcEndereco->setListSource(&m_st->Q_Endereco, QStringLiteral("ID_ENDERECO_ALMOXARIFADO"),
                                QStringLiteral("DESCRICAO"));
+    return grade;
+}
 
-    // --- occurrences of the half
+// The occurrences of the half: the half, the occurrence and its keys above
+// the half's list.
+QLayout *TF_PesagemDIF::criaOcorrencias()
+{
+    QWidget *area = ClientArea;
     auto *ocorrencias = new QVBoxLayout;
     auto *linhaOc = new QHBoxLayout;
     lblBanda = rotulo(QStringLiteral("lblBanda"), QStringLiteral("Banda"), area);
@@ -205,13 +230,13 @@ void TF_PesagemDIF::criaControles()
     cxGridDBOcorrencia->setMaximumHeight(130);
     ocorrencias->addLayout(linhaOc);
     ocorrencias->addWidget(cxGridDBOcorrencia);
+    return ocorrencias;
+}
 
-    auto *meio = new QHBoxLayout;
-    meio->addLayout(grade, 3);
-    meio->addLayout(ocorrencias, 2);
-    raiz->addLayout(meio);
-
-    // --- weight panel, or the confirm-without-weight panel at the right
+// The weight panel, or the confirm-without-weight panel at the right.
+void TF_PesagemDIF::criaPesos(QVBoxLayout *raiz)
+{
+    QWidget *area = ClientArea;
     auto *pesos = new QHBoxLayout;
     pnlPesagem = new QFrame(area);
     pnlPesagem->setObjectName(QStringLiteral("pnlPesagem"));
@@ -251,8 +276,12 @@ void TF_PesagemDIF::criaControles()
     pesos->addWidget(pnlPesagem, 1);
     pesos->addWidget(pnlConfirmaSemPeso, 1, Qt::AlignRight);
     raiz->addLayout(pesos);
+}
 
-    // --- status line
+// The status line: the weighing's message and the sends still waiting.
+void TF_PesagemDIF::criaLinhaStatus(QVBoxLayout *raiz)
+{
+    QWidget *area = ClientArea;
     pnlMensagem = new QFrame(area);
     pnlMensagem->setObjectName(QStringLiteral("pnlMensagem"));
     auto *lm = new QHBoxLayout(pnlMensagem);
@@ -269,14 +298,11 @@ void TF_PesagemDIF::criaControles()
     pintaTexto(lblMensagem, Qt::yellow);
     pintaTexto(lblEnviosPendentes, Qt::yellow);
     raiz->addWidget(pnlMensagem);
+}
 
-    // --- day grid
-    grdPrincipal = new TDBGrid(QStringLiteral("grdPrincipal"), area);
-    grdPrincipal->setQuery(&m_st->Q_GridPrincipal);
-    grdPrincipal->setReadOnly(true);
-    raiz->addWidget(grdPrincipal, 1);
-
-    // --- devices and sounds
+// The session's scale and reader ports, and the sounds of a weighing.
+void TF_PesagemDIF::ligaDispositivos()
+{
     DispositivosPesagemDIF &dispositivos = m_sessao->dispositivos();
     ComPortBalanca = dispositivos.portaBalanca();
     ComDataPacketBalanca = dispositivos.pacotesBalanca();
@@ -286,10 +312,4 @@ void TF_PesagemDIF::criaControles()
     PlayerErro->setObjectName(QStringLiteral("PlayerErro"));
     PlayerOK = new QSoundEffect(this);
     PlayerOK->setObjectName(QStringLiteral("PlayerOK"));
-
-    setTabOrder(edtEtiqueta, dbcDestino);
-    setTabOrder(dbcDestino, dbcTipificacao);
-    setTabOrder(dbcTipificacao, dbcQualidade);
-    setTabOrder(dbcQualidade, dbcMotivoDIF);
-    setTabOrder(dbcMotivoDIF, dbcEndereco);
 }

@@ -22,7 +22,10 @@ runs_de() {
 . "$root/scripts/configure.sh"
 # clang 14 by its versioned name: scripts/packages.txt installs clang-14, which
 # does not provide the plain "clang" and "clang++" commands.
+# Line tables are all a crash report needs of the debug information (and the
+# build is quicker without the rest).
 CC=clang-14 CXX=clang++-14 pesagem_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DPESAGEM_FUZZ=ON -DPESAGEM_BENCH=OFF >/dev/null
 # What Qt's libraries and the ones under them keep for the life of the process
 # (the fonts of the label preview's target) is no leak of ours: the leak check's list.

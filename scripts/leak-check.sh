@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the host and the module with AddressSanitizer and LeakSanitizer into
-# build-asan/ (or $ASAN_BUILD_DIR) and runs a headless host session on a new demo
+# build-asan/ (or $ASAN_BUILD_DIR; scripts/sanitizer-build.sh) and runs a headless host session on a new demo
 # database: load, DBSync, open and close the screen, LibExit. Fails on any error
 # or leak reported.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ASAN_BUILD_DIR:-$root/build-asan}
-. "$root/scripts/configure.sh"
-pesagem_configure "$build" -DCMAKE_BUILD_TYPE=Debug -DPESAGEM_SANITIZE=ON -DPESAGEM_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target pesagem-host PesagemDIF
+# PESAGEM_SANITIZER_BUILT=1: scripts/sanitizer-build.sh has built it already.
+if [ -z "${PESAGEM_SANITIZER_BUILT:-}" ]; then
+    bash "$root/scripts/sanitizer-build.sh" pesagem-host PesagemDIF
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen

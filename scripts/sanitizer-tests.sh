@@ -10,12 +10,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ASAN_BUILD_DIR:-$root/build-asan}
-. "$root/scripts/configure.sh"
-pesagem_configure "$build" -DCMAKE_BUILD_TYPE=Debug -DPESAGEM_SANITIZE=ON -DPESAGEM_BENCH=OFF >/dev/null
 testes=(tst_VariasEstacoes tst_QuedaEstacao tst_ReenvioRastreabilidade)
-inicio=$SECONDS
-cmake --build "$build" -j "$(nproc)" --target "${testes[@]}"
-echo "sanitizer tests: built ${testes[*]} in $((SECONDS - inicio)) s"
+# PESAGEM_SANITIZER_BUILT=1: scripts/sanitizer-build.sh has built them already.
+if [ -z "${PESAGEM_SANITIZER_BUILT:-}" ]; then
+    bash "$root/scripts/sanitizer-build.sh" "${testes[@]}"
+fi
 
 relatorios=$(mktemp -d)
 trap 'rm -rf "$relatorios"' EXIT
@@ -29,7 +28,8 @@ export PESAGEM_TEST_ONLY_ENGINE=sqlite
 unset PESAGEM_TEST_ENGINES
 inicio=$SECONDS
 rc=0
-(cd "$build" && ctest --output-on-failure -FC sqltrace \
+# The three side by side: they spend most of their time in their pauses.
+(cd "$build" && ctest --output-on-failure -j 3 -FC sqltrace \
     -R '^(tst_VariasEstacoes_sqlite|tst_QuedaEstacao_sqlite|tst_ReenvioRastreabilidade)$') ||
     rc=$?
 echo "sanitizer tests: ran in $((SECONDS - inicio)) s"

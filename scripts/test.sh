@@ -33,12 +33,22 @@ build=${BUILD_DIR:-$root/build}
 lado=$(mktemp)
 lado_fuzz=$(mktemp)
 (
-    # The host and the module under AddressSanitizer and LeakSanitizer: a
-    # headless session on a new demo database must run clean.
-    passo "sanitizer build and leak check" nice -n 10 bash "$root/scripts/leak-check.sh"
-    # The several-station, crash and resender tests once more, in that build,
-    # under AddressSanitizer and UndefinedBehaviorSanitizer (embedded host).
-    passo "sanitizer tests" nice -n 10 bash "$root/scripts/sanitizer-tests.sh"
+    # The host, the module and the three test programs below, built once with
+    # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
+    passo "sanitizer build" nice -n 10 bash "$root/scripts/sanitizer-build.sh"
+    export PESAGEM_SANITIZER_BUILT=1
+    # Then, side by side (both wait on pauses most of the time): a headless
+    # session of the host on a new demo database must run clean, and the
+    # several-station, crash and resender tests once more (embedded host).
+    vazamento=$(mktemp)
+    passo "leak check" nice -n 10 bash "$root/scripts/leak-check.sh" >"$vazamento" 2>&1 &
+    vazamento_pid=$!
+    rc=0
+    passo "sanitizer tests" nice -n 10 bash "$root/scripts/sanitizer-tests.sh" || rc=$?
+    wait "$vazamento_pid" || rc=$?
+    cat "$vazamento"
+    rm -f "$vazamento"
+    exit "$rc"
 ) >"$lado" 2>&1 &
 lado_pid=$!
 (

@@ -39,22 +39,24 @@ fi
 inicio=$SECONDS
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 echo "fuzz-smoke: built ${#targets[@]} targets in $((SECONDS - inicio)) s"
-for t in "${targets[@]}"; do
+# One target: its regression inputs, then its runs. Returns non-zero on a failure.
+roda_alvo() {
+    local t=$1 exe area inicio runs corpus
+    local regressoes=()
     exe=$(find "$build/fuzz" -type f -name "$t" -perm -u+x | head -n1)
-    [ -n "$exe" ] || { echo "fuzz-smoke: $t was not built" >&2; exit 1; }
+    [ -n "$exe" ] || { echo "fuzz-smoke: $t was not built" >&2; return 1; }
     # The target's folder under fuzz/ holds its seeds (corpus/<target>/) and the
     # inputs that once failed it (regression/<target>/).
     area=$(dirname "$(grep -rlE "add_executable\($t[ )]" "$root/fuzz" | head -n1)")
     inicio=$SECONDS
     runs=$(runs_de "$t")
-    regressoes=()
     if [ -d "$area/regression/$t" ]; then
         mapfile -t regressoes < <(find "$area/regression/$t" -type f | sort)
     fi
     if [ ${#regressoes[@]} -gt 0 ] && ! "$exe" -timeout=10 "${regressoes[@]}" >"$build/$t.regression.log" 2>&1; then
         tail -n 40 "$build/$t.regression.log" >&2
         echo "fuzz-smoke: $t failed on a regression input (log: $build/$t.regression.log)" >&2
-        exit 1
+        return 1
     fi
     corpus=$(mktemp -d)
     if [ -d "$area/corpus/$t" ]; then
@@ -69,8 +71,45 @@ for t in "${targets[@]}"; do
         tail -n 40 "$build/$t.log" >&2
         rm -rf "$corpus"
         echo "fuzz-smoke: $t failed (log: $build/$t.log)" >&2
-        exit 1
+        return 1
     fi
     rm -rf "$corpus"
     echo "fuzz-smoke: $t ok ($runs runs, ${#regressoes[@]} regression inputs, $((SECONDS - inicio)) s)"
+}
+# The targets side by side, one a core (FUZZ_JOBS, default the machine's cores): each
+# run is one process on one core, and beside the suite the machine has cores
+# to spare most of the time. Each target's lines are printed in the targets'
+# order once all have ended.
+# The slowest first, so that the short ones fill the other core meanwhile.
+mapfile -t targets < <(for t in "${targets[@]}"; do
+    case $t in
+    fuzz_ZplRenderer) echo "0 $t" ;;
+    fuzz_IniFile | fuzz_InstallSettings) echo "1 $t" ;;
+    *) echo "2 $t" ;;
+    esac
+done | sort | cut -d' ' -f2)
+saidas=$(mktemp -d)
+trap 'rm -rf "$saidas"' EXIT
+paralelos=${FUZZ_JOBS:-$(nproc)}
+for t in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$paralelos" ]; do
+        wait -n || true
+    done
+    (
+        rc=0
+        roda_alvo "$t" >"$saidas/$t.out" 2>&1 || rc=$?
+        echo "$rc" >"$saidas/$t.rc"
+    ) &
 done
+wait
+falhas=0
+for t in "${targets[@]}"; do
+    cat "$saidas/$t.out"
+    if [ "$(cat "$saidas/$t.rc" 2>/dev/null || echo 1)" != 0 ]; then
+        falhas=$((falhas + 1))
+    fi
+done
+if [ "$falhas" -ne 0 ]; then
+    echo "fuzz-smoke: $falhas of ${#targets[@]} targets failed" >&2
+    exit 1
+fi

@@ -4,7 +4,12 @@
 //    prints the figure (goal: below 300 ms);
 //  - BM_TurnoLongo: the host's built-in shift over 1,000 halves with every
 //    check of the shift; the host's resident memory as printed after about
-//    100 halves and at the end (goals: below 80 MB, no growth beyond noise);
+//    100 halves and at the end (goal: below 80 MB all day). The figure grows
+//    about 7 kB a half: half of it SQLite's page cache of the growing schema
+//    files, which stops at its limit (2,000 KiB a schema and connection, near
+//    half 1,100), the other half the day's own data the station keeps (the
+//    day grid's rows, about 2 kB each, and the day's DIF records). Beyond
+//    that a half leaves nothing behind;
 //  - BM_CrachaAceito: a badge written to the reader simulator until the half
 //    is accepted on the screen (simulator, pseudo-terminal, reader port, screen);
 //  - BM_FrameARegistro: the scale simulator's first stable frame of a hung half

@@ -61,6 +61,41 @@ QString avisoEtiquetaPodeSair(const QString &banda)
 
 using dif::col;
 
+// The occurrences noted for the half accepted now and not yet written, as the
+// values of their columns. The reversal reads and deletes the reversed half's
+// occurrences through the same dataset, which drops them; they are given back
+// after it. The dataset holds only notes then: it is opened for no carcass
+// (id 0) while a half is accepted, so every row it shows is one appended.
+using Anotacoes = QList<QList<QVariant>>;
+
+Anotacoes ocorrenciasAnotadas(const db::Query &oc)
+{
+    Anotacoes linhas;
+    if (!oc.isOpen() || !oc.updatesPending())
+        return linhas;
+    for (int r = 0; r < oc.recordCount(); ++r) {
+        QList<QVariant> linha;
+        for (int c = 0; c < oc.fieldCount(); ++c)
+            linha << oc.valueAt(r, c);
+        linhas << linha;
+    }
+    return linhas;
+}
+
+// Gives the notes back when the dataset lost them (opened again, nothing
+// pending); a reversal that never reached the occurrences left them in place.
+void devolveAnotadas(db::Query &oc, const Anotacoes &linhas)
+{
+    if (linhas.isEmpty() || !oc.isOpen() || oc.updatesPending())
+        return;
+    for (const QList<QVariant> &linha : linhas) {
+        oc.append();
+        for (int c = 0; c < linha.size() && c < oc.fieldCount(); ++c)
+            oc.field(c).setValue(linha[c]);
+        oc.post();
+    }
+}
+
 } // namespace
 
 EstornoPesagemDIF::EstornoPesagemDIF(Pesagem &pesagem) : m_s(pesagem)
@@ -79,6 +114,9 @@ void EstornoPesagemDIF::btnEstornarClick()
         m_s.pausaLeitura(false);
     });
 
+    // The accepted half's occurrences noted so far stay noted, whatever
+    // happens to the reversal.
+    const Anotacoes anotadas = ocorrenciasAnotadas(st.Q_OcorrenciaGrid);
     const auto falha = [&] {
         const QString mensagem = m_s.operador().mensagemDe(std::current_exception());
         try {
@@ -88,6 +126,7 @@ void EstornoPesagemDIF::btnEstornarClick()
         try {
             st.Q_OcorrenciaGrid.cancelUpdates();
             st.abreOcorrenciaGrid(0, m_s.bandaAceita());
+            devolveAnotadas(st.Q_OcorrenciaGrid, anotadas);
             st.abreRegistroAbateDIF(m_s.diaAbate());
         } catch (...) {
         }
@@ -125,7 +164,9 @@ void EstornoPesagemDIF::btnEstornarClick()
         // lot's lock: a label job reads and writes the database, and would wait
         // behind the lock this reversal holds while the reversal waits for it.
         const bool etiquetaPodeSair = esperaEtiquetas(alvo.idCarcacaPesagem, alvo.banda);
-        if (const std::optional<Caixa> caixa = estorna(alvo, etiquetaPodeSair)) {
+        const std::optional<Caixa> caixa = estorna(alvo, etiquetaPodeSair);
+        devolveAnotadas(st.Q_OcorrenciaGrid, anotadas);
+        if (caixa) {
             if (caixa->erro)
                 m_s.operador().erro(caixa->texto);
             else

@@ -143,6 +143,8 @@ private slots:
     void impressoraQueNaoAtendeNaoPrendeOEstorno();
     void semATabelaDasEstacoesComoAntes_data() { HostDbFixture::addEngineRows(); }
     void semATabelaDasEstacoesComoAntes();
+    void ocorrenciasAnotadasFicam_data();
+    void ocorrenciasAnotadasFicam();
 
 private:
     // Weighs a half without an occurrence and checks it registered.
@@ -483,6 +485,63 @@ void tst_EstornoPesagemDIF::nadaPelaMetade()
     }
     QCOMPARE(tentadas, escritas);
     qInfo("row-write positions refused in turn: %d (%s)", tentadas, duasBandas ? "second half" : "only half");
+}
+
+void tst_EstornoPesagemDIF::ocorrenciasAnotadasFicam_data()
+{
+    QTest::addColumn<int>("escritaRecusada"); // 0: the database takes every write
+    for (HostEngine engine : HostDbFixture::engines()) {
+        const QByteArray motor = HostDbFixture::engineName(engine).toUtf8();
+        QTest::addRow("%s: estorno feito", motor.constData()) << 0;
+        QTest::addRow("%s: estorno recusado pelo banco", motor.constData()) << 1;
+    }
+}
+
+// The operator has read the next half's badge and noted an occurrence for it,
+// then reverses the station's last weighing (another carcass). Done or refused
+// by the database, the reversal leaves the noted occurrence with the accepted
+// half, and the half registers with it.
+void tst_EstornoPesagemDIF::ocorrenciasAnotadasFicam()
+{
+    QFETCH(int, escritaRecusada);
+    Estacao &e = *m_e;
+    FalhaInjetada falha(e.fx);
+    pesa(3, QStringLiteral("A"), 120);
+    const QString pesada = e.estado(filtro(1003));
+    e.le(cracha(4, QStringLiteral("A")));
+    e.st->Q_Ocorrencia.moveTo(1);
+    const QVariant ocorrencia = e.st->Q_Ocorrencia.fieldByName(QStringLiteral("ID_OCORRENCIA_QUALIDADE")).value();
+    e.ocorrencias->btnAdicionarOcorrenciaClick(QStringLiteral("A"));
+    QCOMPARE(e.st->Q_OcorrenciaGrid.recordCount(), 1);
+
+    falha.arma(escritaRecusada);
+    estorna();
+    const bool recusada = falha.falhou();
+    falha.arma(0);
+    QCOMPARE(recusada, escritaRecusada > 0);
+    if (escritaRecusada) {
+        QVERIFY(textosMensagens().last().contains(QStringLiteral("falha injetada")));
+        QCOMPARE(e.estado(filtro(1003)), pesada);
+    } else {
+        QCOMPARE(textosMensagens().size(), 1); // the question
+        QCOMPARE(e.fx.count(QStringLiteral("OKTRA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1003 AND "
+                                           "CLASSIFICADO = 0")),
+                 1);
+    }
+    QCOMPARE(e.sessao->estado(), EstadoPesagemDIF::ParadaComBanda);
+    db::Query &oc = e.st->Q_OcorrenciaGrid;
+    QCOMPARE(oc.recordCount(), 1);
+    oc.first();
+    QCOMPARE(oc.fieldByName(QStringLiteral("ID_OCORRENCIA_QUALIDADE")).value().toString(), ocorrencia.toString());
+
+    GravadorMensagens::limpa();
+    e.sessao->alternaPesagem();
+    e.quadros({quadro(0), quadro(130)});
+    QVERIFY2(textosMensagens().isEmpty(), qPrintable(textosMensagens().join('\n')));
+    QCOMPARE(e.valor(QStringLiteral("SELECT ID_OCORRENCIA_QUALIDADE || '/' || BANDA FROM "
+                                    "OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA WHERE ID_REGISTRO_ABATE = 1004"))
+                 .toString(),
+             ocorrencia.toString() + QStringLiteral("/A"));
 }
 
 QTEST_GUILESS_MAIN(tst_EstornoPesagemDIF)

@@ -221,6 +221,13 @@ void ReenvioRastreabilidade::run()
     std::unique_ptr<db::ThreadConnection> conexao;
     QNetworkAccessManager nam;
     QElapsedTimer desdePurga;
+    // A claim shorter than a try lets another station take a send while this
+    // one still waits for the service's answer, and send it a second time.
+    if (qint64(m_ajustes.reservaS) * 1000 < 2 * qint64(m_ajustes.limiteRespostaMs))
+        registra(QStringLiteral("outbox_claim_s (%1 s) is shorter than a try may take (a login and a request of up "
+                                "to %2 each): another station may send a claimed send again; make it longer than %3")
+                     .arg(m_ajustes.reservaS)
+                     .arg(emSegundos(m_ajustes.limiteRespostaMs), emSegundos(2 * qint64(m_ajustes.limiteRespostaMs))));
     for (;;) {
         {
             QMutexLocker trava(&m_mutex);

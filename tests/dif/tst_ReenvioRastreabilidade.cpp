@@ -338,6 +338,10 @@ void tst_ReenvioRastreabilidade::servicoForaPorVinteRegistros()
 
     QTRY_VERIFY_WITH_TIMEOUT(log.texto().contains(QLatin1String("sending resumed")), 5000);
     QVERIFY2(log.texto().contains(QLatin1String("traceability sends: given up for now (")), qPrintable(log.texto()));
+    // The tests' claim of 2 s is shorter than a try may take: the log tells IT.
+    QVERIFY2(log.texto().contains(QLatin1String("traceability sends: outbox_claim_s (2 s) is shorter than a try may "
+                                                "take (a login and a request of up to 15.0 s each)")),
+             qPrintable(log.texto()));
 }
 
 // A station process killed at a random moment while it registers with the

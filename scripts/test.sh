@@ -51,11 +51,14 @@ lado_fuzz=$(mktemp)
     exit "$rc"
 ) >"$lado" 2>&1 &
 lado_pid=$!
+# The fuzz chain is the shorter one and yields to the sanitizer chain (its
+# build is the longest step beside the suite): the fuzz runs fill the time the
+# sanitizer tests spend in their pauses.
 (
     # Every libFuzzer target for a fixed number of inputs, after its regression inputs.
-    passo "fuzz build and runs" nice -n 10 bash "$root/scripts/fuzz-smoke.sh"
+    passo "fuzz build and runs" nice -n 19 bash "$root/scripts/fuzz-smoke.sh"
     # Every benchmark program once, one short iteration each (no figure judged).
-    passo "benchmark smoke runs" nice -n 10 bash "$root/scripts/bench-smoke.sh"
+    passo "benchmark smoke runs" nice -n 19 bash "$root/scripts/bench-smoke.sh"
 ) >"$lado_fuzz" 2>&1 &
 fuzz_pid=$!
 # The PostgreSQL host's tests run on a private cluster, started here and stopped

@@ -1,5 +1,6 @@
 // The DIF screen offscreen on a real host database: driven by real keys and by
 // the scale and badge-reader simulators on real pseudo-terminals.
+#include "TelaMostrada.h"
 #include "GravadorMensagens.h"
 #include "dif/DIFStatements.h"
 #include "HostDbFixture.h"
@@ -93,13 +94,8 @@ void tst_TF_PesagemDIF::cleanup()
 
 std::unique_ptr<TF_PesagemDIF> tst_TF_PesagemDIF::mostra()
 {
-    auto t = std::make_unique<TF_PesagemDIF>();
-    t->sessao().setRegistroPesagem([this](double peso) { m_registros << peso; });
-    t->show();
-    t->activateWindow();
-    if (!QTest::qWaitForWindowActive(t.get(), 5000))
-        qWarning("screen not active");
-    return t;
+    return mostraTela(
+        [this](TF_PesagemDIF &t) { t.sessao().setRegistroPesagem([this](double peso) { m_registros << peso; }); });
 }
 
 // Without the sound files ("c:\\work\\erro.wav" is no file here) the error and

@@ -4,6 +4,7 @@
 // start, and "Estornar" (Alt+E) pressed while a registration waits in its pause.
 // The scale's frames reach the screen through its packet handler, as the
 // serial port delivers them.
+#include "TelaMostrada.h"
 #include "GravadorMensagens.h"
 #include "HostDbFixture.h"
 #include "RegistroDIFFixture.h"
@@ -137,12 +138,7 @@ void tst_TelaRegistroDIF::cleanup()
 
 std::unique_ptr<TF_PesagemDIF> tst_TelaRegistroDIF::mostra()
 {
-    auto t = std::make_unique<TF_PesagemDIF>();
-    t->show();
-    t->activateWindow();
-    if (!QTest::qWaitForWindowActive(t.get(), 5000))
-        qWarning("screen not active");
-    return t;
+    return mostraTela();
 }
 
 void tst_TelaRegistroDIF::le(TF_PesagemDIF &t, const QString &cracha)
@@ -448,11 +444,7 @@ void tst_TelaRegistroDIF::crachaDoLeitorDuranteRegistroNaTela()
         },
         Qt::QueuedConnection);
 
-    auto t = std::make_unique<TF_PesagemDIF>();
-    t->show();
-    t->activateWindow();
-    if (!QTest::qWaitForWindowActive(t.get(), 5000))
-        qWarning("screen not active");
+    auto t = mostraTela();
     QVERIFY2(GravadorMensagens::registros().isEmpty(), qPrintable(GravadorMensagens::registros().value(0).text));
 
     leitor.write("0007.015.007A\n");

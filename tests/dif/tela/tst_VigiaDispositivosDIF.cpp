@@ -1,6 +1,7 @@
 // The DIF screen offscreen on a real host database while its devices fail:
 // the scale and badge-reader simulators on real pseudo-terminals go quiet, or
 // have their cable pulled out and put back under the same name.
+#include "TelaMostrada.h"
 #include "HostDbFixture.h"
 #include "dif/DIFStatements.h"
 #include "dif/PesagemDIFSession.h"
@@ -117,12 +118,7 @@ bool tst_VigiaDispositivosDIF::preparaBalanca(QProcess &balanca, const QString &
 
 std::unique_ptr<TF_PesagemDIF> tst_VigiaDispositivosDIF::mostra()
 {
-    auto t = std::make_unique<TF_PesagemDIF>();
-    t->show();
-    t->activateWindow();
-    if (!QTest::qWaitForWindowActive(t.get(), 5000))
-        qWarning("screen not active");
-    return t;
+    return mostraTela();
 }
 
 bool tst_VigiaDispositivosDIF::noLog(const QString &texto, const QString &dispositivo, const QString &resto) const

@@ -26,10 +26,10 @@ DIFStatements::DIFStatements(const QString &database)
       Q_Ocorrencia(database), Q_Endereco(database), Q_ParametroCompraGado(database), Q_Parametro(database),
       qryTaraGrupoEspecie(database), Q_TestaMetodo(database), Q_RegistroAbate(database), Q_RegistroAbateDIF(database),
       Q_GravaPesagem(database), Q_RegistroAbateDIFCarcaca(database), Q_GridPrincipal(database), Q_UltimoPeso(database),
-      Q_OcorrenciaGrid(database), Q_ClassifPeso(database), Q_TotalCarcaca(database), Q_Transacao(database),
-      Q_TravaLote(database), Q_TravaLoteRegistro(database), Q_ExistePesagem(database), Q_CarcacaAtual(database),
-      Q_EnviaClassificacaoAbate(database), Q_EnviaPesoResgate(database), m_database(database), m_arredonda5(database),
-      m_arredonda12(database), m_fatorPesagem(database)
+      Q_OcorrenciaGrid(database), Q_OcorrenciaEstorno(database), Q_ClassifPeso(database), Q_TotalCarcaca(database),
+      Q_Transacao(database), Q_TravaLote(database), Q_TravaLoteRegistro(database), Q_ExistePesagem(database),
+      Q_CarcacaAtual(database), Q_EnviaClassificacaoAbate(database), Q_EnviaPesoResgate(database), m_database(database),
+      m_arredonda5(database), m_arredonda12(database), m_fatorPesagem(database)
 {
     definirListas();
     definirParametros();
@@ -161,12 +161,26 @@ void DIFStatements::abreUltimoPeso(const QDate &dataAbate, const QString &nomeTe
     Q_UltimoPeso.open();
 }
 
+namespace {
+
+void abreOcorrencias(db::Query &q, double idRegistroAbate, const QString &banda)
+{
+    q.close();
+    q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(idRegistroAbate);
+    q.paramByName(QStringLiteral("BANDA")).setAsString(banda);
+    q.open();
+}
+
+} // namespace
+
 void DIFStatements::abreOcorrenciaGrid(double idRegistroAbate, const QString &banda)
 {
-    Q_OcorrenciaGrid.close();
-    Q_OcorrenciaGrid.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(idRegistroAbate);
-    Q_OcorrenciaGrid.paramByName(QStringLiteral("BANDA")).setAsString(banda);
-    Q_OcorrenciaGrid.open();
+    abreOcorrencias(Q_OcorrenciaGrid, idRegistroAbate, banda);
+}
+
+void DIFStatements::abreOcorrenciaEstorno(double idRegistroAbate, const QString &banda)
+{
+    abreOcorrencias(Q_OcorrenciaEstorno, idRegistroAbate, banda);
 }
 
 void DIFStatements::abreClassifPeso(double pesoTotal, double idEspecie, double codigoEmpresa)

@@ -87,6 +87,10 @@ public:
     db::Query Q_GridPrincipal;
     db::Query Q_UltimoPeso;
     db::Query Q_OcorrenciaGrid; // holds changes (insert and delete only)
+    // A weighed half's occurrences as the reversal deletes them: the same
+    // statements as Q_OcorrenciaGrid, which meanwhile holds the occurrences
+    // noted for the half accepted at that moment.
+    db::Query Q_OcorrenciaEstorno;
     db::Query Q_ClassifPeso;
     db::Query Q_TotalCarcaca;
 
@@ -147,6 +151,7 @@ public:
     // The half's rows go with its reversal.
     void removePesagemEstacao(double idRegistroAbate, const QString &banda);
     void abreOcorrenciaGrid(double idRegistroAbate, const QString &banda);
+    void abreOcorrenciaEstorno(double idRegistroAbate, const QString &banda);
     // ID_CLASSIFICACAO_PESAGEM of the first row is the class (pesoTotal 0 looks up 0.1).
     void abreClassifPeso(double pesoTotal, double idEspecie, double codigoEmpresa);
     // QTDE: halves weighed in the lot; MAIOR_NUMERO_A, MAIOR_NUMERO_B: the

@@ -117,6 +117,9 @@ VALUES
 DELETE FROM OKTRA_PEC.REGISTRO_ABATE_OCORRENCIA
  WHERE ID_REGISTRO_ABATE_OCORRENCIA = :OLD_ID_REGISTRO_ABATE_OCORRENCIA
 )SQL")});
+    Q_OcorrenciaEstorno.setSql(Q_OcorrenciaGrid.sqlText());
+    Q_OcorrenciaEstorno.setCachedUpdates(true);
+    Q_OcorrenciaEstorno.setUpdateSql(Q_OcorrenciaGrid.updateSql());
 }
 
 void DIFStatements::definirClassificacao()

@@ -61,41 +61,6 @@ QString avisoEtiquetaPodeSair(const QString &banda)
 
 using dif::col;
 
-// The occurrences noted for the half accepted now and not yet written, as the
-// values of their columns. The reversal reads and deletes the reversed half's
-// occurrences through the same dataset, which drops them; they are given back
-// after it. The dataset holds only notes then: it is opened for no carcass
-// (id 0) while a half is accepted, so every row it shows is one appended.
-using Anotacoes = QList<QList<QVariant>>;
-
-Anotacoes ocorrenciasAnotadas(const db::Query &oc)
-{
-    Anotacoes linhas;
-    if (!oc.isOpen() || !oc.updatesPending())
-        return linhas;
-    for (int r = 0; r < oc.recordCount(); ++r) {
-        QList<QVariant> linha;
-        for (int c = 0; c < oc.fieldCount(); ++c)
-            linha << oc.valueAt(r, c);
-        linhas << linha;
-    }
-    return linhas;
-}
-
-// Gives the notes back when the dataset lost them (opened again, nothing
-// pending); a reversal that never reached the occurrences left them in place.
-void devolveAnotadas(db::Query &oc, const Anotacoes &linhas)
-{
-    if (linhas.isEmpty() || !oc.isOpen() || oc.updatesPending())
-        return;
-    for (const QList<QVariant> &linha : linhas) {
-        oc.append();
-        for (int c = 0; c < linha.size() && c < oc.fieldCount(); ++c)
-            oc.field(c).setValue(linha[c]);
-        oc.post();
-    }
-}
-
 } // namespace
 
 EstornoPesagemDIF::EstornoPesagemDIF(Pesagem &pesagem) : m_s(pesagem)
@@ -114,9 +79,6 @@ void EstornoPesagemDIF::btnEstornarClick()
         m_s.pausaLeitura(false);
     });
 
-    // The accepted half's occurrences noted so far stay noted, whatever
-    // happens to the reversal.
-    const Anotacoes anotadas = ocorrenciasAnotadas(st.Q_OcorrenciaGrid);
     const auto falha = [&] {
         const QString mensagem = m_s.operador().mensagemDe(std::current_exception());
         try {
@@ -124,9 +86,8 @@ void EstornoPesagemDIF::btnEstornarClick()
         } catch (...) {
         }
         try {
-            st.Q_OcorrenciaGrid.cancelUpdates();
-            st.abreOcorrenciaGrid(0, m_s.bandaAceita());
-            devolveAnotadas(st.Q_OcorrenciaGrid, anotadas);
+            st.Q_OcorrenciaEstorno.cancelUpdates();
+            st.Q_OcorrenciaEstorno.close();
             st.abreRegistroAbateDIF(m_s.diaAbate());
         } catch (...) {
         }
@@ -164,9 +125,7 @@ void EstornoPesagemDIF::btnEstornarClick()
         // lot's lock: a label job reads and writes the database, and would wait
         // behind the lock this reversal holds while the reversal waits for it.
         const bool etiquetaPodeSair = esperaEtiquetas(alvo.idCarcacaPesagem, alvo.banda);
-        const std::optional<Caixa> caixa = estorna(alvo, etiquetaPodeSair);
-        devolveAnotadas(st.Q_OcorrenciaGrid, anotadas);
-        if (caixa) {
+        if (const std::optional<Caixa> caixa = estorna(alvo, etiquetaPodeSair)) {
             if (caixa->erro)
                 m_s.operador().erro(caixa->texto);
             else
@@ -248,16 +207,19 @@ std::optional<EstornoPesagemDIF::Caixa> EstornoPesagemDIF::estorna(const Metade 
     else if (difDuasBandas == 2)
         st.limpaSaidaBandaDIF(banda, idDif);
 
-    // The half's occurrences, each deletion written at once.
-    db::Query &oc = st.Q_OcorrenciaGrid;
+    // The half's occurrences, each deletion written at once, through a dataset
+    // of the reversal's own: the occurrences' grid holds those noted for the
+    // half accepted at this moment, which stay.
+    db::Query &oc = st.Q_OcorrenciaEstorno;
     oc.cancelUpdates();
-    st.abreOcorrenciaGrid(idRegistro, banda);
+    st.abreOcorrenciaEstorno(idRegistro, banda);
     oc.first();
     while (!oc.isEmpty()) {
         oc.remove();
         oc.applyUpdates();
         oc.commitUpdates();
     }
+    oc.close();
 
     // The half leaves the weighing record and the slaughter record, and the
     // list of the halves each station weighed.
@@ -280,7 +242,6 @@ std::optional<EstornoPesagemDIF::Caixa> EstornoPesagemDIF::estorna(const Metade 
         ra.open();
     }
     st.abreRegistroAbateDIF(m_s.diaAbate());
-    st.abreOcorrenciaGrid(0, m_s.bandaAceita());
     if (etiquetaPodeSair)
         return Caixa{false, avisoEtiquetaPodeSair(banda)};
     return std::nullopt;
